@@ -1,0 +1,171 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+
+namespace ih {
+
+SceneObject::SceneObject(World& world, uint64_t id, std::string name)
+    : world_(&world), id_(id), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setActive(bool active) { world_->setObjectActive(*this, active); }
+
+SceneObject& SceneObject::child(int index) const {
+    if (index < 0 || index >= childCount()) {
+        throwFault(fmt::format("child {} of {} does not exist ({} children)", index, path(), childCount()));
+    }
+    return *children_[static_cast<size_t>(index)];
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
+    if (parent == parent_) return;
+    for (SceneObject* p = parent; p; p = p->parent_) {
+        if (p == this) throwFault("cannot parent " + path() + " under its own descendant");
+    }
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    world_->reparent(*this, parent);
+    if (keepWorldPose) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+}
+
+SceneObject* SceneObject::find(std::string_view relativePath) const {
+    const SceneObject* cur = this;
+    while (!relativePath.empty()) {
+        size_t slash = relativePath.find('/');
+        std::string_view part = relativePath.substr(0, slash);
+        relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+        if (part.empty()) continue;
+        const SceneObject* next = nullptr;
+        for (SceneObject* c : cur->children_) {
+            if (c->name_ == part) {
+                next = c;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+std::string SceneObject::path() const {
+    std::string out;
+    for (const SceneObject* o = this; o; o = o->parent_) out = "/" + o->name_ + out;
+    return out;
+}
+
+int SceneObject::siblingIndex() const {
+    std::span<SceneObject* const> list = parent_ ? std::span<SceneObject* const>(parent_->children_) : world_->roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+// --- transform ------------------------------------------------------------------------
+
+glm::mat4 SceneObject::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1.f), localScale_);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+glm::mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat SceneObject::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+void SceneObject::setRotation(Quat world) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void SceneObject::rotate(Vec3 eulerDegrees, Space space) {
+    const Quat q = quatFromEuler(eulerDegrees);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * q);
+    } else {
+        setRotation(q * rotation());
+    }
+}
+
+void SceneObject::rotate(Vec3 axis, float degrees, Space space) {
+    if (glm::length(axis) < 1e-9f) return;
+    const Quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * q);
+    } else {
+        setRotation(q * rotation());
+    }
+}
+
+void SceneObject::translate(Vec3 delta, Space space) {
+    setPosition(position() + (space == Space::Self ? transformDirection(delta) : delta));
+}
+
+void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-9f) return;
+    dir = glm::normalize(dir);
+    if (std::abs(glm::dot(dir, glm::normalize(worldUp))) > 0.9999f) worldUp = kForward;
+    setRotation(glm::quatLookAtLH(dir, worldUp));
+}
+
+Vec3 SceneObject::forward() const { return rotation() * kForward; }
+Vec3 SceneObject::up() const { return rotation() * kUp; }
+Vec3 SceneObject::right() const { return rotation() * kRight; }
+
+Vec3 SceneObject::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.f)); }
+Vec3 SceneObject::transformDirection(Vec3 local) const { return rotation() * local; }
+Vec3 SceneObject::inverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
+
+// --- components -----------------------------------------------------------------------
+
+Component& SceneObject::addComponent(const TypeInfo& type) { return attach(type.create(), type); }
+
+Component& SceneObject::addComponent(std::string_view typeName) {
+    const TypeInfo* type = Registry::find(typeName);
+    if (!type) throwFault("unknown component type '" + std::string(typeName) + "'");
+    return addComponent(*type);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo& type) {
+    Component& c = *component;
+    c.object_ = this;
+    c.type_ = &type;
+    for (auto& f : type.fields)
+        if (f.bindName) f.bindName(c);
+    components_.push_back(std::move(component));
+    world_->componentAttached(c);
+    return c;
+}
+
+Component* SceneObject::getComponent(std::string_view typeName) const {
+    for (auto& c : components_) {
+        if (!c->destroyed() && c->typeName() == typeName) return c.get();
+    }
+    return nullptr;
+}
+
+}  // namespace ih

@@ -1,0 +1,197 @@
+#pragma once
+// A node of the scene graph: name, tag, active flag, parent and ordered children,
+// a transform, and the components attached to it. Objects are created and owned
+// by the World (World::createObject, World::instantiate) and destroyed through it
+// at the end of the frame.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace ih {
+
+struct TypeInfo;
+
+enum class Space { Self, World };
+
+class SceneObject : public Trackable {
+public:
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    World& world() const { return *world_; }
+    uint64_t id() const { return id_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Activation and deactivation call onEnable / onDisable on the whole subtree
+    /// now (Lifecycle.h).
+    void setActive(bool active);
+    bool destroyed() const { return destroyPending_; }
+
+    // --- hierarchy ----------------------------------------------------------------
+    SceneObject* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    /// The child at `index`; throws a Fault naming the object when out of range.
+    SceneObject& child(int index) const;
+    std::span<SceneObject* const> children() const { return children_; }
+    /// Re-parents this object (nullptr makes it a root). With `keepWorldPose` the
+    /// world position and rotation stay as they were.
+    void setParent(SceneObject* parent, bool keepWorldPose = true);
+    /// A descendant by relative path "Child/Grandchild" (first match, inactive too).
+    SceneObject* find(std::string_view relativePath) const;
+    /// "/Root/Child/..." from the scene root.
+    std::string path() const;
+    int siblingIndex() const;
+    bool isDescendantOf(const SceneObject& ancestor) const;
+
+    // --- transform ----------------------------------------------------------------
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+    Vec3 lossyScale() const;
+
+    /// Turns by Euler angles in degrees about the object's own axes (Self) or the
+    /// world axes (World).
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    void translate(Vec3 delta, Space space = Space::Self);
+    void lookAt(Vec3 worldTarget, Vec3 worldUp = kUp);
+
+    Vec3 forward() const;
+    Vec3 up() const;
+    Vec3 right() const;
+
+    glm::mat4 localToWorld() const;
+    glm::mat4 worldToLocal() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const;
+    Vec3 inverseTransformDirection(Vec3 world) const;
+
+    // --- components ---------------------------------------------------------------
+    /// Adds a component; on an active object in the world it is created and
+    /// enabled at once.
+    template <class T>
+    T& addComponent();
+    Component& addComponent(const TypeInfo& type);
+    /// By registered class name; throws a Fault when the name is unknown.
+    Component& addComponent(std::string_view typeName);
+
+    template <class T>
+    T* getComponent() const;
+    Component* getComponent(std::string_view typeName) const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    /// This object and its descendants, depth first; inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    SceneObject(World& world, uint64_t id, std::string name);
+
+    Component& attach(std::unique_ptr<Component> component, const TypeInfo& type);
+    template <class F>
+    void visitDepthFirst(bool includeInactive, F&& f) const;
+
+    World* world_;
+    uint64_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // true once in the world and active up to the root
+    bool inWorld_ = false;
+    bool destroyPending_ = false;
+    bool survivesLoads_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    Vec3 localScale_{1.f};
+};
+
+// --- templates ------------------------------------------------------------------------
+
+template <class T>
+T* SceneObject::getComponent() const {
+    for (auto& c : components_) {
+        if (c->destroyed()) continue;
+        if (auto t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_) {
+        if (c->destroyed()) continue;
+        if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class F>
+void SceneObject::visitDepthFirst(bool includeInactive, F&& f) const {
+    if (!includeInactive && !activeInHierarchy_ && inWorld_) return;
+    if (!includeInactive && !activeSelf_) return;
+    f(*this);
+    for (SceneObject* c : children_) c->visitDepthFirst(includeInactive, f);
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    visitDepthFirst(includeInactive, [&](const SceneObject& o) {
+        if (!found) found = o.getComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    visitDepthFirst(includeInactive, [&](const SceneObject& o) {
+        for (T* t : o.getComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+
+}  // namespace ih

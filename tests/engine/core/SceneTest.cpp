@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/core/Recorder.h"
+
+using namespace ih;
+using namespace ih::test;
+
+namespace {
+
+void expectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Transform, EulerAnglesRoundTripInDegrees) {
+    for (Vec3 e : {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{350, 90, 0}, Vec3{80, 270, 5}, Vec3{0, 359, 0}}) {
+        expectVec(eulerFromQuat(quatFromEuler(e)), e, 1e-2f);
+    }
+    // Yaw turns forward towards +x; pitch down is positive x.
+    expectVec(quatFromEuler({0, 90, 0}) * kForward, {1, 0, 0});
+    expectVec(quatFromEuler({90, 0, 0}) * kForward, {0, -1, 0});
+    // Negative angles read back wrapped into [0, 360).
+    expectVec(eulerFromQuat(quatFromEuler({-10, 0, 0})), {350, 0, 0}, 1e-2f);
+}
+
+TEST(Transform, WorldAndLocalPoses) {
+    World w;
+    auto& parent = w.createObject("P");
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    auto& child = w.createObject("C", &parent);
+    child.setLocalPosition({0, 0, 2});
+    expectVec(child.position(), {12, 0, 0});
+    expectVec(child.forward(), {1, 0, 0});
+    child.setPosition({10, 5, 0});
+    expectVec(child.localPosition(), {0, 5, 0});
+    // Re-parenting keeps the world pose.
+    child.setParent(nullptr);
+    expectVec(child.position(), {10, 5, 0});
+    expectVec(child.eulerAngles(), {0, 90, 0}, 1e-2f);
+}
+
+TEST(Transform, TurningAboutOwnOrWorldAxes) {
+    World w;
+    auto& o = w.createObject("O");
+    o.setEulerAngles({0, 90, 0});
+    o.rotate(Vec3{30, 0, 0}, Space::Self);  // pitch about its own sideways axis
+    expectVec(o.eulerAngles(), {30, 90, 0}, 1e-2f);
+    auto& q = w.createObject("Q");
+    q.setEulerAngles({30, 0, 0});
+    q.rotate(Vec3{0, 90, 0}, Space::World);  // yaw about world up
+    expectVec(q.eulerAngles(), {30, 90, 0}, 1e-2f);
+}
+
+TEST(Lookups, TagsTypesPathsAndChildren) {
+    registerTestTypes();
+    World w;
+    auto& a = w.createObject("A");
+    a.setTag("Rails");
+    auto& b = w.createObject("B", &a);
+    b.setTag("Rails");
+    addRecorder(b, "b");
+    auto& off = w.createObject("Off");
+    off.setTag("Rails");
+    addRecorder(off, "off");
+    off.setActive(false);
+    EXPECT_EQ(w.findWithTag("Rails"), &a);
+    EXPECT_EQ(w.findAllWithTag("Rails").size(), 2u);  // inactive objects are skipped
+    EXPECT_EQ(w.findWithTag("Nope"), nullptr);
+    EXPECT_EQ(w.findObjectOfType<Recorder>()->label, "b");
+    EXPECT_EQ(w.findObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_EQ(w.findPath("/A/B"), &b);
+    EXPECT_EQ(w.findPath("/Off"), &off);  // paths reach inactive objects
+    EXPECT_EQ(b.path(), "/A/B");
+    EXPECT_EQ(a.getComponentInChildren<Recorder>(), b.getComponent<Recorder>());
+    EXPECT_EQ(a.getComponentsInChildren<Recorder>(true).size(), 1u);
+    EXPECT_THROW(a.child(3), Fault);
+    EXPECT_THROW(a.addComponent("NoSuchType"), Fault);
+}
+
+}  // namespace
