@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or build-sanitize/ with --sanitize).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-sanitize
+  args=(-DCMAKE_BUILD_TYPE=Debug -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=OFF)
+fi
+jobs=$(nproc)
+cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+ninja -C "$dir" -j "$jobs"
