@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "engine/core/World.h"
 
@@ -85,6 +86,13 @@ const char* argKindName(ArgKind kind) {
 }
 
 void registerCoreTypes() {}
+
+const char* internName(const std::string& text) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> names;
+    std::lock_guard lock(mutex);
+    return names.insert(text).first->c_str();
+}
 
 Arg parseArg(ArgKind kind, const Json& v, World& world) {
     switch (kind) {

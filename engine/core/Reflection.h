@@ -92,6 +92,9 @@ concept Codable = requires(const T& v, T& m, const Json& j, ReadContext& r, cons
     { Codec<T>::kind() } -> std::convertible_to<std::string>;
 };
 
+/// A copy of `text` that lives as long as the process (names in fault messages).
+const char* internName(const std::string& text);
+
 namespace detail {
 std::string jsonTypeName(const Json& j);
 [[noreturn]] void badValue(const std::string& expected, const Json& j);
@@ -509,9 +512,8 @@ private:
             f.length = [member](const Component& c) { return (static_cast<const T&>(c).*member).size(); };
         }
         if constexpr (IsArray<M>::value || IsRef<M>::value) {
-            f.bindName = [member, n = f.name](Component& c) mutable {
-                // The name string lives in the registry for the process.
-                (static_cast<T&>(c).*member).setName(n.c_str());
+            f.bindName = [member, n = internName(f.name)](Component& c) {
+                (static_cast<T&>(c).*member).setName(n);
             };
         }
         info_.fields.push_back(std::move(f));
