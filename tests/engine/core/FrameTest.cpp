@@ -214,3 +214,39 @@ TEST_F(Frame, PostedWorkRunsOnTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StepLog : ih::PhysicsStepper {
+    std::vector<std::string>* out;
+    ih::World* world;
+    void step(ih::World& w, float dt) override {
+        out->push_back("step " + std::to_string(dt).substr(0, 4) + (w.time().inFixedStep ? " in" : " out"));
+    }
+};
+
+TEST(PhysicsHook, EachStepFollowsTheFixedCalls) {
+    using namespace ih;
+    struct Fixed : Component {
+        std::vector<std::string>* out = nullptr;
+        void onFixedUpdate() override { out->push_back("fixed " + std::to_string(world().time().deltaTime).substr(0, 4)); }
+        void onUpdate() override { out->push_back("update"); }
+    };
+    Registry::add<Fixed>("FixedProbe");
+    std::vector<std::string> out;
+    World w;
+    StepLog stepper;
+    stepper.out = &out;
+    w.setPhysics(&stepper);
+    w.createObject("F").addComponent<Fixed>().out = &out;
+    w.frame(0);
+    out.clear();
+    w.frame(0.045f);  // two steps, 0.005 s carried over
+    EXPECT_EQ(out, (std::vector<std::string>{"fixed 0.02", "step 0.02 in", "fixed 0.02", "step 0.02 in", "update"}));
+    out.clear();
+    w.time().timeScale = 0;
+    w.frame(0.5f);
+    EXPECT_EQ(out, (std::vector<std::string>{"update"}));
+}
+
+}  // namespace
