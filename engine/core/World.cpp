@@ -16,6 +16,9 @@ World::World() {
 }
 
 World::~World() {
+    // Services go first, while the world is whole: one that stops a thread of
+    // its own may still post to it while it winds down.
+    services_.clear();
     // Tear down without calls: the game is gone, only memory is released.
     routines_.clear();
     for (auto& [o, owned] : owned_) {

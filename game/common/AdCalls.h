@@ -1,0 +1,26 @@
+#pragma once
+// The scenes' only way to the ad placement manager. Each call asks
+// AdsCallerManager::Instance() and runs inside a guard: any error, including
+// "no manager", is logged as "Exception:" followed by its text, and the caller
+// carries on. Scene managers call these from their own operations; the boot
+// scene calls hideBannersEveryFifthFrame() from its every-frame call.
+
+namespace game::adcalls {
+
+/// ShowInterstitial (scene managers, the main menu).
+void showInterstitial();
+/// ShowTopBanner (scene managers).
+void showAdapbanner();
+/// HideTopBanner (scene managers).
+void hideadapBanner();
+/// ShowRectangularBanner (scene managers).
+void showRecBanner();
+/// The main menu's variant: ShowRectangularBanner, then HideTopBanner.
+void showRecBannerMenu();
+/// HideRectangularBanner (scene managers, the main menu).
+void hideRecBanner();
+/// The boot scene's banner hide: HideRectangularBanner, then HideTopBanner.
+/// The caller decides the frame (every fifth); this is the body.
+void hideBannersEveryFifthFrame();
+
+}  // namespace game::adcalls
