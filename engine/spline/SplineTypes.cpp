@@ -1,0 +1,17 @@
+#include "engine/spline/SplineTypes.h"
+
+#include "engine/spline/SplineConnection.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplineJunction.h"
+
+namespace ih {
+
+void registerSplineTypes() {
+    // Spline first: the others' reference fields name it.
+    Registry::add<Spline>("Spline");
+    Registry::add<SplineJunction>("SplineJunction");
+    Registry::add<SplineConnection>("SplineConnection");
+    Registry::add<SplineFollower>("SplineFollower");
+}
+
+}  // namespace ih

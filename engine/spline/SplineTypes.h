@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ih {
+
+/// Registers Spline, SplineFollower, SplineConnection and SplineJunction.
+void registerSplineTypes();
+
+}  // namespace ih
