@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
+#include "engine/core/FilePrefs.h"
 #include "engine/core/World.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -105,7 +109,10 @@ struct Busy : Component {
         invoke("Pulse", 0.f);  // due in this frame's pass
         if (isInvoking("Never")) position = 0;
     }
-    void onLateUpdate() override { position *= 0.999f; }
+    void onLateUpdate() override {
+        position *= 0.999f;
+        world().prefs().setInt("Levek", 1);  // the same value again: no save
+    }
     void onFixedUpdate() override { ++fixed; }
     /// Re-arms itself: one delayed call scheduled and fired every frame.
     void Tick() {
@@ -143,7 +150,11 @@ TEST(Allocation, ASteadyFrameDoesNotAllocate) {
     Registry::add<Busy>("AllocationBusy");
     Log::setEcho(false);
     Log::clear();
+    std::string dir = (std::filesystem::temp_directory_path() / "ih-alloc-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
     World world;
+    auto prefs = std::make_shared<FilePrefs>(std::filesystem::path(dir) / "prefs.json");
+    world.setPrefs(prefs);
     std::vector<Busy*> busy;
     for (int i = 0; i < 40; ++i) busy.push_back(&world.createObject("B" + std::to_string(i)).addComponent<Busy>());
     busy[0]->invoke("Never", 1e6f);  // a call that stays pending throughout
@@ -172,7 +183,11 @@ TEST(Allocation, ASteadyFrameDoesNotAllocate) {
     EXPECT_GE(busy[0]->blinks - blinks0, 70);
     EXPECT_GE(busy[0]->fixed - fixed0, 240);
     EXPECT_TRUE(busy[0]->isInvoking("Never"));
+    EXPECT_FALSE(prefs->dirty());
+    EXPECT_EQ(FilePrefs(prefs->path()).getInt("Levek"), 1);
     EXPECT_TRUE(Log::peek().empty());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 #endif
 }
 

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "engine/core/World.h"
 #include "engine/services/BusyIndicator.h"
@@ -32,14 +41,18 @@ TEST_F(Devices, HeadlessValuesAreWhatTheTestSets) {
         std::function<bool(const Device&)> reads;
     };
     const Case cases[] = {
-        {"memory", [](HeadlessDevice& d) { d.setMemoryMB(2600); }, [](const Device& d) { return d.memoryMB() == 2600; }},
-        {"no memory", [](HeadlessDevice& d) { d.setMemoryMB(0); }, [](const Device& d) { return d.memoryMB() == 0; }},
+        {"memory", [](HeadlessDevice& d) { d.setMemoryMB(2600); },
+         [](const Device& d) { return d.memoryMB() == 2600; }},
+        {"no memory", [](HeadlessDevice& d) { d.setMemoryMB(0); },
+         [](const Device& d) { return d.memoryMB() == 0; }},
         {"screen", [](HeadlessDevice& d) { d.setScreen(2560, 1440); },
          [](const Device& d) { return d.screenWidth() == 2560 && d.screenHeight() == 1440; }},
         {"network off", [](HeadlessDevice& d) { d.setNetwork(false); },
          [](const Device& d) { return !d.networkReachable(); }},
         {"android", [](HeadlessDevice& d) { d.setPlatform(Platform::Android); },
-         [](const Device& d) { return d.platform() == Platform::Android && std::string(platformName(d.platform())) == "android"; }},
+         [](const Device& d) {
+             return d.platform() == Platform::Android && std::string(platformName(d.platform())) == "android";
+         }},
         {"frame rate", [](HeadlessDevice& d) { d.setTargetFrameRate(30); },
          [](const Device& d) { return d.targetFrameRate() == 30; }},
         {"platform default frame rate", [](HeadlessDevice& d) { d.setTargetFrameRate(0); },
@@ -137,6 +150,57 @@ TEST_F(Devices, OnlyWebAddressesAreOpened) {
 TEST_F(Devices, TheUrlOpenerGetsTheAddressAsOneArgument) {
     const std::string hostile = "https://x.example/?a=1;rm -rf ~ $(touch /tmp/x) `id` | cat & \"'";
     EXPECT_EQ(DesktopDevice::urlOpenerArgs(hostile), (std::vector<std::string>{"xdg-open", hostile}));
+}
+
+// End to end with a stand-in opener on PATH: it records the arguments it got.
+// Were the address ever handed to a shell, the "touch" in it would run.
+TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "ih-opener-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path record = dir / "args.txt", pwned = dir / "pwned";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << (dir / "args.tmp").string() << "\"\n"
+               << "mv \"" << (dir / "args.tmp").string() << "\" \"" << record.string() << "\"\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    const char* path0 = std::getenv("PATH");
+    const std::string savedPath = path0 ? path0 : "";
+
+    struct Case {
+        const char* why;
+        std::string pathVar;
+        bool started;
+    };
+    const Case cases[] = {{"opener found", dir.string() + ":/usr/bin:/bin", true},
+                          {"no opener on PATH", (dir / "empty").string(), false}};
+    const std::string hostile = "https://x.example/?a=1;touch " + pwned.string() + " $(touch " + pwned.string() + ")";
+    for (const Case& c : cases) {
+        Log::clear();
+        ::setenv("PATH", c.pathVar.c_str(), 1);
+        DesktopDevice d;
+        d.openUrl(hostile);
+        ::setenv("PATH", savedPath.c_str(), 1);
+        if (c.started) {
+            for (int i = 0; i < 200 && !fs::exists(record); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(record);
+            std::stringstream got;
+            got << in.rdbuf();
+            EXPECT_EQ(got.str(), "1\n" + hostile + "\n") << c.why;
+            EXPECT_TRUE(Log::peek().empty()) << c.why;
+        } else {
+            const auto lines = Log::take();
+            ASSERT_EQ(lines.size(), 1u) << c.why;
+            EXPECT_EQ(lines[0].level, LogLevel::Error);
+            EXPECT_NE(lines[0].text.find("cannot start xdg-open"), std::string::npos) << lines[0].text;
+        }
+        EXPECT_FALSE(fs::exists(pwned)) << c.why;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST_F(Devices, DesktopReadsTheMachine) {
