@@ -1,0 +1,138 @@
+#include "app/console/ConsoleProbe.h"
+
+#include "app/console/Features.h"
+#include "engine/core/Log.h"
+
+#if IH_CONSOLE_UI
+#include "engine/ui/Input.h"
+#endif
+#if IH_CONSOLE_DEVICE
+#include "engine/services/Device.h"
+#endif
+
+namespace ih::console {
+
+int ConsoleProbe::runs = 0;
+
+void ConsoleProbe::Say(std::string text) {
+    message = std::move(text);
+    logDebug("ConsoleProbe says {}", message);
+}
+
+void ConsoleProbe::Fire() {
+    ++fired_;
+    logDebug("ConsoleProbe fired");
+}
+
+void ConsoleProbe::Boom() { throwFault("boom on purpose"); }
+
+void ConsoleProbe::onStart() {
+    ++runs;
+    invoke("Fire", kFireDelay);
+}
+
+void ConsoleProbe::onUpdate() {
+    ++ticks_;
+#if IH_CONSOLE_UI
+    if (auto* input = world().findService<Input>()) {
+        horizontal_ = input->axis("Horizontal");
+        jump_ = input->key("Jump");
+    }
+#endif
+#if IH_CONSOLE_DEVICE
+    if (auto* device = world().findService<Device>()) {
+        memoryMB_ = device->memoryMB();
+        screenWidth_ = device->screenWidth();
+        platform_ = platformName(device->platform());
+        network_ = device->networkReachable();
+    }
+#endif
+}
+
+void ConsoleProbe::reflect(TypeBuilder<ConsoleProbe>& t) {
+    t.field("count", &ConsoleProbe::count);
+    t.field("level", &ConsoleProbe::level);
+    t.field("flag", &ConsoleProbe::flag);
+    t.field("message", &ConsoleProbe::message);
+    t.field("target", &ConsoleProbe::target);
+    t.field("numbers", &ConsoleProbe::numbers);
+    t.field("levels", &ConsoleProbe::levels);
+    t.state("_ticks", &ConsoleProbe::ticks_);
+    t.state("_fired", &ConsoleProbe::fired_);
+    t.state("_paused", &ConsoleProbe::paused_);
+    t.state("_horizontal", &ConsoleProbe::horizontal_);
+    t.state("_jump", &ConsoleProbe::jump_);
+    t.state("_memoryMB", &ConsoleProbe::memoryMB_);
+    t.state("_screenWidth", &ConsoleProbe::screenWidth_);
+    t.state("_platform", &ConsoleProbe::platform_);
+    t.state("_network", &ConsoleProbe::network_);
+    t.staticField("runs", &ConsoleProbe::runs);
+    t.method("Bump", &ConsoleProbe::Bump);
+    t.method("Add", &ConsoleProbe::Add);
+    t.method("SetLevel", &ConsoleProbe::SetLevel);
+    t.method("SetFlag", &ConsoleProbe::SetFlag);
+    t.method("Say", &ConsoleProbe::Say);
+    t.method("Point", &ConsoleProbe::Point);
+    t.method("Fire", &ConsoleProbe::Fire);
+    t.method("Later", &ConsoleProbe::Later);
+    t.method("Boom", &ConsoleProbe::Boom);
+}
+
+void registerConsoleTypes() { Registry::add<ConsoleProbe>("ConsoleProbe"); }
+
+namespace {
+
+/// Adds a widget by class name and sets its fields; skipped when this build has
+/// no such class (a build without the UI layer still gets the rest).
+void widget(World& world, SceneObject& o, const char* type, const Json& fields) {
+    const TypeInfo* info = Registry::find(type);
+    if (!info) return;
+    Component& c = o.addComponent(*info);
+    ReadContext ctx = world.readContext();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const FieldInfo* f = info->field(it.key());
+        if (!f) {
+            logWarning("ConsoleTest: {} has no field {}", type, it.key());
+            continue;
+        }
+        try {
+            f->set(c, it.value(), ctx);
+        } catch (const std::exception& e) {
+            logWarning("ConsoleTest: {}.{}: {}", type, it.key(), e.what());
+        }
+    }
+}
+
+void buildConsoleTest(World& world) {
+    SceneObject& root = world.createObject("ConsoleTest");
+    root.setTag("Probe");
+    auto& probe = root.addComponent<ConsoleProbe>();
+    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"SampleScene", 1}, ProbeLevel{"Secondscene", 2}};
+    SceneObject& target = world.createObject("Target", &root);
+    target.setLocalPosition({1.f, 2.f, 3.f});
+    probe.target = &target;
+
+    SceneObject& canvas = world.createObject("Canvas");
+    SceneObject& title = world.createObject("Title", &canvas);
+    widget(world, title, "Label", {{"text", "Console test"}});
+    SceneObject& go = world.createObject("Go", &canvas);
+    widget(world, go, "Button", {});
+    SceneObject& locked = world.createObject("Locked", &canvas);
+    widget(world, locked, "Button", {{"interactable", false}});
+    SceneObject& volume = world.createObject("Volume", &canvas);
+    widget(world, volume, "Slider", {{"value", 0.5}});
+    SceneObject& swatch = world.createObject("Swatch", &canvas);
+    widget(world, swatch, "Image", {{"color", {1.0, 0.0, 0.0, 1.0}}});
+    SceneObject& hidden = world.createObject("Hidden", &canvas);
+    hidden.setTag("Probe");
+    hidden.setActive(false);
+    widget(world, hidden, "Slider", {{"value", 0.5}});
+    SceneObject& secret = world.createObject("Secret", &hidden);
+    widget(world, secret, "Button", {});
+}
+
+}  // namespace
+
+void addConsoleTestScene(World& world) { world.scenes().addBuilder("ConsoleTest", buildConsoleTest); }
+
+}  // namespace ih::console

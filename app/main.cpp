@@ -1,0 +1,77 @@
+// The `ironhorse` program: the game in a window, or headless with the console.
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/Boot.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#ifdef IRONHORSE_HAS_DESKTOP
+#include "app/desktop/Desktop.h"
+#endif
+
+namespace {
+
+std::filesystem::path executablePath(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self;
+    return std::filesystem::absolute(argv0 ? argv0 : "", ec);
+}
+
+int runWindow(ih::App& app) {
+#ifdef IRONHORSE_HAS_DESKTOP
+    std::string error;
+    if (!app.start(error)) {
+        std::cerr << "ironhorse: " << error << '\n';
+        return 2;
+    }
+    const ih::StartOptions& o = app.options();
+    ih::DesktopOptions d;
+    if (o.screenshot) d.screenshot = *o.screenshot;
+    if (o.frames) d.frames = *o.frames;
+    if (o.seconds) d.seconds = *o.seconds;
+    d.stats = o.stats;
+    d.fullscreen = o.fullscreen;
+    int status = ih::runDesktop(app.world(), d);
+    app.finish();
+    return status;
+#else
+    (void)app;
+    std::cerr << "ironhorse: this build is headless only; run with --headless (see --help)\n";
+    return 2;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ih::parseStartOptions(args, error);
+    if (!options) {
+        std::cerr << "ironhorse: " << error << '\n';
+        return 2;
+    }
+    if (options->help) {
+        std::cout << ih::usage();
+        return 0;
+    }
+    const auto exe = executablePath(argc > 0 ? argv[0] : nullptr);
+    if (options->validate) return ih::runValidate(*options, exe, std::cout, std::cerr);
+
+    try {
+        ih::App app(*options, exe);
+        if (options->headless) return ih::runHeadless(app, std::cin, std::cout, std::cerr);
+        return runWindow(app);
+    } catch (const std::exception& e) {
+        // A fault outside every component call (start-up, the front end): say
+        // what it was rather than abort.
+        std::cerr << "ironhorse: " << e.what() << '\n';
+        return 2;
+    }
+}
