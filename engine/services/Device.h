@@ -11,6 +11,7 @@
 // Requests the game makes (resolution, frame rate, quality, a URL, quitting) are
 // recorded here; the front end reads them once per frame and applies them.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,7 @@ public:
 
     /// Physical memory in megabytes; 0 or less when it cannot be told.
     virtual int memoryMB() const = 0;
+    /// Safe to ask from any thread (the ad and consent services do).
     virtual bool networkReachable() const = 0;
     virtual Platform platform() const = 0;
 
@@ -108,13 +110,13 @@ public:
     HeadlessDevice();
 
     int memoryMB() const override { return memoryMB_; }
-    bool networkReachable() const override { return network_; }
+    bool networkReachable() const override { return network_.load(); }
     Platform platform() const override { return platform_; }
     /// Recorded, and applied to the screen size at once.
     void setResolution(int width, int height, bool fullScreen) override;
 
     void setMemoryMB(int mb) { memoryMB_ = mb; }
-    void setNetwork(bool reachable) { network_ = reachable; }
+    void setNetwork(bool reachable) { network_.store(reachable); }
     void setPlatform(Platform platform) { platform_ = platform; }
 
 protected:
@@ -122,7 +124,7 @@ protected:
 
 private:
     int memoryMB_ = 4096;
-    bool network_ = true;
+    std::atomic<bool> network_{true};
     Platform platform_ = Platform::Desktop;
 };
 
