@@ -1,0 +1,7 @@
+#include "engine/audio/AudioListener.h"
+
+namespace ih {
+
+void AudioListener::reflect(TypeBuilder<AudioListener>&) {}
+
+}  // namespace ih

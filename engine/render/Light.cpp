@@ -1,0 +1,14 @@
+#include "engine/render/Light.h"
+
+namespace ih {
+
+void Light::reflect(TypeBuilder<Light>& t) {
+    t.field("type", &Light::type);
+    t.field("color", &Light::color);
+    t.field("intensity", &Light::intensity);
+    t.field("range", &Light::range);
+    t.field("spotAngle", &Light::spotAngle);
+    t.field("shadows", &Light::shadows);
+}
+
+}  // namespace ih

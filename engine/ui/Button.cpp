@@ -1,0 +1,39 @@
+#include "engine/ui/Button.h"
+
+namespace ih {
+
+bool Button::acceptsInput() const { return interactable && isLive(); }
+
+bool Button::click() {
+    if (!acceptsInput()) return false;
+    invokeBindings(*this, onClick, "onClick");
+    return true;
+}
+
+bool Button::press() {
+    if (!acceptsInput()) return false;
+    if (held) return true;
+    held = true;
+    onPressed();
+    invokeBindings(*this, onPress, "onPress");
+    return true;
+}
+
+bool Button::release() {
+    if (!held) return false;
+    held = false;
+    onReleased();
+    invokeBindings(*this, onRelease, "onRelease");
+    return true;
+}
+
+Color Button::currentColor() const {
+    if (!interactable) return disabledColor;
+    if (held) return pressedColor;
+    if (highlighted) return highlightedColor;
+    return normalColor;
+}
+
+void Button::reflect(TypeBuilder<Button>& t) { reflectButton(t); }
+
+}  // namespace ih

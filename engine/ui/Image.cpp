@@ -1,0 +1,12 @@
+#include "engine/ui/Image.h"
+
+namespace ih {
+
+void Image::reflect(TypeBuilder<Image>& t) {
+    t.field("sprite", &Image::sprite);
+    t.field("color", &Image::color);
+    t.field("fillAmount", &Image::fillAmount);
+    t.field("raycastTarget", &Image::raycastTarget);
+}
+
+}  // namespace ih
