@@ -1,0 +1,15 @@
+#include "engine/kits/WalkerInput.h"
+
+#include <algorithm>
+
+#include "engine/kits/KitInput.h"
+
+namespace ih {
+
+Vec2 WalkerInput::move() const {
+    if (!isLive()) return Vec2(0.f);
+    World& w = world();
+    return {std::clamp(readAxis(w, horizontalAxis), -1.f, 1.f), std::clamp(readAxis(w, verticalAxis), -1.f, 1.f)};
+}
+
+}  // namespace ih
