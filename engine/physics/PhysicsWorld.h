@@ -1,0 +1,93 @@
+#pragma once
+// The physics layer: keeps the Bullet world in step with the scene, runs one
+// fixed step at a time for the World, and raises the notices of that step.
+//
+// Install it once per World:
+//   auto physics = ih::PhysicsWorld::install(world);   // setPhysics + setService
+//
+// ONE STEP (PhysicsWorld::step, called by World after every onFixedUpdate)
+//   1. Colliders and bodies are brought up to date with their components:
+//      disabled or inactive ones leave, enabled ones join, static colliders and
+//      kinematic bodies take their objects' transforms.
+//   2. Rail-bound trains move along the track (RailCar.h).
+//   3. Bullet advances dynamic bodies by the step; they write their transforms,
+//      velocities back; pending forces are cleared.
+//   4. Contacts of the step are compared with those of the last step and the
+//      notices are raised, in this order: every trigger and collision enter,
+//      then every trigger stay (a contact that began this step stays too),
+//      then every exit. Within each group pairs come in order of their
+//      objects' ids (the lower first), then their colliders' order of joining.
+//      Each pair notifies every live component of both colliders' objects and,
+//      when a collider sits on a child, of its body's object too.
+// Contacts count between a body and anything, and between two bodies both
+// moved by the game (kinematic or rail-bound), so touching trains report a
+// collision; static colliders never touch each other, and a game-moved body
+// does not report touching static solids (the ground, the rails), only
+// triggers. Notices of a pair are dropped for the rest of the step once either
+// collider is no longer live.
+// A contact whose collider is disabled or deactivated ends with an exit at the
+// next step (a later re-activation raises enter again). A destroyed collider's
+// contacts end silently: the other side hears no exit.
+
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collision.h"
+
+namespace ih {
+
+class Collider;
+class Rigidbody;
+class TrackPiece;
+class RailCar;
+class Joint;
+struct PhysicsImpl;
+
+class PhysicsWorld : public PhysicsStepper {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// Makes a PhysicsWorld, installs it as `world`'s stepper and service, and
+    /// picks up every physics component already in the world.
+    static std::shared_ptr<PhysicsWorld> install(World& world);
+
+    void step(World& world, float dt) override;
+    void forget(const Trackable& thing) override;
+
+    /// Nearest collider hit by the ray within `maxDistance` metres; triggers only
+    /// when `hitTriggers`. `direction` need not be unit length. Colliders count as
+    /// they were placed at the last step (or when they joined).
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                 bool hitTriggers = false) const;
+
+    Vec3 gravity() const { return gravity_; }
+    void setGravity(Vec3 g);
+
+    /// Steps run so far.
+    long stepCount() const { return steps_; }
+
+    // --- joining (called by the components; install() picks up the rest) ---------
+    void add(Collider& c);
+    void add(Rigidbody& b);
+    void add(TrackPiece& t);
+    void add(RailCar& r);
+    void add(Joint& j);
+
+private:
+    void collectContacts();
+    void dispatchNotices();
+
+    World& world_;
+    std::unique_ptr<PhysicsImpl> impl_;
+    Vec3 gravity_{0.f, -9.81f, 0.f};
+    long steps_ = 0;
+};
+
+/// Registers the physics components with the reflection registry.
+void registerPhysicsTypes();
+
+}  // namespace ih

@@ -1,0 +1,1 @@
+#include "engine/physics/SphereCollider.h"

@@ -1,0 +1,42 @@
+#pragma once
+// Internal to the physics layer: rail-bound cars grouped into trains that share
+// one route along the track. See RailCar.h for the rules it keeps.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace ih {
+
+class RailCar;
+class Rigidbody;
+class TrackPiece;
+class World;
+
+class Trains {
+public:
+    Trains();
+    ~Trains();
+
+    void addCar(RailCar& car);
+    void addTrack(TrackPiece& track);
+    void forget(const Trackable& thing);
+
+    /// Moves every train by one step of `dt` seconds and writes the cars'
+    /// transforms and body velocities.
+    void step(float dt, Vec3 gravity);
+
+    /// True when `body` belongs to a bound car or rides on one (wheel, coupling).
+    bool isRailBound(const Rigidbody& body) const;
+    /// The car that carries `body` (itself for a car's own body), or nullptr.
+    RailCar* carrierOf(const Rigidbody& body) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace ih
