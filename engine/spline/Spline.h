@@ -70,6 +70,11 @@ public:
     /// Points the curve passes through (see Shapes above).
     int controlPointCount() const;
     float controlPointDistance(int index) const;
+    /// Distances of all control points from the start, ascending.
+    const std::vector<float>& controlPointDistances() const {
+        ensureBuilt();
+        return controlDistances_;
+    }
     /// The control point's position in world space; throws a Fault when out of range.
     Vec3 controlPointPosition(int index) const;
 

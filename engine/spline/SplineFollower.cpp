@@ -1,5 +1,6 @@
 #include "engine/spline/SplineFollower.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/spline/SplineConnection.h"
@@ -95,35 +96,30 @@ void SplineFollower::advance(float seconds) {
         const float len = s->length();
         if (len <= 0.f) break;
         const int sign = travelSign();
-        const int count = s->controlPointCount();
         const bool closed = s->isClosed();
 
         // The next control point ahead in the way of travel. On a closed spline
         // point 0 lies both at 0 and at the full length.
+        const std::vector<float>& points = s->controlPointDistances();
+        const int count = static_cast<int>(points.size());
         int point = -1;
         float target = 0.f;
         if (sign > 0) {
-            for (int k = 0; k < count; ++k) {
-                const float d = s->controlPointDistance(k);
-                if (d > distance_ + kOnPoint) {
-                    point = k;
-                    target = d;
-                    break;
-                }
-            }
-            if (point < 0 && closed) {
+            auto it = std::upper_bound(points.begin(), points.end(), distance_ + kOnPoint);
+            if (it != points.end()) {
+                point = static_cast<int>(it - points.begin());
+                target = *it;
+            } else if (closed) {
                 point = 0;
                 target = len;
             }
         } else {
             if (closed && distance_ <= kOnPoint) distance_ = len;
-            for (int k = count - 1; k >= 0; --k) {
-                const float d = s->controlPointDistance(k);
-                if (d < distance_ - kOnPoint) {
-                    point = k;
-                    target = d;
-                    break;
-                }
+            auto it = std::lower_bound(points.begin(), points.end(), distance_ - kOnPoint);
+            if (it != points.begin()) {
+                --it;
+                point = static_cast<int>(it - points.begin());
+                target = *it;
             }
         }
 
@@ -325,9 +321,17 @@ void SplineFollower::fire(Array<SplineEventBinding>& bindings, const char* event
         if (m->arg == ArgKind::Object) {
             arg.emplace<SceneObject*>(&object());
         } else if (m->arg != ArgKind::None) {
-            logError("SplineFollower on {}: {}[{}] method {}.{} takes {}, not an object", object().path(),
-                     event, i, b.component, b.method, argKindName(m->arg));
-            continue;
+            // Methods of other kinds get the binding's fixed argument, JSON text
+            // ("3", "true", "\"Red\""); a bare word counts as text.
+            try {
+                Json value = Json::parse(b.argument, nullptr, false);
+                if (value.is_discarded()) value = b.argument;
+                arg = parseArg(m->arg, value, world());
+            } catch (const std::exception& e) {
+                logError("SplineFollower on {}: {}[{}] argument '{}' for {}.{} ({}): {}", object().path(), event, i,
+                         b.argument, b.component, b.method, argKindName(m->arg), e.what());
+                continue;
+            }
         }
         world().callMethod(*c, *m, arg);
     }

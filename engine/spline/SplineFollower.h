@@ -22,7 +22,8 @@
 //      time point 0 is passed (a lap).
 //   Scene bindings name a component on a target object and one of its
 //   registered methods; a method taking an object receives this follower's
-//   object, one taking nothing is called bare.
+//   object, one taking nothing is called bare, any other gets the binding's
+//   `argument`. A broken binding is logged with the follower, field and index.
 //
 // CONNECTION HANDLING
 //   Stay     keep to the current spline; never reverse.
@@ -58,10 +59,13 @@ struct SplineEventBinding {
     Ref<SceneObject> target;
     std::string component;
     std::string method;
+    /// For methods that take an int, float, bool or text: JSON text of the value.
+    std::string argument;
     static void reflect(RecordBuilder<SplineEventBinding>& b) {
         b.field("target", &SplineEventBinding::target);
         b.field("component", &SplineEventBinding::component);
         b.field("method", &SplineEventBinding::method);
+        b.field("argument", &SplineEventBinding::argument);
     }
 };
 

@@ -161,23 +161,24 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
     SceneObject& manager = w.createObject("Manager");
     auto& probe = manager.addComponent<Probe>();
     auto& f = follower(s, 0, 10);
-    f.onEnd.push_back({&manager, "Probe", "Arrived"});
-    f.onControlPoint.push_back({&manager, "Probe", "Ping"});
+    f.onEnd.push_back({&manager, "Probe", "Arrived", ""});
+    f.onControlPoint.push_back({&manager, "Probe", "Ping", ""});
     // Broken bindings are logged with the follower, the field and the index.
-    f.onEnd.push_back({&manager, "Nope", "Arrived"});
-    f.onEnd.push_back({&manager, "Probe", "Count"});
-    f.onEnd.push_back({nullptr, "Probe", "Arrived"});
+    f.onEnd.push_back({&manager, "Probe", "Count", "10"});
+    f.onEnd.push_back({&manager, "Nope", "Arrived", ""});
+    f.onEnd.push_back({&manager, "Probe", "Count", "many"});
+    f.onEnd.push_back({nullptr, "Probe", "Arrived", ""});
 
     for (int i = 0; i < 30; ++i) w.frame(0.1f);
-    EXPECT_EQ(probe.hits, 2 + 1);  // two points passed, one end
+    EXPECT_EQ(probe.hits, 2 + 1 + 10);  // two points passed, one end, the end's count
     EXPECT_EQ(probe.last, &f.object());
     std::vector<std::string> errors;
     for (auto& l : Log::take())
         if (l.level == LogLevel::Error) errors.push_back(l.text);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("onEnd[1] names component 'Nope'"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("onEnd[2] method Probe.Count takes int"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2].find("onEnd[3] has no target"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[0].find("onEnd[2] names component 'Nope'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("onEnd[3] argument 'many' for Probe.Count (int)"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("onEnd[4] has no target"), std::string::npos) << errors[2];
 }
 
 // --- connections -------------------------------------------------------------------------
@@ -346,7 +347,7 @@ TEST_F(Follow, ThirtyBranchingFollowersAllocateNothingPerFrame) {
         auto& f = follower(i % 2 ? east : west, 0.03f * static_cast<float>(i), 25, PositionUnit::Relative);
         f.setBranch();
         f.setSeed(static_cast<uint64_t>(i + 1));
-        f.onControlPoint.push_back({&manager, "Probe", "Arrived"});
+        f.onControlPoint.push_back({&manager, "Probe", "Arrived", ""});
         f.connectionTaken = [&branches](SplineFollower&, SplineConnection&, Spline&, Spline&) { ++branches; };
         for (int t = 0; t < 2; ++t) f.trailers.push_back({&w.createObject("Trailer"), 6});
     }
