@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/SceneBuild.h"
+#include "engine/scene/SceneFiles.h"
+#include "engine/scene/SceneLoader.h"
+#include "tests/engine/scene/SceneTestKit.h"
+
+using namespace ih;
+
+namespace {
+
+// Every file of the corpus is broken on purpose (tests/engine/scene/corpus/README.md):
+// each must be refused with a message, in the game's mode and the validator's, and
+// never crash. The game's real prefabs stay reachable, so files may use them.
+TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
+    test::registerTestTypes();
+    Log::setEcho(false);
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(IH_CORPUS_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string label = "corpus/" + entry.path().filename().string();
+        SCOPED_TRACE(label);
+        for (bool collect : {false, true}) {
+            World world;
+            installSceneFiles(world, IH_ASSETS_DIR);
+            SceneBuild build(world);
+            SceneLoader loader(world, IH_ASSETS_DIR);
+            loader.collectErrors(collect);
+            std::string error;
+            try {
+                loader.loadText(text.str(), label);
+            } catch (const SceneError& e) {
+                error = e.what();
+            }
+            if (collect && error.empty() && !loader.errors().empty()) error = loader.errors().front();
+            EXPECT_EQ(error.rfind(label, 0), 0u) << "not refused, or not named: '" << error << "'";
+        }
+    }
+    EXPECT_GE(files, 20);
+}
+
+}  // namespace
