@@ -65,7 +65,9 @@ void ThirdPersonWalker::onDisable() { setWalking(false); }
 void ThirdPersonWalker::setWalking(bool on) {
     walking_ = on;
 #if IH_KITS_WITH_RENDER
-    if (Animator* animator = object().getComponentInChildren<Animator>(true)) animator->setBool(walkParameter, on);
+    // The model's animator may sit on a child; look it up once, again if it goes.
+    if (!animator_) animator_ = object().getComponentInChildren<Animator>(true);
+    if (auto* animator = static_cast<Animator*>(animator_.get())) animator->setBool(walkParameter, on);
 #endif
 }
 

@@ -41,6 +41,7 @@ protected:
 private:
     void setWalking(bool on);
     bool walking_ = false;
+    Ref<Component> animator_;  // an ih::Animator when the render layer is built in
 };
 
 }  // namespace ih

@@ -9,6 +9,7 @@
 #if IH_KITS_WITH_PHYSICS
 #include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/VehicleCamera.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #endif
@@ -232,6 +233,21 @@ TEST_F(Vehicle, ThrottleSteeringAndBrakeWorkOnTheBodysVelocity) {
     run(0.5f, 0.02f);
     expectNear(b.velocity, before, 1e-4f);
     EXPECT_FLOAT_EQ(v.throttle(), 0.f);
+}
+
+TEST_F(Vehicle, DrivesAndTurnsRightInTheSimulation) {
+    auto physics = PhysicsWorld::install(w);
+    auto& v = car();
+    v.object().addComponent<BoxCollider>().size = {2, 1.5f, 4};
+    axes->setAxis("Vertical", 1);
+    run(1.f, 0.02f);
+    EXPECT_GT(v.object().position().z, 3.f);
+    EXPECT_NEAR(v.object().position().x, 0.f, 0.01f);
+    axes->setAxis("Horizontal", 1);
+    run(1.f, 0.02f);
+    EXPECT_GT(v.object().position().x, 0.5f) << "steering right moves it to +x";
+    EXPECT_GT(yawOf(v.object().forward()), 30.f);
+    EXPECT_NEAR(v.object().position().y, 0.f, 0.01f);
 }
 
 TEST_F(Vehicle, CameraFollowsWhicheverControllerItIsGiven) {
