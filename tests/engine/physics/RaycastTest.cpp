@@ -1,0 +1,77 @@
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace ih::test {
+namespace {
+
+struct RayCase {
+    const char* name;
+    Vec3 origin;
+    Vec3 direction;
+    float maxDistance;
+    bool hitTriggers;
+    const char* expectedObject;  // nullptr: no hit
+    float expectedDistance;
+};
+
+class Raycasts : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(Raycasts, ReportNearestHit) {
+    const RayCase& c = GetParam();
+    box("near", {0, 0, 5}, {2, 2, 2}).setTag("Rails");
+    box("far", {0, 0, 10}, {2, 2, 2});
+    box("zone", {0, 0, 2}, {2, 2, 1}, true);
+    SceneObject& mover = box("mover", {5, 0, 0}, {1, 1, 1});
+    body(mover, false, false);
+    step();
+    RaycastHit hit;
+    const bool got = physics->raycast(c.origin, c.direction, c.maxDistance, hit, c.hitTriggers);
+    if (!c.expectedObject) {
+        EXPECT_FALSE(got);
+        EXPECT_EQ(hit.object, nullptr);
+        return;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.object->name(), c.expectedObject);
+    EXPECT_NEAR(hit.distance, c.expectedDistance, 1e-3f);
+    EXPECT_EQ(hit.collider, hit.object->getComponent<Collider>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Raycasts,
+    ::testing::Values(RayCase{"nearestOfTwo", {0, 0, 0}, {0, 0, 1}, 50, false, "near", 4.f},
+                      RayCase{"triggerSkipped", {0, 0, 0}, {0, 0, 3}, 50, false, "near", 4.f},
+                      RayCase{"triggerWhenAsked", {0, 0, 0}, {0, 0, 1}, 50, true, "zone", 1.5f},
+                      RayCase{"tooShort", {0, 0, 0}, {0, 0, 1}, 3.9f, false, nullptr, 0},
+                      RayCase{"dynamicBody", {0, 0, 0}, {1, 0, 0}, 20, false, "mover", 4.5f},
+                      RayCase{"missesSideways", {0, 0, 0}, {0, 1, 0}, 50, false, nullptr, 0},
+                      RayCase{"zeroDirection", {0, 0, 0}, {0, 0, 0}, 50, false, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RayReportsTagNormalAndChildColliderOfABody) {
+    SceneObject& car = world.createObject("car");
+    car.setPosition({0, 0, 8});
+    body(car, true);
+    SceneObject& roof = box("roof", {0, 1, 8}, {2, 0.2f, 4}, false, &car);
+    roof.setTag("Locomotive");
+    box("floor", {0, -1, 8}, {2, 0.2f, 4}, false, &car);
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(physics->raycast({0, 5, 8}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.object, &roof);
+    EXPECT_EQ(hit.tag(), "Locomotive");
+    EXPECT_EQ(hit.rigidbody, car.getComponent<Rigidbody>());
+    EXPECT_NEAR(hit.point.y, 1.1f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, InactiveCollidersAreNotHit) {
+    SceneObject& wall = box("wall", {0, 0, 5}, {2, 2, 2});
+    step();
+    wall.setActive(false);
+    step();
+    RaycastHit hit;
+    EXPECT_FALSE(physics->raycast({0, 0, 0}, {0, 0, 1}, 50, hit));
+}
+
+}  // namespace
+}  // namespace ih::test
