@@ -18,8 +18,13 @@
 //         "Piece{i}"), placed at the segment's start, facing along it, and scaled
 //         along z by its length (a "track" mesh is one unit long on +z).
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,14 +33,27 @@ namespace ih {
 /// True for a node of a child list that is a block rather than an object.
 bool isLevelBlock(const nlohmann::json& node);
 
+/// What one copy changes on its template; the template itself is never copied.
+struct NodePatch {
+    std::string name;
+    std::optional<std::array<float, 3>> position, rotation, scale;
+    /// "Component.field" and the value it takes (pointing into the block).
+    std::vector<std::pair<std::string, const nlohmann::json*>> fields;
+};
+
 struct BlockExpansion {
+    /// Track blocks: the block itself is built as the object that holds the copies
+    /// (its "type", "points" and "piece" keys aside). Null for repeat blocks, whose
+    /// copies go straight into the enclosing list.
+    const nlohmann::json* container = nullptr;
+    const nlohmann::json* copyOf = nullptr;  // the template of every copy
     size_t count = 0;
-    /// The i-th node (0 <= i < count), made on demand so huge counts fail early.
-    std::function<nlohmann::json(size_t)> make;
+    /// The i-th copy's changes (0 <= i < count), made on demand.
+    std::function<NodePatch(size_t)> patch;
 };
 
 /// Throws SceneError (message without file or path) for a malformed block or one
-/// that would make more than `maxCount` nodes.
+/// that would make more than `maxCount` copies. The result points into `block`.
 BlockExpansion expandLevelBlock(const nlohmann::json& block, size_t maxCount);
 
 }  // namespace ih

@@ -96,14 +96,18 @@ struct SceneLoader::Impl {
             soft(where(file, at, "", e.what()));
             return;
         }
+        SceneObject* holder = parent;
+        if (ex.container) {
+            holder = buildNode(*ex.container, parent, scope, file, depth, nullptr, true);
+            if (!holder) return;
+            ++depth;
+        }
         for (size_t i = 0; i < ex.count; ++i) {
-            try {
-                documents.push_back(ex.make(i));
-            } catch (const SceneError& e) {
-                soft(where(file, at, "", e.what()));
-                return;
-            }
-            buildNode(documents.back(), parent, scope, file, depth);
+            const NodePatch patch = ex.patch(i);
+            buildNode(*ex.copyOf, holder, scope, file, depth, &patch);
+        }
+        if (ex.container) {
+            if (auto c = ex.container->find("children"); c != ex.container->end()) buildChildren(*c, holder, scope, file, depth);
         }
     }
 
@@ -137,7 +141,10 @@ struct SceneLoader::Impl {
         return o;
     }
 
-    SceneObject* buildNode(const Json& node, SceneObject* parent, Scope& scope, const std::string& file, int depth) {
+    // `patch` carries what a block's copy changes on its template; `container` marks
+    // a track block built as the object holding its pieces (children come later).
+    SceneObject* buildNode(const Json& node, SceneObject* parent, Scope& scope, const std::string& file, int depth,
+                           const NodePatch* patch = nullptr, bool container = false) {
         const std::string parentPath = parent ? parent->path() : "";
         if (!node.is_object()) {
             soft(where(file, parentPath, "", "expected an object node, got " + detail::jsonTypeName(node)));
@@ -145,17 +152,53 @@ struct SceneLoader::Impl {
         }
         if (depth > limits.maxTreeDepth)
             hard(where(file, parentPath, "", fmt::format("objects nested deeper than {} levels", limits.maxTreeDepth)));
-        if (node.contains("prefab")) return buildInstance(node, parent, scope, file, depth);
+        if (!container && node.contains("prefab")) return buildInstance(node, parent, scope, file, depth, patch);
         std::string name;
-        if (!readName(node, file, parentPath, name)) return nullptr;
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!oneOf(it.key(), kNodeKeys)) soft(where(file, parentPath + "/" + name, "", "unknown key '" + it.key() + "'"));
+        if (patch) {
+            name = patch->name;
+        } else if (container && !node.contains("name")) {
+            name = "Track";
+        } else if (!readName(node, file, parentPath, name)) {
+            return nullptr;
+        }
+        if (name.find('/') != std::string::npos) {
+            soft(where(file, parentPath + "/" + name, "name", "an object name cannot hold '/'"));
+            return nullptr;
+        }
+        if (!container) {
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                if (!oneOf(it.key(), kNodeKeys))
+                    soft(where(file, parentPath + "/" + name, "", "unknown key '" + it.key() + "'"));
+            }
         }
         SceneObject& o = makeObject(std::move(name), parent, file);
-        for (auto it = node.begin(); it != node.end(); ++it) applyProperty(o, it.key(), it.value(), scope, file);
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (!patched(patch, it.key())) applyProperty(o, it.key(), it.value(), scope, file);
+        }
+        if (patch) applyPatchTransform(o, *patch);
         if (auto c = node.find("components"); c != node.end()) addComponents(o, *c, scope, file);
-        if (auto c = node.find("children"); c != node.end()) buildChildren(*c, &o, scope, file, depth + 1);
+        if (patch) applyPatchFields(o, *patch, scope, file);
+        if (!container) {
+            if (auto c = node.find("children"); c != node.end()) buildChildren(*c, &o, scope, file, depth + 1);
+        }
         return &o;
+    }
+
+    static bool patched(const NodePatch* patch, const std::string& key) {
+        if (!patch) return false;
+        return (key == "position" && patch->position) || (key == "rotation" && patch->rotation) ||
+               (key == "scale" && patch->scale);
+    }
+
+    static void applyPatchTransform(SceneObject& o, const NodePatch& patch) {
+        auto v = [](const std::array<float, 3>& a) { return Vec3(a[0], a[1], a[2]); };
+        if (patch.position) o.setLocalPosition(v(*patch.position));
+        if (patch.rotation) o.setLocalEulerAngles(v(*patch.rotation));
+        if (patch.scale) o.setLocalScale(v(*patch.scale));
+    }
+
+    void applyPatchFields(SceneObject& o, const NodePatch& patch, Scope& scope, const std::string& file) {
+        for (auto& [key, value] : patch.fields) overrideField(o, key, *value, scope, file);
     }
 
     template <class T>
@@ -276,7 +319,8 @@ struct SceneLoader::Impl {
         return &doc;
     }
 
-    SceneObject* buildInstance(const Json& node, SceneObject* parent, Scope& outer, const std::string& file, int depth) {
+    SceneObject* buildInstance(const Json& node, SceneObject* parent, Scope& outer, const std::string& file, int depth,
+                               const NodePatch* patch) {
         const std::string at = parent ? parent->path() : "";
         const Json& p = node["prefab"];
         if (!p.is_string() || !isSafeAssetName(p.get_ref<const std::string&>())) {
@@ -310,16 +354,22 @@ struct SceneLoader::Impl {
         if (!root) return nullptr;
         inner.root = root;
         inner.rootName = root->name();
-        if (auto n = node.find("name"); n != node.end()) {
+        if (patch) {
+            root->setName(patch->name);
+        } else if (auto n = node.find("name"); n != node.end()) {
             if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
                 n->get_ref<const std::string&>().find('/') != std::string::npos)
                 soft(where(file, root->path(), "name", "expected a non-empty text name without '/'"));
             else
                 root->setName(n->get<std::string>());
         }
-        for (auto it = node.begin(); it != node.end(); ++it) applyProperty(*root, it.key(), it.value(), outer, file);
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (!patched(patch, it.key())) applyProperty(*root, it.key(), it.value(), outer, file);
+        }
+        if (patch) applyPatchTransform(*root, *patch);
         if (auto o = node.find("overrides"); o != node.end()) applyOverrides(*root, prefab, *o, outer, file);
         if (auto c = node.find("components"); c != node.end()) addComponents(*root, *c, outer, file);
+        if (patch) applyPatchFields(*root, *patch, outer, file);
         if (auto c = node.find("children"); c != node.end()) buildChildren(*c, root, outer, file, depth + 1);
         return root;
     }
@@ -356,20 +406,26 @@ struct SceneLoader::Impl {
                         soft(where(file, target->path(), "name", "expected a non-empty text name without '/'"));
                     continue;
                 }
-                auto dot = k.find('.');
-                if (dot == std::string::npos || dot == 0 || dot + 1 == k.size()) {
-                    soft(where(file, target->path(), k, "an override key is a transform key or Component.field"));
-                    continue;
-                }
-                const std::string type = k.substr(0, dot);
-                Component* c = target->getComponent(type);
-                if (!c) {
-                    soft(where(file, target->path(), k, "the object has no " + type + " component"));
-                    continue;
-                }
-                fieldOf(*c, k.substr(dot + 1), v.value(), scope, file);
+                overrideField(*target, k, v.value(), scope, file);
             }
         }
+    }
+
+    // "Component.field" on an object already built: the first component of that type.
+    void overrideField(SceneObject& target, const std::string& k, const Json& value, Scope& scope,
+                       const std::string& file) {
+        auto dot = k.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == k.size()) {
+            soft(where(file, target.path(), k, "an override key is a transform key or Component.field"));
+            return;
+        }
+        const std::string type = k.substr(0, dot);
+        Component* c = target.getComponent(type);
+        if (!c) {
+            soft(where(file, target.path(), k, "the object has no " + type + " component"));
+            return;
+        }
+        fieldOf(*c, k.substr(dot + 1), value, scope, file);
     }
 
     // --- second pass: field values --------------------------------------------------
