@@ -23,6 +23,32 @@
 #endif
 #if IH_CONSOLE_UI
 #include "engine/ui/Input.h"
+#include "engine/ui/UiTypes.h"
+#endif
+#if IH_CONSOLE_AUDIO && __has_include("engine/audio/AudioTypes.h") && __has_include("engine/audio/HeadlessAudio.h")
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/HeadlessAudio.h"
+#define IH_BOOT_AUDIO 1
+#endif
+#if defined(IRONHORSE_HAS_RENDER) && __has_include("engine/render/RenderTypes.h")
+#include "engine/render/RenderTypes.h"
+#define IH_BOOT_RENDER 1
+#endif
+#if defined(IRONHORSE_HAS_PHYSICS) && __has_include("engine/physics/PhysicsWorld.h")
+#include "engine/physics/PhysicsWorld.h"
+#define IH_BOOT_PHYSICS 1
+#endif
+#if defined(IRONHORSE_HAS_SPLINE) && __has_include("engine/spline/SplineTypes.h")
+#include "engine/spline/SplineTypes.h"
+#define IH_BOOT_SPLINE 1
+#endif
+#if defined(IRONHORSE_HAS_KITS) && __has_include("engine/kits/KitTypes.h")
+#include "engine/kits/KitTypes.h"
+#define IH_BOOT_KITS 1
+#endif
+#if defined(IRONHORSE_HAS_ADSERVICES) && __has_include("engine/services/ads/PlatformServices.h")
+#include "engine/services/ads/PlatformServices.h"
+#define IH_BOOT_ADSERVICES 1
 #endif
 #if defined(IRONHORSE_HAS_SCENE) && __has_include("engine/scene/SceneFiles.h")
 #include "engine/scene/SceneFiles.h"
@@ -38,18 +64,6 @@
 #endif
 
 namespace ih {
-
-// Each layer's registration entry point, declared here so the app needs none of
-// the layer's headers.
-#ifdef IRONHORSE_HAS_UI
-void registerUiTypes();
-#endif
-#ifdef IRONHORSE_HAS_AUDIO
-void registerAudioTypes();
-#endif
-#ifdef IRONHORSE_HAS_RENDER
-void registerRenderTypes();
-#endif
 
 namespace {
 
@@ -251,14 +265,23 @@ std::filesystem::path findAssetsDir(const std::filesystem::path& executable, con
 void registerAllTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-#ifdef IRONHORSE_HAS_UI
+#if IH_CONSOLE_UI
         registerUiTypes();
 #endif
-#ifdef IRONHORSE_HAS_AUDIO
+#ifdef IH_BOOT_AUDIO
         registerAudioTypes();
 #endif
-#ifdef IRONHORSE_HAS_RENDER
+#ifdef IH_BOOT_RENDER
         registerRenderTypes();
+#endif
+#ifdef IH_BOOT_PHYSICS
+        registerPhysicsTypes();
+#endif
+#ifdef IH_BOOT_SPLINE
+        registerSplineTypes();
+#endif
+#ifdef IH_BOOT_KITS
+        registerKitTypes();
 #endif
 #ifdef IH_BOOT_GAME
         game::registerGameTypes();
@@ -304,7 +327,22 @@ void App::installDevice() {
     if (!world_->findService<BusyIndicator>()) world_->setService<BusyIndicator>(std::make_shared<BusyIndicator>());
 #endif
 #if IH_CONSOLE_UI
-    if (!world_->findService<Input>()) world_->setService<Input>(std::make_shared<Input>());
+    Input::install(*world_);
+#endif
+#ifdef IH_BOOT_AUDIO
+    // The window brings its own mixer; a headless run writes down what would be heard.
+    if (options_.headless) HeadlessAudio::install(*world_);
+#endif
+#ifdef IH_BOOT_PHYSICS
+    PhysicsWorld::install(*world_);
+#endif
+#ifdef IH_BOOT_ADSERVICES
+    // Scripted runs get every service answer without waiting; a run with its own
+    // store keeps its crash reports beside it instead of in the user's folder.
+    SimulatedServicesConfig services = options_.headless ? SimulatedServicesConfig::immediate() : SimulatedServicesConfig{};
+    if (options_.prefsFile) services.crashes.directory = options_.prefsFile->parent_path() / "crashes";
+    SimulatedServices installed = installSimulatedServices(*world_, services);
+    if (options_.network && installed.network) installed.network->setReachable(*options_.network);
 #endif
 }
 

@@ -32,7 +32,11 @@ int runWindow(ih::App& app) {
     }
     const ih::StartOptions& o = app.options();
     ih::DesktopOptions d;
-    if (o.screenshot) d.screenshot = *o.screenshot;
+    if (o.screenshot) d.screenshot = o.screenshot->string();
+    if (o.screen) {
+        d.width = o.screen->first;
+        d.height = o.screen->second;
+    }
     if (o.frames) d.frames = *o.frames;
     if (o.seconds) d.seconds = *o.seconds;
     d.stats = o.stats;

@@ -23,6 +23,9 @@
 #if IH_CONSOLE_AUDIO
 #include "engine/audio/AudioListener.h"
 #endif
+#if IH_CONSOLE_NETWORK
+#include "engine/services/ads/NetworkStatus.h"
+#endif
 
 namespace ih::console {
 
@@ -160,6 +163,7 @@ Json tidy(Json value) {
     if (value.is_number_float()) {
         double d = value.get<double>();
         float f = static_cast<float>(d);
+        if (d == 0) return 0.0;  // no "-0.0" from a rotation
         if (std::isfinite(d) && static_cast<double>(f) == d) {
             char buf[32];
             auto r = std::to_chars(buf, buf + sizeof buf, f);
@@ -316,12 +320,18 @@ Json Console::buttonCommand(const std::string& command, CommandLine& line) {
 #if IH_CONSOLE_UI
     auto* button = o.getComponent<Button>();
     if (!button) throw CommandError(o.path() + " has no component Button");
-    bool accepted = command == "click" ? button->click() : command == "press" ? button->press() : button->release();
-    if (!accepted) {
+    if (command == "release") {
+        // A release ends a hold even on a button hidden since the press.
+        if (!button->release()) throw CommandError("release refused: " + o.path() + " is not held");
+        return kOk;
+    }
+    if (!button->acceptsInput()) {
         if (!o.activeInHierarchy()) throw CommandError(command + " refused: " + o.path() + " is inactive in hierarchy");
         if (!button->interactable) throw CommandError(command + " refused: " + o.path() + " is not interactable");
-        throw CommandError(command + " refused by " + o.path());
+        throw CommandError(command + " refused: the Button of " + o.path() + " is disabled");
     }
+    if (!(command == "click" ? button->click() : button->press()))
+        throw CommandError(command + " refused by " + o.path());
     return kOk;
 #else
     (void)o;
@@ -337,9 +347,12 @@ Json Console::slideCommand(CommandLine& line) {
 #if IH_CONSOLE_UI
     auto* slider = o.getComponent<Slider>();
     if (!slider) throw CommandError(o.path() + " has no component Slider");
-    // A player cannot drag a slider that is not shown.
-    if (!o.activeInHierarchy()) throw CommandError("slide refused: " + o.path() + " is inactive in hierarchy");
-    slider->setValue(static_cast<float>(v));
+    // As the player's drag: refused where a finger could not move it.
+    if (!slider->slide(static_cast<float>(v))) {
+        if (!o.activeInHierarchy()) throw CommandError("slide refused: " + o.path() + " is inactive in hierarchy");
+        if (!slider->interactable) throw CommandError("slide refused: " + o.path() + " is not interactable");
+        throw CommandError("slide refused: the Slider of " + o.path() + " is disabled");
+    }
     return kOk;
 #else
     (void)o;
@@ -394,7 +407,7 @@ Json Console::callCommand(CommandLine& line) {
     }
     Arg parsed;
     try {
-        parsed = parseArg(m->arg, value, world_);
+        parsed = parseArg(m->arg, ih::Json(value), world_);
     } catch (const FieldError& e) {
         throw CommandError("bad argument for " + what + ": " + e.what());
     }
@@ -464,7 +477,7 @@ Json Console::setCommand(CommandLine& line) {
     const FieldInfo* f = c.type().field(fp.field);
     if (!f)
         throw CommandError(fp.component + " has no field " + fp.field + " (fields: " + fieldNames(c.type()) + ")");
-    Json value = Json::parse(jsonText, nullptr, false);
+    ih::Json value = ih::Json::parse(jsonText, nullptr, false);
     if (value.is_discarded()) throw CommandError("not JSON: " + jsonText);
     ReadContext ctx = world_.readContext();
     try {
@@ -545,7 +558,7 @@ Json Console::staticCommand(CommandLine& line) {
         throw CommandError(cls + " has no static field " + name + " (statics: " + joinNames(names) + ")");
     }
     if (valueText.empty()) return {{"value", s->get()}};
-    Json value = Json::parse(valueText, nullptr, false);
+    ih::Json value = ih::Json::parse(valueText, nullptr, false);
     if (value.is_discarded()) throw CommandError("not JSON: " + valueText);
     try {
         s->set(value);
@@ -642,6 +655,10 @@ Json Console::deviceCommand(CommandLine& line) {
         bool on = onOff(line.need("network state"), "on", "off", "network");
         line.finish("device network");
         device->setNetwork(on);
+#if IH_CONSOLE_NETWORK
+        // The platform services ask their own reachability; both tell the same.
+        if (auto* net = world_.findService<SimulatedNetwork>()) net->setReachable(on);
+#endif
     } else {
         throw CommandError("unknown device setting '" + what + "' (memory, screen, platform, network)");
     }
@@ -668,16 +685,8 @@ Json Console::assertCommand(CommandLine& line) {
     if (command.empty()) throw CommandError("assert needs a command before ==");
     Json expected = Json::parse(expectedText, nullptr, false);
     if (expected.is_discarded()) throw CommandError("assert: not JSON after ==: " + expectedText);
-    if (assertDepth_ > 0) throw CommandError("assert cannot check another assert");
-    ++assertDepth_;
-    std::optional<Json> actual;
-    try {
-        actual = answer(command);
-    } catch (...) {
-        --assertDepth_;
-        throw;
-    }
-    --assertDepth_;
+    // The command part holds no "==" of its own, so an assert never nests.
+    std::optional<Json> actual = answer(command);
     // The whole answer, or its "value" (get, pref, static) when that is what was meant.
     bool ok = matches(*actual, expected) ||
               (actual->is_object() && actual->contains("value") && matches((*actual)["value"], expected));

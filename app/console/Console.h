@@ -23,7 +23,8 @@ class Component;
 
 namespace ih::console {
 
-using Json = nlohmann::json;
+// Answers keep their keys in the order written ("path" before "name" ...).
+using Json = nlohmann::ordered_json;
 
 class Console {
 public:
@@ -76,7 +77,6 @@ private:
     World& world_;
     float dt_ = 1.f / 60.f;
     bool quit_ = false;
-    int assertDepth_ = 0;
 };
 
 /// Whether a console answer matches what an `assert` expects: objects match

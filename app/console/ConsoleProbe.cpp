@@ -4,7 +4,11 @@
 #include "engine/core/Log.h"
 
 #if IH_CONSOLE_UI
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
 #endif
 #if IH_CONSOLE_DEVICE
 #include "engine/services/Device.h"
@@ -82,27 +86,6 @@ void registerConsoleTypes() { Registry::add<ConsoleProbe>("ConsoleProbe"); }
 
 namespace {
 
-/// Adds a widget by class name and sets its fields; skipped when this build has
-/// no such class (a build without the UI layer still gets the rest).
-void widget(World& world, SceneObject& o, const char* type, const Json& fields) {
-    const TypeInfo* info = Registry::find(type);
-    if (!info) return;
-    Component& c = o.addComponent(*info);
-    ReadContext ctx = world.readContext();
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const FieldInfo* f = info->field(it.key());
-        if (!f) {
-            logWarning("ConsoleTest: {} has no field {}", type, it.key());
-            continue;
-        }
-        try {
-            f->set(c, it.value(), ctx);
-        } catch (const std::exception& e) {
-            logWarning("ConsoleTest: {}.{}: {}", type, it.key(), e.what());
-        }
-    }
-}
-
 void buildConsoleTest(World& world) {
     SceneObject& root = world.createObject("ConsoleTest");
     root.setTag("Probe");
@@ -114,21 +97,37 @@ void buildConsoleTest(World& world) {
 
     SceneObject& canvas = world.createObject("Canvas");
     SceneObject& title = world.createObject("Title", &canvas);
-    widget(world, title, "Label", {{"text", "Console test"}});
     SceneObject& go = world.createObject("Go", &canvas);
-    widget(world, go, "Button", {});
     SceneObject& locked = world.createObject("Locked", &canvas);
-    widget(world, locked, "Button", {{"interactable", false}});
     SceneObject& volume = world.createObject("Volume", &canvas);
-    widget(world, volume, "Slider", {{"value", 0.5}});
     SceneObject& swatch = world.createObject("Swatch", &canvas);
-    widget(world, swatch, "Image", {{"color", {1.0, 0.0, 0.0, 1.0}}});
     SceneObject& hidden = world.createObject("Hidden", &canvas);
     hidden.setTag("Probe");
-    hidden.setActive(false);
-    widget(world, hidden, "Slider", {{"value", 0.5}});
     SceneObject& secret = world.createObject("Secret", &hidden);
-    widget(world, secret, "Button", {});
+#if IH_CONSOLE_UI
+    auto bind = [&](const char* method, const char* kind = "none") {
+        UiBinding b;
+        b.target = &root;
+        b.component = "ConsoleProbe";
+        b.method = method;
+        b.argument.kind = kind;
+        return b;
+    };
+    title.addComponent<Label>().text = "Console test";
+    go.addComponent<Button>().onClick.items().push_back(bind("Bump"));
+    auto& lockedButton = locked.addComponent<Button>();
+    lockedButton.interactable = false;
+    lockedButton.onClick.items().push_back(bind("Bump"));
+    auto& slider = volume.addComponent<Slider>();
+    slider.value = 0.5f;
+    slider.onValueChanged.items().push_back(bind("SetLevel", "dynamic float"));
+    swatch.addComponent<Image>().color = Color{1.f, 0.f, 0.f, 1.f};
+    hidden.addComponent<Slider>().value = 0.5f;
+    secret.addComponent<Button>().onClick.items().push_back(bind("Bump"));
+#else
+    (void)title, (void)go, (void)locked, (void)volume, (void)swatch, (void)secret;
+#endif
+    hidden.setActive(false);
 }
 
 }  // namespace

@@ -20,3 +20,9 @@
 #else
 #define IH_CONSOLE_AUDIO 0
 #endif
+
+#if defined(IRONHORSE_HAS_ADSERVICES) && __has_include("engine/services/ads/NetworkStatus.h")
+#define IH_CONSOLE_NETWORK 1
+#else
+#define IH_CONSOLE_NETWORK 0
+#endif

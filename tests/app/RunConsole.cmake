@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Runs `ironhorse` once (or twice with RESTART) and checks what it did.
 #   EXE      the program
 #   WORK     a scratch folder, emptied first; "@WORK@" in ARGS stands for it
