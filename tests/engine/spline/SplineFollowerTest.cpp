@@ -134,10 +134,14 @@ TEST_F(Follow, ControlPointAndEndEventsFireInOrderAndTheEndOnce) {
         float start;  // relative
         float seconds;
         std::vector<std::string> events;
+        SplineEndMode endMode = SplineEndMode::Stop;
     } cases[] = {
         {&s, FollowDirection::Forward, 0.f, 10, {"p1", "p2", "p3", "end"}},
         {&s, FollowDirection::Backward, 1.f, 10, {"p2", "p1", "p0", "end"}},
         {&s, FollowDirection::Forward, 0.5f, 10, {"p2", "p3", "end"}},
+        {&s, FollowDirection::Forward, 0.5f, 4.4f, {"p2", "p3", "end", "p2", "p1", "p0", "end"},
+         SplineEndMode::PingPong},
+        {&s, FollowDirection::Forward, 0.5f, 4.6f, {"p2", "p3", "end", "p1", "p2", "p3", "end"}, SplineEndMode::Loop},
         // A closed spline has no end; passing point 0 completes a lap.
         {&loop, FollowDirection::Forward, 0.f, loop.length() * 2.f / 10.f + 0.05f,
          {"p1", "p2", "p3", "p0", "end", "p1", "p2", "p3", "p0", "end"}},
@@ -146,6 +150,7 @@ TEST_F(Follow, ControlPointAndEndEventsFireInOrderAndTheEndOnce) {
     for (const auto& c : cases) {
         auto& f = follower(*c.spline, c.start, 10, PositionUnit::Relative);
         f.setDirection(c.way);
+        f.endMode = c.endMode;
         std::vector<std::string> seen;
         f.controlPointPassed = [&](SplineFollower&, int p) { seen.push_back("p" + std::to_string(p)); };
         f.endReached = [&](SplineFollower&) { seen.push_back("end"); };
