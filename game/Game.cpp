@@ -5,12 +5,24 @@
 #if HAS_IH_GAME_ADS
 #include "game/ads/AdsCallerManager.h"
 #endif
+#if HAS_IH_GAME_PASSENGER
+#include "game/passenger/Passenger.h"
+#endif
+#if HAS_IH_GAME_TRAIN
+#include "game/train/Train.h"
+#endif
 
 namespace game {
 
 void registerGameTypes() {
 #if HAS_IH_GAME_ADS
     registerAdsTypes();
+#endif
+#if HAS_IH_GAME_PASSENGER
+    registerPassengerTypes();
+#endif
+#if HAS_IH_GAME_TRAIN
+    registerTrainTypes();
 #endif
 }
 

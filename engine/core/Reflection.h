@@ -429,15 +429,18 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    /// A designer field: in scene files, copied with its object.
-    template <class M>
-    FieldBuilder<T> field(std::string name, M T::*member) {
-        return FieldBuilder<T>(add(std::move(name), member, false));
+    /// A designer field: in scene files, copied with its object. The member may
+    /// belong to a base class of T (twins that share their fields).
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    FieldBuilder<T> field(std::string name, M B::*member) {
+        return FieldBuilder<T>(add(std::move(name), static_cast<M T::*>(member), false));
     }
     /// Private state that the console and tests may read and write.
-    template <class M>
-    FieldBuilder<T> state(std::string name, M T::*member) {
-        return FieldBuilder<T>(add(std::move(name), member, true));
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    FieldBuilder<T> state(std::string name, M B::*member) {
+        return FieldBuilder<T>(add(std::move(name), static_cast<M T::*>(member), true));
     }
     /// A process-wide static field (`static CLASS.FIELD` on the console).
     template <class M>

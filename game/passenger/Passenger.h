@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+/// Registers the passenger mode's components.
+void registerPassengerTypes();
+}  // namespace game
