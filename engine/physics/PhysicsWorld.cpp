@@ -520,9 +520,10 @@ void PhysicsWorld::add(Rigidbody& b) {
     s->placeholder = std::make_unique<btSphereShape>(0.01f);
     b.slot_ = index;
     im.bodies[static_cast<size_t>(index)] = std::move(s);
-    // Colliders already in the world may belong to it now.
-    for (auto& c : im.colliders)
-        if (c) im.syncCollider(*c);
+    // Colliders already joined below it belong to it now.
+    for (Collider* c : b.object().getComponentsInChildren<Collider>(true)) {
+        if (ColliderSlot* s = im.colliderAt(c->slot_); s && s->collider == c) im.syncCollider(*s);
+    }
 }
 
 void PhysicsWorld::add(TrackPiece& t) {

@@ -8,12 +8,11 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// A kinematic probe passes through a trigger zone at x = 0; at step 3 (inside)
+// A kinematic probe passes through a trigger zone at x = 0; at step 5 (inside)
 // something may end its visit early.
 struct LeaveCase {
     const char* name;
-    std::function<void(World&, SceneObject& probe)> atStep3;
-    std::function<void(World&, SceneObject& probe)> atStep5;
+    std::function<void(World&, SceneObject& probe)> whileInside;
     Log expected;  // what the zone hears
 };
 
@@ -25,12 +24,12 @@ TEST_P(TriggerVisit, ZoneHearsEnterStayAndExitInOrder) {
     zone.addComponent<NoticeRecorder>();
     SceneObject& probe = box("probe", {-3, 0, 0}, {0.5f, 0.5f, 0.5f});
     body(probe, true);
+    Ref<SceneObject> alive(&probe);
     Log zoneLog;
     for (int i = 0; i < 12; ++i) {
-        if (i == 3 && c.atStep3) c.atStep3(world, probe);
-        if (i == 5 && c.atStep5) c.atStep5(world, probe);
+        if (i == 5 && c.whileInside) c.whileInside(world, probe);
         // Inside from x = -1.25 to 1.25: steps 4..8 when moving 0.5 per step.
-        if (!probe.destroyed()) probe.setPosition({-3.f + 0.5f * static_cast<float>(i), 0, 0});
+        if (SceneObject* p = alive.get()) p->setPosition({-3.f + 0.5f * static_cast<float>(i), 0, 0});
         noticeLog().clear();
         step();
         for (auto& line : noticeLog())
@@ -42,17 +41,16 @@ TEST_P(TriggerVisit, ZoneHearsEnterStayAndExitInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, TriggerVisit,
     ::testing::Values(
-        LeaveCase{"passesThrough", nullptr, nullptr,
+        LeaveCase{"passesThrough", nullptr,
                   {"4 enter probe", "4 stay probe", "5 stay probe", "6 stay probe", "7 stay probe", "8 stay probe",
                    "9 exit probe"}},
-        LeaveCase{"deactivatedInsideThenBack", nullptr,
+        LeaveCase{"deactivatedInside",
                   [](World&, SceneObject& p) { p.setActive(false); },
                   {"4 enter probe", "4 stay probe", "5 exit probe"}},
         LeaveCase{"colliderDisabledInside",
-                  [](World&, SceneObject&) {},
                   [](World&, SceneObject& p) { p.getComponent<BoxCollider>()->setEnabled(false); },
                   {"4 enter probe", "4 stay probe", "5 exit probe"}},
-        LeaveCase{"destroyedInside", nullptr,
+        LeaveCase{"destroyedInside",
                   [](World& w, SceneObject& p) { w.destroy(p); },
                   // Still there (pending destruction) at the step: the contact ends with an exit.
                   {"4 enter probe", "4 stay probe", "5 exit probe"}}),

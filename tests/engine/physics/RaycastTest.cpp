@@ -75,3 +75,19 @@ TEST_F(PhysicsTest, InactiveCollidersAreNotHit) {
 
 }  // namespace
 }  // namespace ih::test
+
+namespace ih::test {
+namespace {
+
+TEST_F(PhysicsTest, RayStartingInsideAColliderDoesNotHitIt) {
+    box("shell", {0, 0, 0}, {4, 4, 4});
+    box("rail", {0, -3, 0}, {4, 1, 4}).setTag("Rails");
+    step();
+    RaycastHit hit;
+    ASSERT_TRUE(physics->raycast({0, 1, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.tag(), "Rails");
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace ih::test
