@@ -1,10 +1,10 @@
 #include "game/ads/AdsCallerManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/core/Prefs.h"
 #include "engine/services/ads/CrashReporter.h"
@@ -43,7 +43,9 @@ std::string paidMessage(const char* what, const ih::AdValue& v) {
 AdsCallerManager& AdsCallerManager::Instance() {
     if (!_instance) {
         auto& all = liveManagers();
-        all.erase(std::remove_if(all.begin(), all.end(), [](auto& r) { return !r || r->destroyed(); }), all.end());
+        all.erase(
+            std::remove_if(all.begin(), all.end(), [](auto& r) { return !r || r->destroyed(); }),
+            all.end());
         if (!all.empty()) {
             _instance = all.front().get();
             _instance->world().keepAcrossLoads(_instance->object());
@@ -53,7 +55,9 @@ AdsCallerManager& AdsCallerManager::Instance() {
     return *_instance;
 }
 
-void AdsCallerManager::setClock(std::function<LocalClock::time_point()> now) { clock() = std::move(now); }
+void AdsCallerManager::setClock(std::function<LocalClock::time_point()> now) {
+    clock() = std::move(now);
+}
 
 AdsCallerManager::LocalClock::time_point AdsCallerManager::now() {
     return clock() ? clock()() : LocalClock::now();
@@ -89,8 +93,9 @@ void AdsCallerManager::onStart() {
 
 void AdsCallerManager::onDestroy() {
     auto& all = liveManagers();
-    all.erase(std::remove_if(all.begin(), all.end(), [this](auto& r) { return !r || r.get() == this; }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [this](auto& r) { return !r || r.get() == this; }),
+        all.end());
 }
 
 void AdsCallerManager::onApplicationPause(bool paused) {
@@ -104,12 +109,13 @@ void AdsCallerManager::onApplicationPause(bool paused) {
 
 // --- service plumbing ----------------------------------------------------------------------------
 
+// Asked afresh each time: the console or a test may put in another service.
 ih::AdService& AdsCallerManager::ads() const {
-    if (!service_) {
-        auto* self = const_cast<AdsCallerManager*>(this);
-        self->service_ = &world().service<ih::AdService>();
-    }
-    return *service_;
+    return world().service<ih::AdService>();
+}
+
+AdsCallerManager::Poster AdsCallerManager::poster() const {
+    return Poster{self_, world().findService<ih::AdService>()};
 }
 
 void AdsCallerManager::Poster::main(std::function<void(AdsCallerManager&)> work) const {
@@ -124,7 +130,9 @@ void AdsCallerManager::Poster::status(std::string message) const {
     main([message = std::move(message)](AdsCallerManager& m) { m.statusText = message; });
 }
 
-void AdsCallerManager::PrintStatus(std::string message) { poster().status(std::move(message)); }
+void AdsCallerManager::PrintStatus(std::string message) {
+    poster().status(std::move(message));
+}
 
 bool AdsCallerManager::requestsBlocked() const {
     if (world().prefs().getInt("PServicesDB") != 0) return true;
@@ -142,9 +150,9 @@ ih::AdRequest AdsCallerManager::CreateAdRequest() {
 // --- initialisation ---------------------------------------------------------------------------
 
 void AdsCallerManager::DelaySett() {
-    ads();
+    ih::AdService& service = ads();
     const Poster p = poster();
-    service_->initialize([p](ih::InitStatus status) {
+    service.initialize([p](ih::InitStatus status) {
         p.main([status](AdsCallerManager& m) { m.HandleInitCompleteAction(status); });
     });
 }
@@ -174,7 +182,8 @@ void AdsCallerManager::RequestInterstitial() {
                 }
                 if (!ad) {
                     p.status("Interstitial ad failed to load.");
-                    p.main([](AdsCallerManager& m) { m.world().prefs().setInt("AdScreenShow", 0); });
+                    p.main(
+                        [](AdsCallerManager& m) { m.world().prefs().setInt("AdScreenShow", 0); });
                     return;
                 }
                 p.status("Interstitial ad loaded.");
@@ -205,10 +214,12 @@ void AdsCallerManager::attachInterstitialHandlers(ih::InterstitialAd& ad) {
     });
     ad.onAdImpressionRecorded.connect([p] { p.status("Interstitial ad recorded an impression."); });
     ad.onAdClicked.connect([p] { p.status("Interstitial ad recorded a click."); });
-    ad.onAdFullScreenContentFailed.connect(
-        [p](const ih::AdError& e) { p.status("Interstitial ad failed to show with error: " + e.getMessage()); });
-    ad.onAdPaid.connect(
-        [p](const ih::AdValue& v) { p.status(paidMessage("Interstitial ad received a paid event.", v)); });
+    ad.onAdFullScreenContentFailed.connect([p](const ih::AdError& e) {
+        p.status("Interstitial ad failed to show with error: " + e.getMessage());
+    });
+    ad.onAdPaid.connect([p](const ih::AdValue& v) {
+        p.status(paidMessage("Interstitial ad received a paid event.", v));
+    });
 }
 
 bool AdsCallerManager::ShowInterstitial() {
@@ -229,7 +240,8 @@ void AdsCallerManager::AdaptiveBanner() {
     if (requestsBlocked()) return;
     AdaptiveBannerCounter = 1;
     if (adaptiveBanner) adaptiveBanner->destroy();
-    adaptiveBanner = ads().createBanner(AdaptiveBannerAdId, ih::BannerSize::AdaptiveFullWidth, ih::AdPosition::Top);
+    adaptiveBanner = ads().createBanner(AdaptiveBannerAdId, ih::BannerSize::AdaptiveFullWidth,
+                                        ih::AdPosition::Top);
     const Poster p = poster();
     adaptiveBanner->onBannerAdLoaded.connect([p] {
         p.status("Banner ad loaded.");
@@ -247,8 +259,8 @@ void AdsCallerManager::RectangularBanner() {
     if (requestsBlocked()) return;
     RectangularBannerCounter = 1;
     if (rectangularBanner) rectangularBanner->destroy();
-    rectangularBanner =
-        ads().createBanner(RectangularBannerAdId, ih::BannerSize::MediumRectangle, ih::AdPosition::BottomLeft);
+    rectangularBanner = ads().createBanner(RectangularBannerAdId, ih::BannerSize::MediumRectangle,
+                                           ih::AdPosition::BottomLeft);
     const Poster p = poster();
     rectangularBanner->onBannerAdLoaded.connect([p] {
         p.status("Banner ad loaded.");
@@ -307,23 +319,24 @@ void AdsCallerManager::RequestAndLoadAppOpenAd() {
         appOpenAd = nullptr;
     }
     const Poster p = poster();
-    ads().loadAppOpenAd(OpenAdId, ih::ScreenOrientation::LandscapeLeft, CreateAdRequest(),
-                        [p](std::shared_ptr<ih::AppOpenAd> ad, std::optional<ih::AdError> error) {
-                            if (error) {
-                                p.status("App open ad failed to load with error: " + error->getMessage());
-                                return;
-                            }
-                            if (!ad) {
-                                p.status("App open ad failed to load.");
-                                return;
-                            }
-                            p.status("App Open ad loaded. Please background the app and return.");
-                            p.main([ad](AdsCallerManager& m) {
-                                m.appOpenAd = ad;
-                                m.appOpenExpireTime = now() + m.APPOPEN_TIMEOUT;
-                                m.attachAppOpenHandlers(*ad);
-                            });
-                        });
+    ads().loadAppOpenAd(
+        OpenAdId, ih::ScreenOrientation::LandscapeLeft, CreateAdRequest(),
+        [p](std::shared_ptr<ih::AppOpenAd> ad, std::optional<ih::AdError> error) {
+            if (error) {
+                p.status("App open ad failed to load with error: " + error->getMessage());
+                return;
+            }
+            if (!ad) {
+                p.status("App open ad failed to load.");
+                return;
+            }
+            p.status("App Open ad loaded. Please background the app and return.");
+            p.main([ad](AdsCallerManager& m) {
+                m.appOpenAd = ad;
+                m.appOpenExpireTime = now() + m.APPOPEN_TIMEOUT;
+                m.attachAppOpenHandlers(*ad);
+            });
+        });
 }
 
 void AdsCallerManager::attachAppOpenHandlers(ih::AppOpenAd& ad) {
@@ -338,10 +351,12 @@ void AdsCallerManager::attachAppOpenHandlers(ih::AppOpenAd& ad) {
     });
     ad.onAdImpressionRecorded.connect([p] { p.status("App open ad recorded an impression."); });
     ad.onAdClicked.connect([p] { p.status("App open ad recorded a click."); });
-    ad.onAdFullScreenContentFailed.connect(
-        [p](const ih::AdError& e) { p.status("App open ad failed to show with error: " + e.getMessage()); });
-    ad.onAdPaid.connect(
-        [p](const ih::AdValue& v) { p.status(paidMessage("App open ad received a paid event.", v)); });
+    ad.onAdFullScreenContentFailed.connect([p](const ih::AdError& e) {
+        p.status("App open ad failed to show with error: " + e.getMessage());
+    });
+    ad.onAdPaid.connect([p](const ih::AdValue& v) {
+        p.status(paidMessage("App open ad received a paid event.", v));
+    });
 }
 
 bool AdsCallerManager::IsAppOpenAdAvailable() const {
@@ -357,7 +372,8 @@ void AdsCallerManager::ShowAppOpenAd() {
     }
 }
 
-// --- reflection ------------------------------------------------------------------------------------
+// --- reflection
+// ------------------------------------------------------------------------------------
 
 void AdsCallerManager::reflect(ih::TypeBuilder<AdsCallerManager>& t) {
     t.field("Android_AdaptiveBannerAdId", &AdsCallerManager::Android_AdaptiveBannerAdId);

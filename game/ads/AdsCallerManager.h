@@ -22,7 +22,7 @@
 namespace game {
 
 class AdsCallerManager : public ih::Component {
-public:
+  public:
     using LocalClock = std::chrono::system_clock;
 
     // --- designer data --------------------------------------------------------------
@@ -80,13 +80,13 @@ public:
 
     static void reflect(ih::TypeBuilder<AdsCallerManager>& t);
 
-protected:
+  protected:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
     void onApplicationPause(bool paused) override;
 
-private:
+  private:
     void DelaySett();
     void HandleInitCompleteAction(const ih::InitStatus& status);
     ih::AdRequest CreateAdRequest();
@@ -106,7 +106,7 @@ private:
         void main(std::function<void(AdsCallerManager&)> work) const;
         void status(std::string message) const;
     };
-    Poster poster() const { return Poster{self_, service_}; }
+    Poster poster() const;
     void bannerLoaded(bool adaptive);
     void bannerFailed(bool adaptive);
     void attachInterstitialHandlers(ih::InterstitialAd& ad);
@@ -116,7 +116,6 @@ private:
     /// The single instance (reads empty once it is destroyed).
     static ih::Ref<AdsCallerManager> _instance;
     ih::Ref<AdsCallerManager> self_;
-    ih::AdService* service_ = nullptr;  // found when the service is first used
 };
 
 /// Registers the advertising components (AdsCallerManager).

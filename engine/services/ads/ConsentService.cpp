@@ -6,7 +6,7 @@
 namespace ih {
 
 class SimulatedConsentService::Form : public ConsentForm {
-public:
+  public:
     explicit Form(SimulatedConsentService& service) : service_(service) {}
     void show(FormResult dismissed) override {
         std::string error;
@@ -24,17 +24,20 @@ public:
         });
     }
 
-private:
+  private:
     // Forms are handed out by the service and die with the game's session; the
     // service outlives every component that holds one.
     SimulatedConsentService& service_;
 };
 
-SimulatedConsentService::SimulatedConsentService(World& world, std::shared_ptr<NetworkStatus> network,
+SimulatedConsentService::SimulatedConsentService(World& world,
+                                                 std::shared_ptr<NetworkStatus> network,
                                                  SimulatedConsentConfig config)
     : world_(world), network_(std::move(network)), config_(std::move(config)) {}
 
-SimulatedConsentService::~SimulatedConsentService() { worker_.stop(); }
+SimulatedConsentService::~SimulatedConsentService() {
+    worker_.stop();
+}
 
 void SimulatedConsentService::requestConsentInfoUpdate(const ConsentRequestParameters& /*params*/,
                                                        FormResult done) {
@@ -49,7 +52,7 @@ void SimulatedConsentService::requestConsentInfoUpdate(const ConsentRequestParam
     worker_.post(cfg.delaySeconds, [this, stored, cfg, error, done = std::move(done)] {
         if (!error) {
             std::lock_guard lock(mutex_);
-            status_ = stored != 0          ? ConsentStatus::Obtained
+            status_ = stored != 0           ? ConsentStatus::Obtained
                       : cfg.consentRequired ? ConsentStatus::Required
                                             : ConsentStatus::NotRequired;
             formAvailable_ = cfg.formAvailable;
@@ -129,6 +132,8 @@ bool SimulatedConsentService::answer(bool personalised) {
     return true;
 }
 
-int SimulatedConsentService::storedAnswer() const { return world_.prefs().getInt(kAnswerKey); }
+int SimulatedConsentService::storedAnswer() const {
+    return world_.prefs().getInt(kAnswerKey);
+}
 
 }  // namespace ih

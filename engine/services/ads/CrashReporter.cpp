@@ -1,12 +1,12 @@
 #include "engine/services/ads/CrashReporter.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 
@@ -61,8 +61,17 @@ FileCrashReporter::~FileCrashReporter() {
     worker_.stop();
 }
 
+void FileCrashReporter::setDependencies(DependencyStatus status) {
+    std::lock_guard lock(mutex_);
+    config_.dependencies = status;
+}
+
 void FileCrashReporter::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
-    const DependencyStatus status = config_.dependencies;
+    DependencyStatus status;
+    {
+        std::lock_guard lock(mutex_);
+        status = config_.dependencies;
+    }
     worker_.post(config_.delaySeconds, [status, done = std::move(done)] {
         if (done) done(status);
     });
@@ -72,10 +81,12 @@ void FileCrashReporter::setReportUncaughtExceptionsAsFatal(bool on) {
     fatalOn_.store(on);
     if (on) {
         FileCrashReporter* expected = nullptr;
-        if (gFatalReporter.compare_exchange_strong(expected, this)) gPreviousHandler = std::set_terminate(onTerminate);
+        if (gFatalReporter.compare_exchange_strong(expected, this))
+            gPreviousHandler = std::set_terminate(onTerminate);
     } else {
         FileCrashReporter* expected = this;
-        if (gFatalReporter.compare_exchange_strong(expected, nullptr)) std::set_terminate(gPreviousHandler);
+        if (gFatalReporter.compare_exchange_strong(expected, nullptr))
+            std::set_terminate(gPreviousHandler);
     }
 }
 
@@ -95,7 +106,8 @@ void FileCrashReporter::reportFatal(const std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec) {
-        logError("crash report not written: cannot create {}: {}", directory_.string(), ec.message());
+        logError("crash report not written: cannot create {}: {}", directory_.string(),
+                 ec.message());
         return;
     }
     std::filesystem::permissions(directory_, std::filesystem::perms::owner_all, ec);
@@ -108,11 +120,13 @@ void FileCrashReporter::reportFatal(const std::string& error) {
     char iso[32];
     std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &utc);
 
-    const std::string body = fmt::format("ironhorse fatal error\ntime: {}\nerror: {}\n", iso, error);
+    const std::string body =
+        fmt::format("ironhorse fatal error\ntime: {}\nerror: {}\n", iso, error);
     // O_EXCL|O_NOFOLLOW: never follow or overwrite something planted under our name.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto file = directory_ / fmt::format("crash-{}-{}.txt", stamp, sequence_++);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             logError("crash report not written to {}", file.string());

@@ -29,7 +29,7 @@ enum class DependencyStatus { Available, Unavailable };
 const char* dependencyStatusName(DependencyStatus status);
 
 class CrashReporter {
-public:
+  public:
     virtual ~CrashReporter() = default;
     virtual void checkAndFixDependencies(std::function<void(DependencyStatus)> done) = 0;
     /// From now on an uncaught error ends the process with a fatal report.
@@ -48,7 +48,7 @@ struct FileCrashReporterConfig {
 };
 
 class FileCrashReporter : public CrashReporter {
-public:
+  public:
     explicit FileCrashReporter(FileCrashReporterConfig config = {});
     ~FileCrashReporter() override;
 
@@ -61,6 +61,8 @@ public:
     /// main calls it from its last catch); false when the switch is off.
     bool reportUncaught(std::exception_ptr error);
 
+    /// What the next dependency check answers (tests and the console).
+    void setDependencies(DependencyStatus status);
     bool fatalReportsOn() const { return fatalOn_.load(); }
     std::vector<std::string> nonFatalReports() const;
     /// The files written so far in this run.
@@ -72,7 +74,7 @@ public:
     /// $HOME/.local/share/ironhorse/crashes, else a relative "crashes".
     static std::filesystem::path defaultDirectory();
 
-private:
+  private:
     FileCrashReporterConfig config_;
     std::filesystem::path directory_;
     std::atomic<bool> fatalOn_{false};

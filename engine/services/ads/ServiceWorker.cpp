@@ -8,11 +8,14 @@ namespace ih {
 
 ServiceWorker::ServiceWorker() : thread_([this] { run(); }) {}
 
-ServiceWorker::~ServiceWorker() { stop(); }
+ServiceWorker::~ServiceWorker() {
+    stop();
+}
 
 void ServiceWorker::post(double delaySeconds, std::function<void()> task) {
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(delaySeconds < 0 ? 0 : delaySeconds));
+    const auto due =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(delaySeconds < 0 ? 0 : delaySeconds));
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;

@@ -13,16 +13,26 @@ namespace {
 
 const std::vector<HouseCreative>& creatives() {
     static const std::vector<HouseCreative> all = {
-        {"Passenger career", "Stop exactly at the platform and let everyone board",
-         {0.09f, 0.24f, 0.45f, 1.f}, {1.f, 0.82f, 0.25f, 1.f}},
-        {"Cargo career", "Load containers with the gantry crane and couple your wagons",
-         {0.36f, 0.20f, 0.09f, 1.f}, {0.98f, 0.62f, 0.20f, 1.f}},
-        {"Traffic manager", "Switch lights and junctions: bring every train home safely",
-         {0.10f, 0.32f, 0.18f, 1.f}, {0.55f, 0.95f, 0.45f, 1.f}},
-        {"Race mode", "Boost past the rival on the parallel track",
-         {0.45f, 0.07f, 0.10f, 1.f}, {1.f, 0.90f, 0.90f, 1.f}},
-        {"New trains in the garage", "Buy a faster locomotive and paint it in your livery",
-         {0.18f, 0.18f, 0.22f, 1.f}, {0.40f, 0.80f, 1.f, 1.f}},
+        {"Passenger career",
+         "Stop exactly at the platform and let everyone board",
+         {0.09f, 0.24f, 0.45f, 1.f},
+         {1.f, 0.82f, 0.25f, 1.f}},
+        {"Cargo career",
+         "Load containers with the gantry crane and couple your wagons",
+         {0.36f, 0.20f, 0.09f, 1.f},
+         {0.98f, 0.62f, 0.20f, 1.f}},
+        {"Traffic manager",
+         "Switch lights and junctions: bring every train home safely",
+         {0.10f, 0.32f, 0.18f, 1.f},
+         {0.55f, 0.95f, 0.45f, 1.f}},
+        {"Race mode",
+         "Boost past the rival on the parallel track",
+         {0.45f, 0.07f, 0.10f, 1.f},
+         {1.f, 0.90f, 0.90f, 1.f}},
+        {"New trains in the garage",
+         "Buy a faster locomotive and paint it in your livery",
+         {0.18f, 0.18f, 0.22f, 1.f},
+         {0.40f, 0.80f, 1.f, 1.f}},
     };
     return all;
 }
@@ -35,14 +45,20 @@ const HouseCreative& houseCreative(int index) {
     return all[static_cast<size_t>(((index % n) + n) % n)];
 }
 
-int houseCreativeCount() { return static_cast<int>(creatives().size()); }
+int houseCreativeCount() {
+    return static_cast<int>(creatives().size());
+}
 
 const char* adFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::AdaptiveBanner: return "adaptiveBanner";
-        case AdFormat::RectangularBanner: return "rectangularBanner";
-        case AdFormat::AppOpen: return "appOpen";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::AdaptiveBanner:
+            return "adaptiveBanner";
+        case AdFormat::RectangularBanner:
+            return "rectangularBanner";
+        case AdFormat::AppOpen:
+            return "appOpen";
     }
     return "?";
 }
@@ -92,8 +108,9 @@ struct SimAdCore {
 
 /// What both full-screen formats share; `ad` is the FullScreenAd face.
 class SimFullScreenBase {
-public:
-    SimFullScreenBase(const std::shared_ptr<SimAdCore>& core, AdFormat format, HouseCreative creative)
+  public:
+    SimFullScreenBase(const std::shared_ptr<SimAdCore>& core, AdFormat format,
+                      HouseCreative creative)
         : core_(core), format_(format), creative_(std::move(creative)) {}
     virtual ~SimFullScreenBase() = default;
     virtual FullScreenAd& face() = 0;
@@ -107,13 +124,18 @@ public:
         const SimulatedAdConfig cfg = core->configNow();
         auto me = self();
         if (destroyed_.load() || shown_.exchange(true)) {
-            core->worker.post(0, [me] { me->fireIfLive([&] { me->face().onAdFullScreenContentFailed.fire(
-                                              AdError{"The ad has already been shown or destroyed."}); }); });
+            core->worker.post(0, [me] {
+                me->fireIfLive([&] {
+                    me->face().onAdFullScreenContentFailed.fire(
+                        AdError{"The ad has already been shown or destroyed."});
+                });
+            });
             return;
         }
         if (!cfg.showError.empty()) {
             core->worker.post(0, [me, error = cfg.showError] {
-                me->fireIfLive([&] { me->face().onAdFullScreenContentFailed.fire(AdError{error}); });
+                me->fireIfLive(
+                    [&] { me->face().onAdFullScreenContentFailed.fire(AdError{error}); });
             });
             return;
         }
@@ -121,13 +143,15 @@ public:
             std::lock_guard lock(core->mutex);
             core->showing = me;
             core->shownAt = SteadyClock::now();
-            core->countdown = format_ == AdFormat::Interstitial ? cfg.interstitialCountdownSeconds : 0;
+            core->countdown =
+                format_ == AdFormat::Interstitial ? cfg.interstitialCountdownSeconds : 0;
         }
         core->worker.post(0, [me, cfg] {
             me->fireIfLive([&] {
                 me->face().onAdFullScreenContentOpened.fire();
                 me->face().onAdImpressionRecorded.fire();
-                if (cfg.paidValueMicros != 0) me->face().onAdPaid.fire(AdValue{cfg.paidCurrency, cfg.paidValueMicros});
+                if (cfg.paidValueMicros != 0)
+                    me->face().onAdPaid.fire(AdValue{cfg.paidCurrency, cfg.paidValueMicros});
             });
         });
     }
@@ -136,7 +160,8 @@ public:
         auto core = core_.lock();
         if (!core) return;
         auto me = self();
-        core->worker.post(0, [me] { me->fireIfLive([&] { me->face().onAdFullScreenContentClosed.fire(); }); });
+        core->worker.post(
+            0, [me] { me->fireIfLive([&] { me->face().onAdFullScreenContentClosed.fire(); }); });
     }
 
     void clicked() {
@@ -157,7 +182,7 @@ public:
     AdFormat format() const { return format_; }
     const HouseCreative& creative() const { return creative_; }
 
-private:
+  private:
     template <class F>
     void fireIfLive(F&& f) {
         if (!destroyed_.load()) f();
@@ -173,7 +198,7 @@ template <class Face>
 class SimFullScreen final : public Face,
                             public SimFullScreenBase,
                             public std::enable_shared_from_this<SimFullScreen<Face>> {
-public:
+  public:
     using SimFullScreenBase::SimFullScreenBase;
     bool canShowAd() const override { return canShow(); }
     void show() override { SimFullScreenBase::show(); }
@@ -183,19 +208,26 @@ public:
 };
 
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
-public:
-    SimBanner(const std::shared_ptr<SimAdCore>& core, std::string unitId, BannerSize size, AdPosition position, HouseCreative creative)
-        : core_(core), unitId_(std::move(unitId)), size_(size), position_(position), creative_(std::move(creative)) {}
+  public:
+    SimBanner(const std::shared_ptr<SimAdCore>& core, std::string unitId, BannerSize size,
+              AdPosition position, HouseCreative creative)
+        : core_(core),
+          unitId_(std::move(unitId)),
+          size_(size),
+          position_(position),
+          creative_(std::move(creative)) {}
 
     void load(const AdRequest& request) override {
         auto core = core_.lock();
         if (!core || destroyed_.load()) return;
         lastRequest_ = request;
-        const AdFormat format =
-            size_ == BannerSize::AdaptiveFullWidth ? AdFormat::AdaptiveBanner : AdFormat::RectangularBanner;
+        const AdFormat format = size_ == BannerSize::AdaptiveFullWidth
+                                    ? AdFormat::AdaptiveBanner
+                                    : AdFormat::RectangularBanner;
         core->record(format, unitId_, request);
         const SimulatedAdConfig cfg = core->configNow();
-        const FormatBehaviour& b = format == AdFormat::AdaptiveBanner ? cfg.adaptiveBanner : cfg.rectangularBanner;
+        const FormatBehaviour& b =
+            format == AdFormat::AdaptiveBanner ? cfg.adaptiveBanner : cfg.rectangularBanner;
         std::optional<AdError> error;
         if (!core->online()) {
             error = AdError{cfg.offlineError};
@@ -228,7 +260,7 @@ public:
     AdPosition position() const { return position_; }
     const HouseCreative& creative() const { return creative_; }
 
-private:
+  private:
     std::weak_ptr<SimAdCore> core_;
     std::string unitId_;
     BannerSize size_;
@@ -247,7 +279,9 @@ SimulatedAdService::SimulatedAdService(World& world, std::shared_ptr<NetworkStat
                                        SimulatedAdConfig config)
     : core_(std::make_shared<detail::SimAdCore>(world, std::move(network), std::move(config))) {}
 
-SimulatedAdService::~SimulatedAdService() { core_->worker.stop(); }
+SimulatedAdService::~SimulatedAdService() {
+    core_->worker.stop();
+}
 
 void SimulatedAdService::initialize(std::function<void(InitStatus)> done) {
     auto* core = core_.get();
@@ -260,7 +294,9 @@ void SimulatedAdService::initialize(std::function<void(InitStatus)> done) {
     });
 }
 
-void SimulatedAdService::runOnMainThread(std::function<void()> work) { core_->world.post(std::move(work)); }
+void SimulatedAdService::runOnMainThread(std::function<void()> work) {
+    core_->world.post(std::move(work));
+}
 
 void SimulatedAdService::loadInterstitial(const std::string& unitId, const AdRequest& request,
                                           InterstitialLoaded done) {
@@ -274,19 +310,21 @@ void SimulatedAdService::loadInterstitial(const std::string& unitId, const AdReq
         if (!cfg.interstitial.empty) error = AdError{cfg.interstitial.error};
     } else {
         ad = std::make_shared<detail::SimFullScreen<InterstitialAd>>(core_, AdFormat::Interstitial,
-                                                                    core_->nextCreative());
+                                                                     core_->nextCreative());
     }
     core_->worker.post(cfg.delaySeconds, [ad, error, done = std::move(done)] {
         if (done) done(ad, error);
     });
 }
 
-std::shared_ptr<BannerView> SimulatedAdService::createBanner(const std::string& unitId, BannerSize size,
-                                                             AdPosition position) {
-    auto banner = std::make_shared<detail::SimBanner>(core_, unitId, size, position, core_->nextCreative());
+std::shared_ptr<BannerView> SimulatedAdService::createBanner(const std::string& unitId,
+                                                             BannerSize size, AdPosition position) {
+    auto banner =
+        std::make_shared<detail::SimBanner>(core_, unitId, size, position, core_->nextCreative());
     std::lock_guard lock(core_->mutex);
     auto& list = core_->banners;
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(banner);
     return banner;
 }
@@ -302,14 +340,17 @@ void SimulatedAdService::loadAppOpenAd(const std::string& unitId, ScreenOrientat
     } else if (!cfg.appOpen.fill) {
         if (!cfg.appOpen.empty) error = AdError{cfg.appOpen.error};
     } else {
-        ad = std::make_shared<detail::SimFullScreen<AppOpenAd>>(core_, AdFormat::AppOpen, core_->nextCreative());
+        ad = std::make_shared<detail::SimFullScreen<AppOpenAd>>(core_, AdFormat::AppOpen,
+                                                                core_->nextCreative());
     }
     core_->worker.post(cfg.delaySeconds, [ad, error, done = std::move(done)] {
         if (done) done(ad, error);
     });
 }
 
-SimulatedAdConfig SimulatedAdService::config() const { return core_->configNow(); }
+SimulatedAdConfig SimulatedAdService::config() const {
+    return core_->configNow();
+}
 
 void SimulatedAdService::setConfig(SimulatedAdConfig config) {
     std::lock_guard lock(core_->mutex);
@@ -341,7 +382,9 @@ void SimulatedAdService::refreshBanners() {
     for (auto& b : live) b->reload();
 }
 
-void SimulatedAdService::waitIdle() { core_->worker.waitIdle(); }
+void SimulatedAdService::waitIdle() {
+    core_->worker.waitIdle();
+}
 
 HouseAds SimulatedAdService::houseAds() const {
     HouseAds out;
@@ -350,7 +393,8 @@ HouseAds SimulatedAdService::houseAds() const {
         out.fullScreenVisible = true;
         out.fullScreenFormat = s->format();
         out.fullScreen = s->creative();
-        const double shownFor = std::chrono::duration<double>(detail::SteadyClock::now() - core_->shownAt).count();
+        const double shownFor =
+            std::chrono::duration<double>(detail::SteadyClock::now() - core_->shownAt).count();
         out.closeInSeconds = std::max(0.0, core_->countdown - shownFor);
         out.closeable = out.closeInSeconds <= 0;
     }
@@ -373,7 +417,8 @@ bool SimulatedAdService::closeInterstitial() {
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->showing || core_->showing->format() != AdFormat::Interstitial) return false;
-        const double shownFor = std::chrono::duration<double>(detail::SteadyClock::now() - core_->shownAt).count();
+        const double shownFor =
+            std::chrono::duration<double>(detail::SteadyClock::now() - core_->shownAt).count();
         if (shownFor < core_->countdown) return false;
         ad = std::move(core_->showing);
         core_->showing.reset();

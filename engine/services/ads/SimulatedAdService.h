@@ -55,7 +55,7 @@ struct SimAdCore;
 }
 
 class SimulatedAdService : public AdService {
-public:
+  public:
     /// `world` receives runOnMainThread work; `network` may be shared with the
     /// rest of the device (none: always reachable).
     explicit SimulatedAdService(World& world, std::shared_ptr<NetworkStatus> network = nullptr,
@@ -65,11 +65,12 @@ public:
     // --- AdService -----------------------------------------------------------------
     void initialize(std::function<void(InitStatus)> done) override;
     void runOnMainThread(std::function<void()> work) override;
-    void loadInterstitial(const std::string& unitId, const AdRequest& request, InterstitialLoaded done) override;
+    void loadInterstitial(const std::string& unitId, const AdRequest& request,
+                          InterstitialLoaded done) override;
     std::shared_ptr<BannerView> createBanner(const std::string& unitId, BannerSize size,
                                              AdPosition position) override;
-    void loadAppOpenAd(const std::string& unitId, ScreenOrientation orientation, const AdRequest& request,
-                       AppOpenLoaded done) override;
+    void loadAppOpenAd(const std::string& unitId, ScreenOrientation orientation,
+                       const AdRequest& request, AppOpenLoaded done) override;
 
     // --- steering (main thread) --------------------------------------------------------
     SimulatedAdConfig config() const;
@@ -92,7 +93,7 @@ public:
     /// The player clicked the creative of `format` (fires clicked when it is on screen).
     bool click(AdFormat format);
 
-private:
+  private:
     std::shared_ptr<detail::SimAdCore> core_;
 };
 

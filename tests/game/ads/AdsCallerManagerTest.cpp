@@ -114,8 +114,8 @@ TEST_F(AdsWorld, FailedBannerLoadsAreRetriedExactlyTwiceThreeSecondsApart) {
     };
     for (Case c : {Case{"rectangle", AdFormat::RectangularBanner, &Manager::RectangularBanner,
                         &Manager::RectangularCounter, &Manager::RectangularBannerCounter},
-                   Case{"adaptive", AdFormat::AdaptiveBanner, &Manager::AdaptiveBanner, &Manager::AdaptiveCounter,
-                        &Manager::AdaptiveBannerCounter}}) {
+                   Case{"adaptive", AdFormat::AdaptiveBanner, &Manager::AdaptiveBanner,
+                        &Manager::AdaptiveCounter, &Manager::AdaptiveBannerCounter}}) {
         SCOPED_TRACE(c.name);
         auto cfg = ih::SimulatedServicesConfig::immediate();
         cfg.ads.rectangularBanner.fill = cfg.ads.adaptiveBanner.fill = false;
@@ -218,7 +218,8 @@ TEST_F(AdsWorld, AppOpenAdExpiresFourHoursAfterLoading) {
     };
     const auto base = std::chrono::system_clock::now();
     for (Case c : {Case{std::chrono::hours(3) + std::chrono::minutes(59), true},
-                   Case{std::chrono::hours(4), false}, Case{std::chrono::hours(4) + std::chrono::seconds(1), false}}) {
+                   Case{std::chrono::hours(4), false},
+                   Case{std::chrono::hours(4) + std::chrono::seconds(1), false}}) {
         SCOPED_TRACE(c.later.count());
         restart();
         auto t = base;
@@ -262,8 +263,9 @@ TEST_F(AdsWorld, RequestsCarryGameKeywordOnlyWhileNpaIsZeroAndAlwaysTheNpaExtra)
         bool keyword;
         const char* extra;
     };
-    for (Case c : {Case{"absent", std::nullopt, std::nullopt, true, "0"}, Case{"one", 1, std::nullopt, false, "1"},
-                   Case{"set later", 0, 1, false, "0"}, Case{"cleared later", 1, 0, true, "1"}}) {
+    for (Case c : {Case{"absent", std::nullopt, std::nullopt, true, "0"},
+                   Case{"one", 1, std::nullopt, false, "1"}, Case{"set later", 0, 1, false, "0"},
+                   Case{"cleared later", 1, 0, true, "1"}}) {
         SCOPED_TRACE(c.name);
         ih::World w;
         auto s = ih::installSimulatedServices(w, ih::SimulatedServicesConfig::immediate());
@@ -289,8 +291,10 @@ TEST_F(AdsWorld, StatusMessagesAreExact) {
         std::optional<int> adScreenShow;
     };
     const std::vector<Case> cases = {
-        {"all filled", [](ih::SimulatedAdConfig&) {},
-         {"Banner ad loaded.", "Interstitial ad loaded.", "App Open ad loaded. Please background the app and return."},
+        {"all filled",
+         [](ih::SimulatedAdConfig&) {},
+         {"Banner ad loaded.", "Interstitial ad loaded.",
+          "App Open ad loaded. Please background the app and return."},
          1},
         {"errors",
          [](ih::SimulatedAdConfig& c) {
@@ -298,7 +302,8 @@ TEST_F(AdsWorld, StatusMessagesAreExact) {
              c.appOpen = {false, "No fill.", false};
              c.adaptiveBanner = {false, "Bad unit.", false};
          },
-         {"Interstitial ad failed to load with error: Timeout.", "App open ad failed to load with error: No fill.",
+         {"Interstitial ad failed to load with error: Timeout.",
+          "App open ad failed to load with error: No fill.",
           "Banner ad failed to load with error: Bad unit."},
          std::nullopt},
         {"neither ad nor error",
@@ -315,7 +320,8 @@ TEST_F(AdsWorld, StatusMessagesAreExact) {
         auto cfg = ih::SimulatedServicesConfig::immediate();
         c.configure(cfg.ads);
         auto s = ih::installSimulatedServices(w, cfg);
-        w.scenes().addBuilder("A", [](ih::World& ww) { ww.createObject("Ads").addComponent<Manager>(); });
+        w.scenes().addBuilder(
+            "A", [](ih::World& ww) { ww.createObject("Ads").addComponent<Manager>(); });
         ih::Log::clear();
         ASSERT_TRUE(w.loadSceneNow("A"));
         for (int i = 0; i < 20; ++i) {
@@ -348,8 +354,8 @@ TEST_F(AdsWorld, ShowEventsLogTheirLinesAndPaidEventsKeepTheirOddFormat) {
     run(0.1f);
     for (const char* line : {"Interstitial ad opening.", "Interstitial ad recorded an impression.",
                              "Interstitial ad received a paid event. (currency: USD, value: 1500",
-                             "Interstitial ad recorded a click.", "Interstitial ad closed.", "App open ad opened.",
-                             "App open ad recorded an impression.",
+                             "Interstitial ad recorded a click.", "Interstitial ad closed.",
+                             "App open ad opened.", "App open ad recorded an impression.",
                              "App open ad received a paid event. (currency: USD, value: 1500",
                              "App open ad recorded a click.", "App open ad closed."}) {
         EXPECT_TRUE(logged(line)) << line;
@@ -374,9 +380,13 @@ TEST_F(AdsWorld, FailedShowsAreReported) {
 TEST_F(AdsWorld, WorkerCallbacksLogAtOnceButChangeTheManagerOnlyAtTheNextFrame) {
     ASSERT_TRUE(world->loadSceneNow("A"));
     Manager& m = Manager::Instance();
-    for (int i = 0; i < 6; ++i) world->frame(0.05f);  // past DelaySett's 0.2 s
-    services.waitIdle();                              // the init answer is posted, not run
-    EXPECT_TRUE(services.ads->initialized());
+    // Frame by frame until DelaySett has asked; waiting on the worker after each
+    // frame leaves the init answer posted but not yet run.
+    for (int i = 0; i < 20 && !services.ads->initialized(); ++i) {
+        world->frame(0.05f);
+        services.waitIdle();
+    }
+    ASSERT_TRUE(services.ads->initialized());
     EXPECT_EQ(m.statusText, "");
     EXPECT_EQ(requestsOf(AdFormat::Interstitial), 0u);
     world->frame(0.05f);

@@ -17,7 +17,7 @@
 namespace game::test {
 
 class AdsWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerAdsTypes();
         AdsCallerManager::setClock(nullptr);
@@ -34,7 +34,8 @@ protected:
         services = ih::installSimulatedServices(*world, std::move(config));
         for (const char* scene : {"A", "B"}) {
             world->scenes().addBuilder(scene, [scene](ih::World& w) {
-                auto& m = w.createObject(std::string("Ads") + scene).addComponent<AdsCallerManager>();
+                auto& m =
+                    w.createObject(std::string("Ads") + scene).addComponent<AdsCallerManager>();
                 m.Android_AdaptiveBannerAdId = "unit-top";
                 m.Android_RectangularBannerAdId = "unit-rect";
                 m.Android_InterstitialAdId = "unit-inter";
@@ -64,8 +65,8 @@ protected:
     }
     size_t requestsOf(ih::AdFormat format) const {
         auto all = services.ads->requests();
-        return static_cast<size_t>(
-            std::count_if(all.begin(), all.end(), [format](auto& r) { return r.format == format; }));
+        return static_cast<size_t>(std::count_if(all.begin(), all.end(),
+                                                 [format](auto& r) { return r.format == format; }));
     }
     static std::vector<std::string> logTexts() {
         std::vector<std::string> out;

@@ -10,12 +10,14 @@ namespace ih {
 namespace {
 
 class SimAds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::setEcho(false);
         s = installSimulatedServices(world, SimulatedServicesConfig::immediate());
     }
-    AdRequest request() { return AdRequest::Builder().addKeyword("game").addExtra("npa", "0").build(); }
+    AdRequest request() {
+        return AdRequest::Builder().addKeyword("game").addExtra("npa", "0").build();
+    }
 
     World world;
     SimulatedServices s;
@@ -54,9 +56,10 @@ TEST_F(SimAds, LoadsFillOrFailPerFormatOnTheWorker) {
             std::optional<AdError> error;
             std::thread::id thread;
         } inter, open;
-        s.ads->loadInterstitial("u", request(), [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
-            inter = {ad != nullptr, e, std::this_thread::get_id()};
-        });
+        s.ads->loadInterstitial("u", request(),
+                                [&](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) {
+                                    inter = {ad != nullptr, e, std::this_thread::get_id()};
+                                });
         s.ads->loadAppOpenAd("u", ScreenOrientation::LandscapeLeft, request(),
                              [&](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> e) {
                                  open = {ad != nullptr, e, std::this_thread::get_id()};
@@ -75,7 +78,8 @@ TEST_F(SimAds, LoadsFillOrFailPerFormatOnTheWorker) {
 
 TEST_F(SimAds, RequestsAreRecordedWithTheirKeywordsAndExtras) {
     s.ads->loadInterstitial("unit-i", request(), nullptr);
-    auto banner = s.ads->createBanner("unit-b", BannerSize::MediumRectangle, AdPosition::BottomLeft);
+    auto banner =
+        s.ads->createBanner("unit-b", BannerSize::MediumRectangle, AdPosition::BottomLeft);
     banner->load(AdRequest::Builder().addExtra("npa", "1").build());
     auto reqs = s.ads->requests();
     ASSERT_EQ(reqs.size(), 2u);
@@ -144,12 +148,14 @@ TEST_F(SimAds, InterstitialShowsOnceAndClosesAfterItsCountdown) {
     EXPECT_FALSE(s.ads->houseAds().fullScreenVisible);
     ad->show();  // a second show fails
     s.ads->waitIdle();
-    EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "click", "closed", "failed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"opened", "impression", "click", "closed", "failed"}));
 }
 
 TEST_F(SimAds, ADestroyedAdFiresNothingAndLeavesTheScreen) {
     std::shared_ptr<AppOpenAd> ad;
-    s.ads->loadAppOpenAd("u", ScreenOrientation::LandscapeLeft, request(), [&](auto a, auto) { ad = a; });
+    s.ads->loadAppOpenAd("u", ScreenOrientation::LandscapeLeft, request(),
+                         [&](auto a, auto) { ad = a; });
     s.ads->waitIdle();
     ASSERT_TRUE(ad);
     std::atomic<int> events{0};
@@ -173,6 +179,39 @@ TEST_F(SimAds, RunOnMainThreadRunsAtTheNextFrame) {
     EXPECT_EQ(ranOn, std::thread::id{});
     world.frame(0.02f);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST_F(SimAds, TheConsoleSteersEveryServiceOrNothing) {
+    std::string error;
+    ASSERT_TRUE(configureSimulatedServices(
+        world,
+        Json::parse(
+            R"({"network": false, "delay": 0.5, "interstitial": {"fill": false, "error": "Nope."},
+                        "consent": {"required": false}, "analytics": {"consents": ["pipl"], "failure": "other"},
+                        "crash": {"dependencies": "unavailable"}})"),
+        error))
+        << error;
+    EXPECT_FALSE(s.network->reachable());
+    EXPECT_EQ(s.ads->config().delaySeconds, 0.5);
+    EXPECT_FALSE(s.ads->config().interstitial.fill);
+    EXPECT_EQ(s.ads->config().interstitial.error, "Nope.");
+    EXPECT_FALSE(s.consent->config().consentRequired);
+    EXPECT_EQ(s.analytics->config().requiredConsents, std::vector<std::string>{"pipl"});
+    EXPECT_EQ(s.analytics->config().failure, SimulatedAnalyticsConfig::Failure::Other);
+
+    for (const char* bad : {R"({"network": true, "interstitial": {"fil": true}})",
+                            R"({"network": true, "delay": "soon"})",
+                            R"({"network": true, "crash": {"dependencies": "maybe"}})"}) {
+        SCOPED_TRACE(bad);
+        error.clear();
+        EXPECT_FALSE(configureSimulatedServices(world, Json::parse(bad), error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(s.network->reachable());  // nothing applied
+    }
+    auto state = simulatedServicesState(world);
+    EXPECT_EQ(state["network"], false);
+    EXPECT_EQ(state["requests"]["interstitial"], 0);
+    EXPECT_EQ(state["consent"]["status"], 0);
 }
 
 TEST(SimAdsShutdown, AnAdOutlivingItsServiceIsHarmless) {

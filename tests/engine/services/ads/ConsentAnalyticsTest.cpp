@@ -8,8 +8,10 @@ namespace ih {
 namespace {
 
 class Consent : public ::testing::Test {
-protected:
-    void SetUp() override { s = installSimulatedServices(world, SimulatedServicesConfig::immediate()); }
+  protected:
+    void SetUp() override {
+        s = installSimulatedServices(world, SimulatedServicesConfig::immediate());
+    }
 
     std::optional<FormError> update() {
         std::optional<FormError> out = FormError{-1, "no answer"};
@@ -88,12 +90,14 @@ TEST_F(Consent, EachStepCanFail) {
     };
     const Case cases[] = {
         // A failed update leaves no form to load.
-        {"update", [](SimulatedConsentConfig& c) { c.updateError = "Bad app id."; }, true, "Bad app id.",
-         "No consent form is available."},
-        {"load", [](SimulatedConsentConfig& c) { c.loadError = "Form missing."; }, true, nullptr, "Form missing."},
+        {"update", [](SimulatedConsentConfig& c) { c.updateError = "Bad app id."; }, true,
+         "Bad app id.", "No consent form is available."},
+        {"load", [](SimulatedConsentConfig& c) { c.loadError = "Form missing."; }, true, nullptr,
+         "Form missing."},
         {"no form", [](SimulatedConsentConfig& c) { c.formAvailable = false; }, true, nullptr,
          "No consent form is available."},
-        {"offline", [](SimulatedConsentConfig&) {}, false, "Network unavailable.", "Network unavailable."},
+        {"offline", [](SimulatedConsentConfig&) {}, false, "Network unavailable.",
+         "Network unavailable."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,9 +136,10 @@ TEST(Analytics, RequiredConsentsOrTheirErrors) {
         bool consentCheck;  // the error is a ConsentCheckError
         bool other;
     };
-    for (Case c : {Case{"ok", SimulatedAnalyticsConfig::Failure::None, false, false},
-                   Case{"consent check", SimulatedAnalyticsConfig::Failure::ConsentCheck, true, false},
-                   Case{"other", SimulatedAnalyticsConfig::Failure::Other, false, true}}) {
+    for (Case c :
+         {Case{"ok", SimulatedAnalyticsConfig::Failure::None, false, false},
+          Case{"consent check", SimulatedAnalyticsConfig::Failure::ConsentCheck, true, false},
+          Case{"other", SimulatedAnalyticsConfig::Failure::Other, false, true}}) {
         SCOPED_TRACE(c.name);
         SimulatedAnalyticsConfig cfg;
         cfg.delaySeconds = 0;
@@ -163,7 +168,8 @@ TEST(Analytics, RequiredConsentsOrTheirErrors) {
         }
         EXPECT_EQ(sawCheck, c.consentCheck);
         EXPECT_EQ(sawOther, c.other);
-        const std::vector<std::string> expected = error ? std::vector<std::string>{} : cfg.requiredConsents;
+        const std::vector<std::string> expected =
+            error ? std::vector<std::string>{} : cfg.requiredConsents;
         EXPECT_EQ(got, expected);
     }
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -26,7 +25,7 @@ bool timeStampedName(const std::string& name) {
 }
 
 class Crashes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("ih-crash-test-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -53,9 +52,11 @@ TEST_F(Crashes, FatalReportsAreFilesNamedByTimeOnlyReadableByTheUser) {
     FileCrashReporterConfig cfg;
     cfg.directory = dir;
     FileCrashReporter reporter(cfg);
-    EXPECT_FALSE(reporter.reportUncaught(std::make_exception_ptr(std::runtime_error("early"))));  // switch off
+    EXPECT_FALSE(reporter.reportUncaught(
+        std::make_exception_ptr(std::runtime_error("early"))));  // switch off
     reporter.setReportUncaughtExceptionsAsFatal(true);
-    ASSERT_TRUE(reporter.reportUncaught(std::make_exception_ptr(std::runtime_error("../../etc/passwd broke"))));
+    ASSERT_TRUE(reporter.reportUncaught(
+        std::make_exception_ptr(std::runtime_error("../../etc/passwd broke"))));
     reporter.reportFatal("second");
     auto files = reporter.fatalReportFiles();
     ASSERT_EQ(files.size(), 2u);
