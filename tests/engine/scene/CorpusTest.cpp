@@ -19,6 +19,11 @@ namespace {
 TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
     test::registerTestTypes();
     Log::setEcho(false);
+    // The fuzz target's bounds: a file that would make more objects stops sooner and
+    // the test stays quick under the sanitizers. SceneLimitsTest covers the bounds.
+    SceneLimits limits;
+    limits.maxObjects = 5000;
+    limits.maxRepeat = 2000;
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(IH_CORPUS_DIR)) {
         if (entry.path().extension() != ".json") continue;
@@ -32,7 +37,7 @@ TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
             World world;
             installSceneFiles(world, IH_ASSETS_DIR);
             SceneBuild build(world);
-            SceneLoader loader(world, IH_ASSETS_DIR);
+            SceneLoader loader(world, IH_ASSETS_DIR, limits);
             loader.collectErrors(collect);
             std::string error;
             try {
