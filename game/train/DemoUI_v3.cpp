@@ -1,0 +1,80 @@
+#include "game/train/DemoUI_v3.h"
+
+namespace game {
+
+void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
+    t.field("train", &DemoUI_v3::train);
+    t.field("maxSpeedSlider", &DemoUI_v3::maxSpeedSlider);
+    t.field("Break", &DemoUI_v3::Break);
+    t.field("Breaksystem", &DemoUI_v3::Breaksystem);
+    t.field("Forwardbtn", &DemoUI_v3::Forwardbtn);
+    t.field("backwordbtn", &DemoUI_v3::backwordbtn);
+    t.field("fowardorbackword", &DemoUI_v3::fowardorbackword);
+    t.field("locomo", &DemoUI_v3::locomo);
+    t.field("cameraswitch", &DemoUI_v3::cameraswitch);
+    t.method("Breakup", &DemoUI_v3::Breakup);
+    t.method("Breakdown", &DemoUI_v3::Breakdown);
+    t.method("Forward", &DemoUI_v3::Forward);
+    t.method("Backword", &DemoUI_v3::Backword);
+    t.method("Honk", &DemoUI_v3::Honk);
+    t.method("ToggleLights", &DemoUI_v3::ToggleLights);
+    t.looksUpTag("Locomotive");
+}
+
+TrainController_v3& DemoUI_v3::locomotive() {
+    if (!train) {
+        if (ih::SceneObject* o = world().findWithTag("Locomotive")) train = o->getComponent<TrainController_v3>();
+    }
+    return train.require();
+}
+
+void DemoUI_v3::onUpdate() {
+    TrainController_v3& loco = locomotive();
+    ih::Slider& slider = maxSpeedSlider.require();
+    if (Break) {
+        // A limit of 80 keeps the speed control working, so the brake brings the
+        // train to a stop; the throttle is left as it was.
+        loco.brake = 1.f;
+        slider.setValue(0.f);
+        loco.maxSpeedKph = 80.f;
+        return;
+    }
+    loco.brake = 0.f;
+    // Uses the limit written in the previous frame, so the throttle follows the
+    // slider one frame late.
+    if (loco.maxSpeedKph > 2.f) {
+        loco.acceleration = fowardorbackword ? -1.f : 1.f;
+    } else {
+        loco.acceleration = 0.f;
+    }
+    loco.maxSpeedKph = slider.value;
+}
+
+void DemoUI_v3::Breakup(bool held) {
+    Break = held;
+    afterBrakeChange();
+}
+
+void DemoUI_v3::Breakdown(bool held) { Break = held; }
+
+void DemoUI_v3::Forward() {
+    if (locomotive().Speed_KPH() != 0.f) return;
+    fowardorbackword = false;
+    Forwardbtn->setActive(false);
+    backwordbtn->setActive(true);
+    afterDirectionChange(false);
+}
+
+void DemoUI_v3::Backword() {
+    if (locomotive().Speed_KPH() != 0.f) return;
+    fowardorbackword = true;
+    backwordbtn->setActive(false);
+    Forwardbtn->setActive(true);
+    afterDirectionChange(true);
+}
+
+void DemoUI_v3::Honk(bool on) { locomotive().Honk(on); }
+
+void DemoUI_v3::ToggleLights() { locomotive().ToggleLights(); }
+
+}  // namespace game

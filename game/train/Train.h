@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+/// Registers the driven train's components.
+void registerTrainTypes();
+}  // namespace game

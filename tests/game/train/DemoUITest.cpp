@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/UiTypes.h"
+#include "game/train/DemoUI_v3.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/train/Train.h"
+
+using namespace game;
+
+namespace {
+
+// The panel alone: the locomotive's controller is switched off so only the
+// panel writes its inputs, and the test sets its speed reading.
+class Panel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ih::Log::setEcho(false);
+        ih::registerUiTypes();
+        ih::registerPhysicsTypes();
+        registerTrainTypes();
+        auto& loco = world.createObject("Loco");
+        loco.setTag("Locomotive");
+        train = &loco.addComponent<TrainController_v3>();
+        train->setEnabled(false);
+        auto& ui = world.createObject("Panel");
+        slider = &world.createObject("Slider", &ui).addComponent<ih::Slider>();
+        slider->maxValue = 120.f;
+        forward = &world.createObject("Forward", &ui);
+        reverse = &world.createObject("Reverse", &ui);
+        forward->setActive(false);  // driving forward: only the reverse button shows
+        panel = &ui.addComponent<DemoUI_v3>();
+        panel->maxSpeedSlider = slider;
+        panel->Forwardbtn = forward;
+        panel->backwordbtn = reverse;
+        world.frame(1.f / 60);
+    }
+    void frame() { world.frame(1.f / 60); }
+
+    ih::World world;
+    TrainController_v3* train = nullptr;
+    ih::Slider* slider = nullptr;
+    DemoUI_v3* panel = nullptr;
+    ih::SceneObject* forward = nullptr;
+    ih::SceneObject* reverse = nullptr;
+};
+
+TEST_F(Panel, FindsTheLocomotiveByTag) { EXPECT_EQ(panel->train.get(), train); }
+
+TEST_F(Panel, SliderSetsTheLimitAndTheThrottleFollowsOneFrameLate) {
+    struct Case {
+        float slider, throttle;
+    };
+    for (Case c : {Case{30.f, 1.f}, Case{2.f, 0.f}, Case{2.5f, 1.f}, Case{0.f, 0.f}}) {
+        slider->setValue(0.f);
+        frame();
+        frame();
+        slider->setValue(c.slider);
+        frame();
+        EXPECT_FLOAT_EQ(train->maxSpeedKph, c.slider);
+        EXPECT_FLOAT_EQ(train->acceleration, 0.f) << "first frame only sets the limit, slider " << c.slider;
+        frame();
+        EXPECT_FLOAT_EQ(train->acceleration, c.throttle) << "slider " << c.slider;
+    }
+}
+
+TEST_F(Panel, ReverseOnlyAtExactlyZero) {
+    slider->setValue(20.f);
+    frame();
+    frame();
+    train->_speed_KPH = 0.1f;
+    panel->Backword();
+    EXPECT_FALSE(panel->fowardorbackword);
+    EXPECT_TRUE(reverse->activeSelf());
+    train->_speed_KPH = 0.f;
+    panel->Backword();
+    EXPECT_TRUE(panel->fowardorbackword);
+    EXPECT_FALSE(reverse->activeSelf());
+    EXPECT_TRUE(forward->activeSelf());
+    frame();
+    EXPECT_FLOAT_EQ(train->acceleration, -1.f);
+    panel->Forward();
+    EXPECT_FALSE(panel->fowardorbackword);
+    EXPECT_TRUE(reverse->activeSelf());
+}
+
+TEST_F(Panel, BrakePinsTheSliderAtZero) {
+    slider->setValue(50.f);
+    frame();
+    frame();
+    panel->Breakup(true);
+    frame();
+    EXPECT_FLOAT_EQ(train->brake, 1.f);
+    EXPECT_FLOAT_EQ(train->maxSpeedKph, 80.f);
+    EXPECT_FLOAT_EQ(slider->value, 0.f);
+    EXPECT_FLOAT_EQ(train->acceleration, 1.f);  // left as it was
+    slider->setValue(40.f);                     // the player pushes while braking
+    frame();
+    EXPECT_FLOAT_EQ(slider->value, 0.f);
+    panel->Breakup(false);
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(train->brake, 0.f);
+    EXPECT_FLOAT_EQ(slider->value, 0.f);
+    EXPECT_FLOAT_EQ(train->maxSpeedKph, 0.f);
+    EXPECT_FLOAT_EQ(train->acceleration, 0.f);
+}
+
+}  // namespace

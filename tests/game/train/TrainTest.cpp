@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RailCar.h"
+#include "engine/physics/RailCollider.h"
+#include "engine/physics/TrackPiece.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderTypes.h"
+#include "game/train/RailSensor.h"
+#include "game/train/Train.h"
+#include "game/train/TrainController_v3.h"
+#include "game/train/TrainWheel_v3.h"
+#include "game/train/Wagon_v3.h"
+
+using namespace game;
+
+namespace {
+
+// A straight track along +z rising `grade` metres per metre, a locomotive at z =
+// 80 and `wagonCount` coupled coaches behind it, 12 m apart.
+class Train : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ih::Log::setEcho(false);
+        ih::Log::clear();
+        ih::registerPhysicsTypes();
+        ih::registerAudioTypes();
+        ih::registerRenderTypes();
+        registerTrainTypes();
+    }
+
+    void build(float grade, int wagonCount) {
+        physics = ih::PhysicsWorld::install(world);
+        auto& track = world.createObject("Track");
+        track.setTag("Rails");
+        auto& piece = track.addComponent<ih::TrackPiece>();
+        piece.points = {ih::Vec3{0, 0, 0}, ih::Vec3{0, 400 * grade, 400}};
+        track.addComponent<ih::RailCollider>();
+
+        loco = &makeCar("Locomotive", 80.f);
+        auto& c = loco->addComponent<TrainController_v3>();
+        controller = &c;
+        c.sensors.leftSensor = &makeSensor(*loco, 1.5f);
+        c.sensors.rightSensor = &makeSensor(*loco, -1.5f);
+        c.backJoint = &makeCoupling(*loco, -6.f);
+        auto& lamp = world.createObject("Lamp", loco);
+        c.lights.push_back(&lamp.addComponent<ih::Light>());
+        auto& horn = world.createObject("Horn", loco);
+        c.Hornaudio = &horn.addComponent<ih::AudioSource>();
+        c.Hornn = world.assets().add<ih::AudioClip>("horn");
+        c.Hornn->lengthSeconds = 1.f;
+        c.Hornaudio->clip = c.Hornn;
+        c.Hornaudio->loop = true;
+        float z = 80.f;
+        for (int i = 0; i < wagonCount; ++i) {
+            z -= 12.f;
+            auto& car = makeCar("Coach" + std::to_string(i), z);
+            auto& w = car.addComponent<Wagon_v3>();
+            w.sensors.leftSensor = &makeSensor(car, 1.5f);
+            w.sensors.rightSensor = &makeSensor(car, -1.5f);
+            w.frontJoint = &makeCoupling(car, 6.f);
+            w.backJoint = &makeCoupling(car, -6.f);
+            auto& wl = world.createObject("Lamp", &car);
+            w.lights.push_back(&wl.addComponent<ih::Light>());
+            car.addComponent<ih::Joint>();
+            c.wagons.push_back(&w);
+        }
+        c.ConnectWagons();
+        world.frame(0);
+    }
+
+    ih::SceneObject& makeCar(const std::string& name, float z) {
+        auto& car = world.createObject(name);
+        car.setPosition({0, 1.f + z * grade_, z});
+        auto& body = car.addComponent<ih::Rigidbody>();
+        body.mass = 1000.f;
+        body.angularDrag = 0.1f;
+        car.addComponent<ih::RailCar>();
+        return car;
+    }
+    RailSensor& makeSensor(ih::SceneObject& car, float z) {
+        auto& s = world.createObject("Sensor", &car);
+        s.setLocalPosition({0, -0.8f, z});
+        return s.addComponent<RailSensor>();
+    }
+    ih::Rigidbody& makeCoupling(ih::SceneObject& car, float z) {
+        auto& j = world.createObject("Coupling", &car);
+        j.setLocalPosition({0, 0, z});
+        return j.addComponent<ih::Rigidbody>();
+    }
+
+    void run(float seconds) {
+        for (int i = 0, n = static_cast<int>(seconds * 60.f + 0.5f); i < n; ++i) world.frame(1.f / 60);
+    }
+    ih::Rigidbody& body() { return *loco->getComponent<ih::Rigidbody>(); }
+
+    float grade_ = 0.f;
+    ih::World world;
+    std::shared_ptr<ih::PhysicsWorld> physics;
+    ih::SceneObject* loco = nullptr;
+    TrainController_v3* controller = nullptr;
+};
+
+TEST_F(Train, ParkedOnASlopeDoesNotCreepAndThrottleReleasesIt) {
+    grade_ = 0.03f;
+    build(grade_, 2);
+    run(0.1f);
+    EXPECT_TRUE(body().isKinematic);
+    const ih::Vec3 start = loco->position();
+    run(3.f);
+    EXPECT_EQ(loco->position(), start);
+    EXPECT_FLOAT_EQ(controller->Speed_KPH(), 0.f);
+    controller->maxSpeedKph = 40.f;
+    controller->acceleration = 1.f;
+    world.frame(1.f / 50);  // exactly one physics step
+    EXPECT_FALSE(body().isKinematic);
+    run(1.f);
+    EXPECT_GT(loco->position().z, start.z + 1.f);
+}
+
+TEST_F(Train, ThrottleDrivesToTheLimitThenCoasts) {
+    build(0.f, 4);
+    controller->maxSpeedKph = 40.f;
+    controller->acceleration = 1.f;
+    // Speed gained over each half second: at most 5 m/s² of acceleration.
+    float peak = 0.f, previous = 0.f, steepest = 0.f;
+    for (int i = 1; i <= 60 * 6; ++i) {
+        world.frame(1.f / 60);
+        peak = std::max(peak, controller->Speed_KPH());
+        if (i % 30 == 0) {
+            steepest = std::max(steepest, (controller->Speed_MPS() - previous) * 2.f);
+            previous = controller->Speed_MPS();
+        }
+    }
+    EXPECT_LE(steepest, 5.f * 1.02f);
+    EXPECT_NEAR(peak, 40.f, 1.5f);
+    EXPECT_LE(controller->Speed_KPH(), 40.5f);
+    EXPECT_GT(controller->Speed_KPH(), 35.f);
+    // Coupled wagons ran with it and kept their spacing.
+    for (auto& w : controller->wagons) {
+        EXPECT_FLOAT_EQ(w->MaxSpeedKph(), 40.f);
+        EXPECT_NEAR(w->_speed * 3.6f, controller->Speed_KPH(), 0.5f);
+    }
+}
+
+TEST_F(Train, ReverseThrottleRunsBackwards) {
+    build(0.f, 1);
+    controller->maxSpeedKph = 20.f;
+    controller->acceleration = -1.f;
+    const float z = loco->position().z;
+    run(2.f);
+    EXPECT_LT(loco->position().z, z - 2.f);
+    EXPECT_GT(controller->Speed_KPH(), 5.f);
+}
+
+TEST_F(Train, BrakeStopsAndParks) {
+    build(0.f, 2);
+    controller->maxSpeedKph = 60.f;
+    controller->acceleration = 1.f;
+    run(6.f);
+    ASSERT_NEAR(controller->Speed_KPH(), 60.f, 2.f);
+    controller->acceleration = 0.f;
+    controller->brake = 1.f;
+    controller->maxSpeedKph = 80.f;
+    // Speed lost over each half second while still above the parking speed: the
+    // controller's 5 m/s² plus the braked cars' rolling resistance.
+    float previous = controller->Speed_MPS(), steepest = 0.f;
+    for (int i = 1; i <= 60 * 5; ++i) {
+        world.frame(1.f / 60);
+        if (i % 30 == 0) {
+            if (controller->Speed_MPS() > 1.f) steepest = std::max(steepest, (previous - controller->Speed_MPS()) * 2.f);
+            previous = controller->Speed_MPS();
+        }
+    }
+    EXPECT_GT(steepest, 4.f);
+    EXPECT_LE(steepest, 5.f + 5.f * 0.2f + 0.1f);
+    EXPECT_TRUE(body().isKinematic);
+    EXPECT_EQ(controller->Speed_KPH(), 0.f);
+    EXPECT_FLOAT_EQ(body().angularDrag, 5.f);
+}
+
+TEST_F(Train, WagonsAreCutOffWhenTheLocomotiveLeavesTheRails) {
+    build(0.f, 2);
+    controller->maxSpeedKph = 30.f;
+    controller->acceleration = 1.f;
+    run(0.5f);
+    ASSERT_TRUE(controller->_onRails);
+    EXPECT_FLOAT_EQ(controller->wagons[0]->Acceleration(), 1.f);
+    for (auto* s : {controller->sensors.leftSensor.get(), controller->sensors.rightSensor.get()})
+        s->object().setLocalPosition({0, 5, 0});  // the rays now miss the rail bed
+    run(0.2f);
+    EXPECT_FALSE(controller->_onRails);
+    for (auto& w : controller->wagons) {
+        EXPECT_EQ(w->Acceleration(), 0.f);
+        EXPECT_EQ(w->Brake(), 0.f);
+        EXPECT_EQ(w->MaxSpeedKph(), 0.f);
+    }
+}
+
+TEST_F(Train, CouplingLampsHornAndJoinDistance) {
+    build(0.f, 2);
+    auto& first = *controller->wagons[0];
+    auto& second = *controller->wagons[1];
+    EXPECT_EQ(first.getComponent<ih::Joint>()->connectedBody.get(), controller->backJoint.get());
+    EXPECT_EQ(second.getComponent<ih::Joint>()->connectedBody.get(), first.backJoint.get());
+    EXPECT_FLOAT_EQ(first.JoinDistance(), 12.f);
+    first.frontJoint = nullptr;
+    EXPECT_FLOAT_EQ(first.JoinDistance(), 0.f);
+    bool logged = false;
+    for (auto& l : ih::Log::take()) logged |= l.text == "Joints not set";
+    EXPECT_TRUE(logged);
+
+    controller->ToggleLights();
+    EXPECT_FALSE(controller->lights[0]->enabled());
+    EXPECT_FALSE(second.lights[0]->enabled());
+    controller->ToggleLights();
+    EXPECT_TRUE(second.lights[0]->enabled());
+
+    controller->Honk(true);
+    EXPECT_TRUE(controller->Hornaudio->isPlaying());
+    controller->Honk(false);
+    EXPECT_FALSE(controller->Hornaudio->isPlaying());
+}
+
+TEST_F(Train, EmptyWagonListCouplesNothing) {
+    build(0.f, 0);
+    controller->wagononfff = true;
+    controller->ConnectWagons();
+    controller->maxSpeedKph = 10.f;
+    controller->acceleration = 1.f;
+    run(1.f);
+    EXPECT_GT(controller->Speed_KPH(), 1.f);
+    for (auto& l : ih::Log::take()) EXPECT_NE(l.level, ih::LogLevel::Error) << l.text;
+}
+
+TEST(SharedMethodsTable, TargetSpeedAndSoftAcceleration) {
+    struct Case {
+        float throttle, max, target;
+    };
+    for (Case c : {Case{1, 40, 40}, Case{0.5f, 40, 20}, Case{-1, 40, -40}, Case{-3, 40, -40}, Case{0, 40, 0}})
+        EXPECT_FLOAT_EQ(SharedMethods::GetTargetSpeed(c.throttle, c.max), c.target) << c.throttle;
+    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(0, 40, 0.02f), 0.1f);   // eases up
+    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(-3, -40, 0.02f), -3.1f);
+    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(30, 10, 0.02f), 10.f);  // takes a lower target at once
+}
+
+}  // namespace
