@@ -144,6 +144,16 @@ struct Scene {
         ground.addComponent<BoxCollider>().size = {2000, 1, 400};
 
         for (int line = 0; line < 2; ++line) loop(static_cast<float>(line) * 300.f, line);
+        // Scenery: 300 static colliders in groups, as a level's props would be.
+        for (int g = 0; g < 30; ++g) {
+            SceneObject& group = world.createObject("props" + std::to_string(g));
+            group.setPosition({-300.f + static_cast<float>(g) * 25.f, 0, 600});
+            for (int i = 0; i < 10; ++i) {
+                SceneObject& prop = world.createObject("prop", &group);
+                prop.setLocalPosition({0, 1, static_cast<float>(i) * 8.f});
+                prop.addComponent<BoxCollider>().size = {2, 2, 2};
+            }
+        }
         for (int i = 0; i < 10; ++i) {
             SceneObject& v = world.createObject("vehicle" + std::to_string(i));
             v.setPosition({-400.f + static_cast<float>(i) * 80.f, 0.8f, -500.f});

@@ -81,6 +81,8 @@ struct ColliderSlot {
     Place place = Place::None;
     int child = -1;  // index in the owner's compound
     ShapeKey key;
+    Vec3 lastPos{0.f};
+    Quat lastRot{1.f, 0.f, 0.f, 0.f};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
 };
@@ -154,6 +156,9 @@ struct PhysicsImpl {
         filter.impl = this;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         bullet.getSolverInfo().m_numIterations = 10;
+        // Bodies are always awake and get new bounds each step; static colliders
+        // get them only when they move.
+        bullet.setForceUpdateAllAabbs(false);
         current.reserve(512);
         previous.reserve(512);
         enters.reserve(256);
@@ -291,7 +296,8 @@ struct PhysicsImpl {
         int flags = o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
         if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o->setCollisionFlags(flags);
-        o->forceActivationState(DISABLE_DEACTIVATION);
+        // Asleep: Bullet leaves its bounds alone until syncCollider moves it.
+        o->forceActivationState(ISLAND_SLEEPING);
         bullet.addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         c.objects.push_back(std::move(o));
         return c.objects.back().get();
@@ -358,10 +364,8 @@ struct PhysicsImpl {
                     c.shapes.clear();
                     buildRail(c);
                 } else if (!c.shapes.empty()) {
-                    Vec3 p;
-                    Quat q;
-                    colliderPose(col, p, q);
-                    newObject(c, c.shapes[0].get(), pose(p, q));
+                    colliderPose(col, c.lastPos, c.lastRot);
+                    newObject(c, c.shapes[0].get(), pose(c.lastPos, c.lastRot));
                 }
             } else if (want == Place::Child) {
                 if (BodySlot* b = bodyAt(owner)) b->dirty = true;
@@ -370,7 +374,12 @@ struct PhysicsImpl {
             Vec3 p;
             Quat q;
             colliderPose(col, p, q);
-            c.objects[0]->setWorldTransform(pose(p, q));
+            if (p != c.lastPos || q != c.lastRot) {
+                c.lastPos = p;
+                c.lastRot = q;
+                c.objects[0]->setWorldTransform(pose(p, q));
+                bullet.updateSingleAabb(c.objects[0].get());
+            }
         }
     }
 

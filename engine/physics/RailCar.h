@@ -9,13 +9,18 @@
 //    (0.1: coasting, 5: braking) and never reverses it, so a braked car holds
 //    on a gentle grade and an unbraked one rolls;
 //  - a kinematic body, or one frozen in position on every axis, stands: its
-//    place is kept and its velocity reads exactly zero after the step;
+//    place is kept and its velocity reads exactly zero after the step; a
+//    freeze of some axes keeps only the share of the motion along the others;
 //  - cars coupled by Joints are one train: they share one speed (momentum
 //    kept) and one route, at fixed spacing, so no car can take another branch;
 //  - at the end of a piece the train rolls onto the piece in service that
 //    continues from that end (a switch); with none it stops at the buffer.
 // The object keeps the height above the centre line it had when it was bound;
 // a car moved by the game (a teleport) is bound again where it now stands.
+// Rail-bound trains report touching each other and other bodies (collision
+// notices) but do not push one another: what a crash does is the game's call.
+// Bodies below the car's object (wheels, couplings) ride along and report the
+// car's velocity; their forces do not move the car.
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"

@@ -37,6 +37,10 @@ protected:
             const float l = glm::length(d);
             b.velocity = l <= 5.f * dt ? goal : b.velocity + d / l * (5.f * dt);
         }
+        // The wheels' down-force, as the wheel controller applies it.
+        if (Rigidbody* w = object().find("wheel")->getComponent<Rigidbody>()) {
+            w->addForceAtPosition(-w->up() * (w->speed() * 8.f), w->position());
+        }
     }
 };
 
@@ -86,6 +90,10 @@ protected:
         SceneObject& coupling = world.createObject("back", &o);
         coupling.setLocalPosition({0, 1, -7});
         coupling.addComponent<Rigidbody>().isKinematic = true;
+        SceneObject& wheel = world.createObject("wheel", &o);
+        wheel.setLocalPosition({0, 0.5f, 4});
+        wheel.addComponent<Rigidbody>().maxAngularVelocity = 50.f;
+        wheel.addComponent<SphereCollider>().radius = 0.5f;
         if (leader) {
             o.addComponent<Joint>().connectedBody = leader->find("back")->getComponent<Rigidbody>();
         }
@@ -93,11 +101,12 @@ protected:
     }
 
     // A locomotive and four wagons, 15 m apart, facing +z on the approach.
+    // It reaches 120 km/h about 110 m on, before the curve at z = 200.
     void train() {
-        cars.push_back(&car("loco", 100, nullptr, 1.f));
+        cars.push_back(&car("loco", 60, nullptr, 1.f));
         for (int i = 0; i < 4; ++i) {
             const std::string name = "wagon" + std::to_string(i);
-            cars.push_back(&car(name.c_str(), 85.f - 15.f * static_cast<float>(i), cars.back(), 0.1f));
+            cars.push_back(&car(name.c_str(), 45.f - 15.f * static_cast<float>(i), cars.back(), 0.1f));
         }
     }
 
@@ -152,15 +161,20 @@ TEST_P(ThroughTheSwitch, TrainAt120StaysOnTheRailsKeepsSpacingAndParksOnTheGrade
     branch->object().setActive(!GetParam().mainInService);
     train();
     drive(1.f, 0.f, 120.f);
-    float top = 0.f;
+    float slowestInCurve = 100.f;
     for (int i = 0; i < 900; ++i) {
         step();
         expectOnRails(i);
         expectSpacing(i);
-        top = std::max(top, cars[0]->getComponent<Rigidbody>()->speed());
         if (HasFatalFailure()) return;
+        for (SceneObject* c : cars) {
+            if (c->getComponent<RailCar>()->track()->object().name() != "curve") continue;
+            slowestInCurve = std::min(slowestInCurve, c->getComponent<Rigidbody>()->speed());
+            // The wheels report the speed of the car that carries them.
+            EXPECT_EQ(c->find("wheel")->getComponent<Rigidbody>()->speed(), c->getComponent<Rigidbody>()->speed());
+        }
     }
-    EXPECT_GT(top, 33.f);
+    EXPECT_GT(slowestInCurve, 33.f);
     for (SceneObject* c : cars) EXPECT_EQ(c->getComponent<RailCar>()->track()->object().name(), GetParam().expectedPiece);
 
     // Brake to a stand; the train parks and does not creep.
@@ -293,7 +307,11 @@ TEST_F(RailTest, TwoTrainsOnOneLineRaiseCollisionNotices) {
     b.addComponent<NoticeRecorder>();
     a.getComponent<Rigidbody>()->velocity = {0, 0, 10};
     step(150);  // 18 m apart: they meet after about 1.8 s
-    EXPECT_EQ(noticeLog(), (std::vector<std::string>{"a hit b", "b hit a"}));
+    // The wheels touch the other car's shell too; the shells are what counts here.
+    std::vector<std::string> shells;
+    for (auto& l : noticeLog())
+        if (l.find("wheel") == std::string::npos) shells.push_back(l);
+    EXPECT_EQ(shells, (std::vector<std::string>{"a hit b", "b hit a"}));
 }
 
 }  // namespace
