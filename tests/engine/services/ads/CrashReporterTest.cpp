@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/services/ads/CrashReporter.h"
 
@@ -27,10 +28,20 @@ bool timeStampedName(const std::string& name) {
 class Crashes : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A death test's child runs the test again in a new process: it finds
+        // the parent's folder through the environment.
+        if (const char* inherited = std::getenv("IH_CRASH_TEST_DIR")) {
+            dir = inherited;
+            return;
+        }
         dir = fs::temp_directory_path() / ("ih-crash-test-" + std::to_string(::getpid()));
+        ::setenv("IH_CRASH_TEST_DIR", dir.c_str(), 1);
         fs::remove_all(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        fs::remove_all(dir);
+        ::unsetenv("IH_CRASH_TEST_DIR");
+    }
     fs::path dir;
 };
 
@@ -73,6 +84,25 @@ TEST_F(Crashes, FatalReportsAreFilesNamedByTimeOnlyReadableByTheUser) {
     EXPECT_NE(body.str().find("error: ../../etc/passwd broke"), std::string::npos);
     reporter.setReportUncaughtExceptionsAsFatal(false);
     EXPECT_FALSE(reporter.fatalReportsOn());
+}
+
+TEST_F(Crashes, AnErrorNobodyCatchesEndsTheProcessWithAFatalReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FileCrashReporterConfig cfg;
+    cfg.directory = dir;
+    EXPECT_DEATH(
+        {
+            FileCrashReporter reporter(cfg);
+            reporter.setReportUncaughtExceptionsAsFatal(true);
+            std::thread([] { throw std::runtime_error("boiler pressure lost"); }).join();
+        },
+        "");
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::stringstream body;
+    body << std::ifstream(files[0]).rdbuf();
+    EXPECT_NE(body.str().find("error: boiler pressure lost"), std::string::npos);
 }
 
 TEST_F(Crashes, NonFatalReportsAreKeptInOrder) {
