@@ -1,0 +1,161 @@
+#include "app/desktop/Audio/MixerAudio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace ih::desktop {
+namespace {
+constexpr int kChannels = 32;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+MixerAudio::MixerAudio() = default;
+
+MixerAudio::~MixerAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool MixerAudio::open() {
+    if (open_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logWarning("audio: no audio device ({}); the game runs silent", SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        logWarning("audio: no audio device ({}); the game runs silent", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&deviceRate_, &format, &deviceChannels_);
+    if (format != AUDIO_S16SYS) {
+        logWarning("audio: device format {:#x} is not 16-bit; the game runs silent", format);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    voiceOnChannel_.assign(kChannels, 0);
+    open_ = true;
+    return true;
+}
+
+void MixerAudio::dropDeadClips() {
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        if (it->second.token.expired() || !it->second.token.lock()->target) {
+            // The clip is gone; no channel can still play its samples only if we halt them.
+            for (int ch = 0; ch < kChannels; ++ch) {
+                if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+            }
+            Mix_FreeChunk(it->second.chunk);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
+    auto it = chunks_.find(&clip);
+    if (it != chunks_.end() && it->second.sampleCount == clip.samples.size() && !it->second.token.expired())
+        return it->second.chunk;
+    if (it != chunks_.end()) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+        }
+        Mix_FreeChunk(it->second.chunk);
+        chunks_.erase(it);
+    }
+    const int inChannels = std::max(clip.channels, 1);
+    const size_t frames = clip.samples.size() / static_cast<size_t>(inChannels);
+    if (frames == 0) return nullptr;
+    // Linear resampling to the device rate; mono is spread to both sides.
+    const double step = static_cast<double>(std::max(clip.sampleRate, 1)) / deviceRate_;
+    const auto outFrames = static_cast<size_t>(static_cast<double>(frames) / step);
+    Converted c;
+    c.token = clip.lifeToken();
+    c.sampleCount = clip.samples.size();
+    c.pcm.resize(outFrames * static_cast<size_t>(deviceChannels_));
+    for (size_t f = 0; f < outFrames; ++f) {
+        double pos = static_cast<double>(f) * step;
+        auto i0 = std::min(static_cast<size_t>(pos), frames - 1);
+        size_t i1 = i0 + 1 < frames ? i0 + 1 : 0;  // loops run on into their start
+        auto t = static_cast<float>(pos - static_cast<double>(i0));
+        for (int ch = 0; ch < deviceChannels_; ++ch) {
+            int src = std::min(ch, inChannels - 1);
+            float a = clip.samples[i0 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
+            float b = clip.samples[i1 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
+            float v = std::clamp(a + (b - a) * t, -1.f, 1.f);
+            c.pcm[f * static_cast<size_t>(deviceChannels_) + static_cast<size_t>(ch)] =
+                static_cast<int16_t>(std::lround(v * 32767.f));
+        }
+    }
+    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
+                                static_cast<Uint32>(c.pcm.size() * sizeof(int16_t)));
+    if (!c.chunk) return nullptr;
+    Mix_Chunk* chunk = c.chunk;
+    chunks_.emplace(&clip, std::move(c));
+    return chunk;
+}
+
+uint32_t MixerAudio::play(const AudioClip& clip, float volume, bool loop) {
+    if (!open_) return 0;
+    if (++plays_ % 64 == 0) dropDeadClips();
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (!chunk) return 0;
+    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return 0;
+    Mix_Volume(ch, mixVolume(volume));
+    uint32_t voice = nextVoice_++;
+    if (nextVoice_ == 0) nextVoice_ = 1;
+    voiceOnChannel_[static_cast<size_t>(ch)] = voice;
+    return voice;
+}
+
+int MixerAudio::channelOf(uint32_t voice) const {
+    if (!open_ || voice == 0) return -1;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (voiceOnChannel_[static_cast<size_t>(ch)] == voice) return ch;
+    }
+    return -1;
+}
+
+void MixerAudio::stop(uint32_t voice) {
+    int ch = channelOf(voice);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    voiceOnChannel_[static_cast<size_t>(ch)] = 0;
+}
+
+void MixerAudio::setVolume(uint32_t voice, float volume) {
+    int ch = channelOf(voice);
+    if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+}
+
+bool MixerAudio::playing(uint32_t voice) const {
+    int ch = channelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void MixerAudio::stopAll() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    std::fill(voiceOnChannel_.begin(), voiceOnChannel_.end(), 0u);
+}
+
+void MixerAudio::setMasterVolume(float volume) {
+    if (open_) Mix_MasterVolume(mixVolume(volume));
+}
+
+}  // namespace ih::desktop

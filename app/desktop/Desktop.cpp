@@ -1,0 +1,416 @@
+#include "app/desktop/Desktop.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "app/desktop/Audio/SdlAudioBackend.h"
+#include "app/desktop/Audio/Synth.h"
+#include "app/desktop/Gfx/GlScene.h"
+#include "app/desktop/Gfx/SceneWalk.h"
+#include "app/desktop/Gfx/Screenshot.h"
+#include "app/desktop/Input/Bindings.h"
+#include "app/desktop/Input/PointerRouter.h"
+#include "app/desktop/Ui/UiPainter.h"
+#include "app/desktop/Window.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/services/BusyIndicator.h"
+#include "engine/services/Device.h"
+#include "engine/ui/Input.h"
+
+namespace ih {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Wraps the world's physics stepper to time the steps for --stats.
+class TimedPhysics : public PhysicsStepper {
+public:
+    PhysicsStepper* inner = nullptr;
+    double seconds = 0.0;
+    void step(World& world, float dt) override {
+        auto t = Clock::now();
+        inner->step(world, dt);
+        seconds += secondsSince(t);
+    }
+    void forget(const Trackable& thing) override { inner->forget(thing); }
+};
+
+class DesktopRun {
+public:
+    DesktopRun(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
+    ~DesktopRun();
+    int run();
+
+private:
+    bool start();
+    void pollEvents();
+    void handle(const SDL_Event& e);
+    void applyDeviceRequests();
+    void draw();
+    void setPaused(bool paused);
+    void printStats();
+    Vec2 fingerPoint(float x, float y) const { return {x * static_cast<float>(width_), y * static_cast<float>(height_)}; }
+    Vec2 mousePoint(int x, int y) const;
+
+    World& world_;
+    DesktopOptions options_;
+    desktop::Window window_;
+    std::unique_ptr<desktop::GlScene> gl_;
+    desktop::UiPainter painter_;
+    desktop::PointerRouter pointer_;
+    desktop::KeyRouter keys_;
+    std::shared_ptr<desktop::SdlAudioBackend> audio_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    TimedPhysics timedPhysics_;
+    bool sdlUp_ = false, imguiUp_ = false;
+    bool running_ = true;
+    bool paused_ = false;
+    bool minimised_ = false;
+    int width_ = 0, height_ = 0;
+    uint64_t appliedRequest_ = 0;
+    bool screenOverridden_ = false;  // --screen: keep reporting it until the game sets a resolution
+    Clock::time_point started_ = Clock::now();
+
+    // --stats
+    double statLogic_ = 0, statPhysics_ = 0, statDraw_ = 0, statFrame_ = 0;
+    int statFrames_ = 0;
+    Clock::time_point statSince_ = Clock::now();
+};
+
+DesktopRun::~DesktopRun() {
+    pointer_.cancelAll();
+    keys_.releaseAll();
+    if (world_.physics() == &timedPhysics_) world_.setPhysics(timedPhysics_.inner);
+    if (audio_ && world_.findService<AudioBackend>() == audio_.get())
+        world_.setService<AudioBackend>(std::shared_ptr<AudioBackend>());
+    audio_.reset();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    gl_.reset();
+    if (imguiUp_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+Vec2 DesktopRun::mousePoint(int x, int y) const {
+    // Mouse events come in window coordinates; the drawable may be larger (high DPI).
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.handle(), &ww, &wh);
+    float sx = ww > 0 ? static_cast<float>(width_) / static_cast<float>(ww) : 1.f;
+    float sy = wh > 0 ? static_cast<float>(height_) / static_cast<float>(wh) : 1.f;
+    return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+bool DesktopRun::start() {
+    // A finger must not also arrive as a mouse click (and the mouse not as a finger).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "ironhorse: cannot start the display: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlUp_ = true;
+    std::string error;
+    if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180), options_.fullscreen, error)) {
+        std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
+        return false;
+    }
+    gl_ = std::make_unique<desktop::GlScene>();
+    if (!gl_->init(error)) {
+        std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
+    painter_.loadFonts();
+    ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imguiUp_ = true;
+
+    window_.drawableSize(width_, height_);
+    if (auto* device = world_.findService<Device>()) {
+        screenOverridden_ = device->screenWidth() > 0 && device->screenHeight() > 0;
+        if (!screenOverridden_) device->setScreen(width_, height_);
+        device->setFullScreen(window_.fullScreen());
+        appliedRequest_ = device->resolutionRequest().serial;
+        gl_->setQuality(device->qualityLevel());
+    }
+    Input::install(world_);
+    desktop::addSynthClips(world_.assets());
+    audio_ = std::make_shared<desktop::SdlAudioBackend>();
+    world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
+    return true;
+}
+
+void DesktopRun::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        // Nothing stays held while the player is away.
+        pointer_.cancelAll();
+        keys_.releaseAll();
+    }
+    world_.applicationPause(paused);
+}
+
+void DesktopRun::handle(const SDL_Event& e) {
+    Input* input = world_.findService<Input>();
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    window_.drawableSize(width_, height_);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    minimised_ = false;
+                    setPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointer_.hover({-1.f, -1.f});
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointer_.down(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointer_.up(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointer_.move(desktop::PointerRouter::kMouse, mousePoint(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            pointer_.down(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            pointer_.move(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            pointer_.up(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            bool altEnter = (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT));
+            if (down && !e.key.repeat && (k == SDLK_F11 || altEnter)) {
+                window_.setFullScreen(!window_.fullScreen());
+                if (auto* device = world_.findService<Device>()) device->setFullScreen(window_.fullScreen());
+                break;
+            }
+            keys_.key(k, down, e.key.repeat != 0, input);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                logDebug("desktop: gamepad \"{}\" connected", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                keys_.releaseAll();
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            keys_.pad(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            keys_.padAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis), static_cast<float>(e.caxis.value) / 32767.f,
+                          input);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopRun::pollEvents() {
+    // The widgets as they stand before this frame: what a finger lands on now.
+    pointer_.setWidgets(desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_)));
+    keys_.setWidgets(&pointer_.widgets());
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void DesktopRun::applyDeviceRequests() {
+    Device* device = world_.findService<Device>();
+    if (!device) return;
+    const ResolutionRequest& r = device->resolutionRequest();
+    if (r.serial != appliedRequest_) {
+        appliedRequest_ = r.serial;
+        screenOverridden_ = false;
+        if (r.fullScreen) {
+            // Borderless full screen at the desktop's size; the 3D pass runs at
+            // the size asked for and is scaled up, so the game's choice still
+            // sets the cost of drawing.
+            window_.setFullScreen(true);
+            gl_->setRenderSize(r.width, r.height);
+        } else {
+            window_.setFullScreen(false);
+            window_.resize(r.width, r.height);
+            gl_->setRenderSize(0, 0);
+        }
+        device->setFullScreen(window_.fullScreen());
+        window_.drawableSize(width_, height_);
+    }
+    if (!screenOverridden_) {
+        const bool scaled = window_.fullScreen() && r.serial != 0 && r.fullScreen;
+        if (scaled) device->setScreen(r.width, r.height);
+        else device->setScreen(width_, height_);
+    }
+    if (device->qualityLevel() != gl_->quality()) gl_->setQuality(device->qualityLevel());
+}
+
+void DesktopRun::draw() {
+    desktop::View view;
+    desktop::buildView(world_, width_, height_, gl_->settings(), view);
+    gl_->begin(width_, height_, view);
+    const double now = secondsSince(started_);
+    desktop::submitScene(world_, *gl_, now);
+    gl_->end();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    auto widgets = desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_));
+    auto* busy = world_.findService<BusyIndicator>();
+    int focused = -1;
+    if (int f = keys_.focused(); f >= 0) {
+        const SceneObject* o = pointer_.widgets()[static_cast<size_t>(f)].object;
+        focused = desktop::findWidget(widgets, o);
+    }
+    painter_.paint(*ImGui::GetBackgroundDrawList(), widgets, focused, busy && busy->spinning(), now,
+                   static_cast<float>(width_), static_cast<float>(height_));
+    ImGui::Render();
+    glViewport(0, 0, width_, height_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DesktopRun::printStats() {
+    double elapsed = secondsSince(statSince_);
+    if (elapsed < 1.0 || statFrames_ == 0) return;
+    const double n = statFrames_;
+    std::printf("stats: %.1f fps, frame %.2f ms: logic %.2f ms, physics %.2f ms, drawing %.2f ms (%d drawn, %d culled)\n",
+                n / elapsed, statFrame_ / n * 1000.0, statLogic_ / n * 1000.0, statPhysics_ / n * 1000.0,
+                statDraw_ / n * 1000.0, gl_->drawnLastFrame(), gl_->culledLastFrame());
+    std::fflush(stdout);
+    statLogic_ = statPhysics_ = statDraw_ = statFrame_ = 0;
+    statFrames_ = 0;
+    statSince_ = Clock::now();
+}
+
+int DesktopRun::run() {
+    if (!start()) return 2;
+    const std::string shotPath = !options_.screenshotPath.empty() ? options_.screenshotPath : options_.screenshot;
+    // Automated pictures run on a fixed 60 Hz clock, unpaced, so frame N shows
+    // the same moment on every machine.
+    const bool automated = !shotPath.empty() || options_.frames > 0 || options_.seconds > 0;
+    const double fixedDt = 1.0 / 60.0;
+    int64_t lastFrame = options_.frames > 0 ? options_.frames
+                        : options_.seconds > 0 ? static_cast<int64_t>(std::ceil(options_.seconds / fixedDt))
+                                               : -1;
+    int status = 0;
+    int64_t frame = 0;
+    auto last = Clock::now();
+    while (running_) {
+        const auto frameStart = Clock::now();
+        pollEvents();
+        if (!running_) break;
+        applyDeviceRequests();
+
+        float dt = automated ? static_cast<float>(fixedDt) : static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
+        last = frameStart;
+        keys_.update(dt, world_.findService<Input>());
+
+        if (world_.physics() && world_.physics() != &timedPhysics_) {
+            timedPhysics_.inner = world_.physics();
+            world_.setPhysics(&timedPhysics_);
+        }
+        timedPhysics_.seconds = 0.0;
+        const auto logicStart = Clock::now();
+        world_.frame(dt);
+        const double logic = secondsSince(logicStart);
+        ++frame;
+        if (world_.quitRequested()) break;
+
+        const auto drawStart = Clock::now();
+        if (!minimised_ || automated) draw();
+        const bool shootNow = lastFrame > 0 && frame >= lastFrame;
+        if (shootNow && !shotPath.empty()) {
+            glFinish();
+            if (!desktop::writePng(shotPath, desktop::readFramebuffer(width_, height_))) status = 2;
+        }
+        window_.swap();
+        const double drawing = secondsSince(drawStart);
+        if (shootNow) break;
+
+        if (options_.stats) {
+            statPhysics_ += timedPhysics_.seconds;
+            statLogic_ += logic - timedPhysics_.seconds;
+            statDraw_ += drawing;
+            statFrame_ += secondsSince(frameStart);
+            ++statFrames_;
+            printStats();
+        }
+        if (!automated) {
+            // The device's target frame rate (60 when the game leaves it to the
+            // platform); a minimised window idles at 10.
+            int fps = 60;
+            if (auto* device = world_.findService<Device>(); device && device->targetFrameRate() > 0)
+                fps = device->targetFrameRate();
+            if (minimised_) fps = 10;
+            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+    if (!world_.quitRequested()) world_.quit();  // window closed: the store is flushed
+    return status;
+}
+
+}  // namespace
+
+int runDesktop(World& world, const DesktopOptions& options) {
+    DesktopRun run(world, options);
+    return run.run();
+}
+
+}  // namespace ih

@@ -1,0 +1,40 @@
+#pragma once
+// The desktop front end: a window that plays the world the caller has set up.
+//
+//   ih::DesktopOptions options;
+//   options.screenshotPath = "shot.png";
+//   options.frames = 120;
+//   return ih::runDesktop(world, options);
+//
+// The loop, once per frame: platform events become pointer, key and gamepad
+// input (UI clicks and slider changes reach their widgets before the frame),
+// world.frame(dt), the 3D pass and the widgets, the swap, then a wait for the
+// device's target frame rate. It ends when the world asks to quit or the window
+// is closed (then world.quit() flushes the store). Losing focus or being
+// minimised sends world.applicationPause(true); coming back sends false.
+
+#include <string>
+
+namespace ih {
+
+class World;
+
+struct DesktopOptions {
+    /// With `frames` or `seconds`: write a PNG of that frame here and exit.
+    std::string screenshotPath;
+    /// The same as `screenshotPath`, under the name the start-up code uses;
+    /// whichever is set is taken.
+    std::string screenshot;
+    int frames = 0;
+    double seconds = 0;
+    /// Print frame time split into logic, physics and drawing once a second.
+    bool stats = false;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+};
+
+/// Runs the window until quit; the process exit status (0, or 2 when the
+/// window, the GL context or the screenshot could not be made).
+int runDesktop(World& world, const DesktopOptions& options);
+
+}  // namespace ih

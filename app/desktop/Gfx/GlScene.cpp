@@ -1,0 +1,573 @@
+#include "app/desktop/Gfx/GlScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/desktop/Gfx/TextureMaker.h"
+#include "engine/core/Log.h"
+
+namespace ih::desktop {
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aTint;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUv;  // scale xy, offset zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vTint;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uUv.xy + uUv.zw;
+    vTint = aTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vTint;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uTwoSided;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+uniform int uSpecular;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz, range
+uniform vec4 uLightColor[8];  // rgb * intensity, kind (1 point, 2 spot)
+uniform vec4 uLightDir[8];    // spot axis, cosine of the half cone
+void main() {
+    vec4 albedo = uColor * vec4(vTint, 1.0);
+    if (uHasTex != 0) albedo *= texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 1e-4);
+    if (uTwoSided != 0 && dot(n, v) < 0.0) n = -n;
+    vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
+    float ndl = max(dot(n, uSunDir), 0.0);
+    light += uSunColor * ndl * 0.85;
+    vec3 spec = vec3(0.0);
+    if (uSpecular != 0) {
+        vec3 h = normalize(uSunDir + v);
+        spec += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl);
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l = uLightPos[i].xyz - vWorld;
+        float d = length(l);
+        l /= max(d, 1e-4);
+        float att = clamp(1.0 - d / uLightPos[i].w, 0.0, 1.0);
+        att *= att;
+        if (uLightColor[i].w > 1.5) {
+            float c = dot(-l, uLightDir[i].xyz);
+            att *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+        }
+        light += uLightColor[i].rgb * att * (0.25 + max(dot(n, l), 0.0));
+    }
+    vec3 c = albedo.rgb * light + spec;
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    c = mix(c, uFog, fog * fog * (3.0 - 2.0 * fog));
+    fragColor = vec4(c, albedo.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = dir.y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.6))
+                       : mix(uHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kBlobFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vTint;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv - vec2(0.5)) * 2.0;
+    fragColor = vec4(0.0, 0.0, 0.0, 0.35 * (1.0 - smoothstep(0.45, 1.0, r)));
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void uniform(GLuint p, const char* name, Vec3 v) { glUniform3f(loc(p, name), v.x, v.y, v.z); }
+
+}  // namespace
+
+QualitySettings QualitySettings::forLevel(int level) {
+    QualitySettings q;
+    switch (std::clamp(level, 0, 5)) {
+        case 0: q = {0.55f, 0.75f, 0, 1, false, false, 0, false}; break;
+        case 1: q = {0.65f, 1.f, 0, 2, false, true, 0, false}; break;
+        case 2: q = {0.75f, 1.f, 0, 2, true, true, 1, true}; break;
+        case 3: q = {0.85f, 1.f, 0, 4, true, true, 1, true}; break;
+        case 4: q = {1.f, 1.f, 2, 8, true, true, 2, true}; break;
+        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true}; break;
+    }
+    return q;
+}
+
+GlScene::GlScene() = default;
+
+GlScene::~GlScene() {
+    freeTarget();
+    for (auto& [name, m] : meshes_) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ebo);
+    }
+    if (blobQuad_) {
+        glDeleteVertexArrays(1, &blobQuad_->vao);
+        glDeleteBuffers(1, &blobQuad_->vbo);
+        glDeleteBuffers(1, &blobQuad_->ebo);
+    }
+    for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    for (GLuint p : {meshProgram_, skyProgram_, blobProgram_}) {
+        if (p) glDeleteProgram(p);
+    }
+}
+
+bool GlScene::init(std::string& error) {
+    meshProgram_ = link(kMeshVs, kMeshFs, error);
+    if (!meshProgram_) return false;
+    skyProgram_ = link(kSkyVs, kSkyFs, error);
+    if (!skyProgram_) return false;
+    blobProgram_ = link(kMeshVs, kBlobFs, error);
+    if (!blobProgram_) return false;
+    glGenVertexArrays(1, &emptyVao_);
+    MeshData quad;
+    Vec3 n{0.f, 1.f, 0.f};
+    quad.vertices = {{{-0.5f, 0.f, -0.5f}, n, {0, 0}}, {{-0.5f, 0.f, 0.5f}, n, {0, 1}},
+                     {{0.5f, 0.f, 0.5f}, n, {1, 1}}, {{0.5f, 0.f, -0.5f}, n, {1, 0}}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    blobQuad_ = std::make_unique<GpuMesh>(upload(quad));
+    setQuality(qualityLevel_);
+    return true;
+}
+
+void GlScene::setQuality(int level) {
+    level = std::clamp(level, 0, 5);
+    QualitySettings next = QualitySettings::forLevel(level);
+    if (next.meshDetail != settings_.meshDetail) {
+        // Round shapes are rebuilt at the new tessellation on next use; tracks stay.
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (it->first.rfind("shape:", 0) == 0) {
+                glDeleteVertexArrays(1, &it->second->vao);
+                glDeleteBuffers(1, &it->second->vbo);
+                glDeleteBuffers(1, &it->second->ebo);
+                it = meshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (next.mipmaps != settings_.mipmaps) {
+        for (auto& [name, t] : textures_) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, next.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        }
+    }
+    settings_ = next;
+    qualityLevel_ = level;
+}
+
+GpuMesh GlScene::upload(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ebo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    auto attr = [](GLuint index, GLint n, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offset));
+    };
+    attr(0, 3, offsetof(MeshVertex, position));
+    attr(1, 3, offsetof(MeshVertex, normal));
+    attr(2, 2, offsetof(MeshVertex, uv));
+    attr(3, 3, offsetof(MeshVertex, tint));
+    glBindVertexArray(0);
+    m.count = static_cast<GLsizei>(data.indices.size());
+    m.twoSided = data.twoSided;
+    float r = 0.f;
+    for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position));
+    m.radius = r;
+    return m;
+}
+
+const GpuMesh& GlScene::shape(std::string_view name) {
+    std::string key = "shape:" + std::string(name);
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return *it->second;
+    auto m = std::make_unique<GpuMesh>(upload(buildShape(name, settings_.meshDetail)));
+    return *meshes_.emplace(std::move(key), std::move(m)).first->second;
+}
+
+const GpuMesh& GlScene::cached(const std::string& key, const std::function<MeshData()>& build) {
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return *it->second;
+    auto m = std::make_unique<GpuMesh>(upload(build()));
+    return *meshes_.emplace(key, std::move(m)).first->second;
+}
+
+GLuint GlScene::texture(std::string_view name) {
+    if (name.empty()) return 0;
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    Picture img = makeTexture(name, 256);
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, settings_.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    textures_.emplace(std::string(name), t);
+    return t;
+}
+
+void GlScene::freeTarget() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+    if (resolveRb_) glDeleteRenderbuffers(1, &resolveRb_);
+    fbo_ = colorRb_ = depthRb_ = resolveFbo_ = resolveRb_ = 0;
+}
+
+void GlScene::resizeTarget(int width, int height) {
+    int samples = settings_.msaaSamples;
+    const bool needResolve = samples > 0 && (width != windowW_ || height != windowH_);
+    if (width == targetW_ && height == targetH_ && samples == targetSamples_ && fbo_ &&
+        (resolveFbo_ != 0) == needResolve)
+        return;
+    freeTarget();
+    targetW_ = width;
+    targetH_ = height;
+    targetSamples_ = samples;
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        logWarning("desktop: off-screen target {}x{} with {} samples refused; drawing without it", width, height, samples);
+        freeTarget();
+    }
+    // A scaled multisampled target resolves first at its own size, then scales.
+    if (fbo_ && needResolve) {
+        glGenFramebuffers(1, &resolveFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glGenRenderbuffers(1, &resolveRb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlScene::begin(int width, int height, const View& view) {
+    windowW_ = std::max(width, 1);
+    windowH_ = std::max(height, 1);
+    const int baseW = renderW_ > 0 ? renderW_ : windowW_, baseH = renderH_ > 0 ? renderH_ : windowH_;
+    int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(baseW) * settings_.renderScale)));
+    int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(baseH) * settings_.renderScale)));
+    resizeTarget(w, h);
+    view_ = view;
+    viewProj_ = view.projection * view.view;
+    // Frustum planes (Gribb-Hartmann), normalised so distances are in world units.
+    glm::mat4 m = glm::transpose(viewProj_);
+    planes_[0] = m[3] + m[0];
+    planes_[1] = m[3] - m[0];
+    planes_[2] = m[3] + m[1];
+    planes_[3] = m[3] - m[1];
+    planes_[4] = m[3] + m[2];
+    planes_[5] = m[3] - m[2];
+    for (auto& p : planes_) p /= glm::length(glm::vec3(p));
+    items_.clear();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, fbo_ ? targetW_ : windowW_, fbo_ ? targetH_ : windowH_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(view.skyHorizon.r, view.skyHorizon.g, view.skyHorizon.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    glm::mat4 inv = glm::inverse(viewProj_);
+    glUniformMatrix4fv(loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    uniform(skyProgram_, "uZenith", view.skyZenith);
+    uniform(skyProgram_, "uHorizon", view.skyHorizon);
+    uniform(skyProgram_, "uGround", view.ground);
+    uniform(skyProgram_, "uSunDir", view.sunDirection);
+    uniform(skyProgram_, "uSunColor", view.sunColor);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+bool GlScene::visible(const DrawItem& item) const {
+    Vec3 centre{item.model[3]};
+    float scale = std::max({glm::length(Vec3{item.model[0]}), glm::length(Vec3{item.model[1]}),
+                            glm::length(Vec3{item.model[2]})});
+    float r = item.mesh->radius * scale;
+    for (const auto& p : planes_) {
+        if (glm::dot(Vec3{p}, centre) + p.w < -r) return false;
+    }
+    return true;
+}
+
+void GlScene::submit(const DrawItem& item) {
+    if (item.mesh && item.mesh->count > 0 && item.color.a > 0.003f) items_.push_back(item);
+}
+
+void GlScene::end() {
+    drawn_ = culled_ = 0;
+    std::vector<const DrawItem*> opaque, clear;
+    opaque.reserve(items_.size());
+    for (const DrawItem& it : items_) {
+        if (!visible(it)) {
+            ++culled_;
+            continue;
+        }
+        (it.color.a < 0.999f ? clear : opaque).push_back(&it);
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+        return a->mesh != b->mesh ? a->mesh < b->mesh : a->texture < b->texture;
+    });
+    auto depth = [this](const DrawItem* d) { return glm::length(Vec3{d->model[3]} - view_.eye); };
+    std::sort(clear.begin(), clear.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The engine's axes are left-handed (x right, y up, z forward); the view
+    // matrix mirrors them into GL's, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    GLuint p = meshProgram_;
+    glUseProgram(p);
+    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    uniform(p, "uEye", view_.eye);
+    uniform(p, "uSunDir", view_.sunDirection);
+    uniform(p, "uSunColor", view_.sunColor);
+    uniform(p, "uSky", view_.skyZenith * 0.6f + view_.skyHorizon * 0.4f);
+    uniform(p, "uGround", view_.ground);
+    uniform(p, "uFog", view_.skyHorizon);
+    glUniform2f(loc(p, "uFogRange"), view_.farClip * 0.3f, view_.farClip * 0.98f);
+    glUniform1i(loc(p, "uSpecular"), settings_.specular ? 1 : 0);
+    glUniform1i(loc(p, "uTex"), 0);
+
+    // Lamps nearest the eye win when there are more than the quality allows.
+    std::vector<LightDesc> lamps;
+    for (const LightDesc& l : view_.lights) {
+        if (l.kind != LightDesc::Directional) lamps.push_back(l);
+    }
+    std::sort(lamps.begin(), lamps.end(), [&](const LightDesc& a, const LightDesc& b) {
+        return glm::length(a.position - view_.eye) < glm::length(b.position - view_.eye);
+    });
+    int count = std::min({static_cast<int>(lamps.size()), settings_.maxLights, kMaxLights});
+    glm::vec4 pos[kMaxLights]{}, col[kMaxLights]{}, dir[kMaxLights]{};
+    for (int i = 0; i < count; ++i) {
+        const LightDesc& l = lamps[static_cast<size_t>(i)];
+        pos[i] = {l.position, std::max(l.range, 0.01f)};
+        col[i] = {l.color * l.intensity, l.kind == LightDesc::Spot ? 2.f : 1.f};
+        dir[i] = {glm::normalize(l.direction), std::cos(glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f))};
+    }
+    glUniform1i(loc(p, "uLightCount"), count);
+    glUniform4fv(loc(p, "uLightPos"), kMaxLights, glm::value_ptr(pos[0]));
+    glUniform4fv(loc(p, "uLightColor"), kMaxLights, glm::value_ptr(col[0]));
+    glUniform4fv(loc(p, "uLightDir"), kMaxLights, glm::value_ptr(dir[0]));
+
+    GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"), uColor = loc(p, "uColor"),
+          uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
+    const GpuMesh* boundMesh = nullptr;
+    auto drawOne = [&](const DrawItem& d) {
+        if (d.mesh != boundMesh) {
+            glBindVertexArray(d.mesh->vao);
+            boundMesh = d.mesh;
+            if (d.mesh->twoSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            glUniform1i(uTwo, d.mesh->twoSided ? 1 : 0);
+        }
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
+        glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform1i(uHasTex, d.texture ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++drawn_;
+    };
+    glDisable(GL_BLEND);
+    for (const DrawItem* d : opaque) drawOne(*d);
+
+    if (settings_.blobShadows) {
+        glUseProgram(blobProgram_);
+        glUniformMatrix4fv(loc(blobProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform4f(loc(blobProgram_, "uUv"), 1.f, 1.f, 0.f, 0.f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.f, -2.f);
+        glBindVertexArray(blobQuad_->vao);
+        GLint bModel = loc(blobProgram_, "uModel");
+        for (const DrawItem* d : opaque) {
+            if (!d->castsBlob) continue;
+            // A disc on the ground below the object, as wide as the object.
+            Vec3 c{d->model[3]};
+            float w = d->mesh->radius * 1.6f *
+                      std::max(glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[2]}));
+            float ground = c.y - d->mesh->radius * glm::length(Vec3{d->model[1]}) * 0.75f;
+            glm::mat4 m(1.f);
+            m[0][0] = w;
+            m[2][2] = w;
+            m[3] = glm::vec4(c.x, ground, c.z, 1.f);
+            glUniformMatrix4fv(bModel, 1, GL_FALSE, glm::value_ptr(m));
+            glDrawElements(GL_TRIANGLES, blobQuad_->count, GL_UNSIGNED_INT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glUseProgram(p);
+        boundMesh = nullptr;
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem* d : clear) drawOne(*d);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+
+    if (fbo_) {
+        GLuint from = fbo_;
+        if (resolveFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            from = resolveFbo_;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        bool same = targetW_ == windowW_ && targetH_ == windowH_;
+        glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, windowW_, windowH_, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, windowW_, windowH_);
+}
+
+}  // namespace ih::desktop

@@ -1,0 +1,145 @@
+#pragma once
+// The 3D pass: a sky gradient with a sun, then every submitted mesh shaded by the
+// sun, a sky/ground ambient, the scene's lamps and distance fog that melts into
+// the horizon before the far clip. Drawing goes to an off-screen target (with
+// multisampling or a lower render scale depending on the quality level) that is
+// copied to the window at the end of the pass; the UI is drawn on top of that.
+// Needs a current OpenGL 3.3 core context.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "app/desktop/Gfx/MeshBuilder.h"
+#include "engine/core/Math.h"
+
+namespace ih::desktop {
+
+/// What a quality level (0..5) changes.
+struct QualitySettings {
+    float drawDistance = 1.f;  // fraction of the camera's far clip that is drawn
+    float renderScale = 1.f;   // off-screen size against the window
+    int msaaSamples = 0;
+    int maxLights = 4;         // lamps lit per fragment
+    bool specular = true;
+    bool mipmaps = true;
+    int meshDetail = 1;        // tessellation of round shapes
+    bool blobShadows = true;   // soft dark discs under movable things
+    static QualitySettings forLevel(int level);
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    bool twoSided = false;
+    float radius = 1.f;  // bounding sphere about the origin, local units
+};
+
+struct LightDesc {
+    enum Kind { Directional, Point, Spot } kind = Point;
+    Vec3 position{0.f};
+    Vec3 direction{0.f, 0.f, 1.f};
+    Vec3 color{1.f};
+    float intensity = 1.f;
+    float range = 10.f;
+    float spotAngle = 30.f;  // degrees, full cone
+};
+
+struct View {
+    glm::mat4 view{1.f};
+    glm::mat4 projection{1.f};
+    Vec3 eye{0.f};
+    float farClip = 1000.f;  // after the quality's draw distance
+    Vec3 sunDirection = glm::normalize(Vec3{-0.4f, 0.8f, 0.35f});  // towards the sun
+    Vec3 sunColor{1.f, 0.95f, 0.85f};
+    Vec3 skyZenith{0.22f, 0.45f, 0.82f};
+    Vec3 skyHorizon{0.7f, 0.82f, 0.93f};
+    Vec3 ground{0.33f, 0.3f, 0.25f};
+    std::vector<LightDesc> lights;
+};
+
+struct DrawItem {
+    const GpuMesh* mesh = nullptr;
+    glm::mat4 model{1.f};
+    Color color{1.f};
+    GLuint texture = 0;
+    Vec2 uvScale{1.f};
+    Vec2 uvOffset{0.f};
+    bool castsBlob = false;  // gets a blob shadow (rigid, movable things)
+};
+
+class GlScene {
+public:
+    GlScene();
+    ~GlScene();
+    GlScene(const GlScene&) = delete;
+    GlScene& operator=(const GlScene&) = delete;
+
+    /// Compiles the shaders; false with a message when the driver refuses them.
+    bool init(std::string& error);
+    void setQuality(int level);
+    /// Draws the 3D pass at this size and scales it to the window (a resolution
+    /// the game asked for in full screen); 0 follows the window.
+    void setRenderSize(int width, int height) {
+        renderW_ = width;
+        renderH_ = height;
+    }
+    int quality() const { return qualityLevel_; }
+    const QualitySettings& settings() const { return settings_; }
+
+    /// The mesh of a primitive shape at the current detail, built on first use.
+    const GpuMesh& shape(std::string_view name);
+    /// A mesh kept under `key` (track pieces: one per spline and its version).
+    const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
+    /// The generated texture for a name, made on first use (0 for "").
+    GLuint texture(std::string_view name);
+
+    /// Starts a frame of `width` x `height` window pixels: sizes the target and
+    /// draws the sky.
+    void begin(int width, int height, const View& view);
+    void submit(const DrawItem& item);
+    /// Draws what was submitted (opaque first, then see-through far to near) and
+    /// copies the target into the window's framebuffer.
+    void end();
+
+    /// Items drawn and culled in the last frame (the stats line, tests).
+    int drawnLastFrame() const { return drawn_; }
+    int culledLastFrame() const { return culled_; }
+
+private:
+    GpuMesh upload(const MeshData& data);
+    void resizeTarget(int width, int height);
+    void freeTarget();
+    bool visible(const DrawItem& item) const;
+
+    QualitySettings settings_;
+    int qualityLevel_ = 3;
+    GLuint meshProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
+    GLuint emptyVao_ = 0;
+    std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
+    std::map<std::string, GLuint, std::less<>> textures_;
+    std::unique_ptr<GpuMesh> blobQuad_;
+
+    // Off-screen target
+    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    GLuint resolveFbo_ = 0, resolveRb_ = 0;
+    int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
+    int windowW_ = 0, windowH_ = 0;
+    int renderW_ = 0, renderH_ = 0;
+
+    View view_;
+    glm::mat4 viewProj_{1.f};
+    glm::vec4 planes_[6]{};
+    std::vector<DrawItem> items_;
+    int drawn_ = 0, culled_ = 0;
+};
+
+}  // namespace ih::desktop

@@ -1,0 +1,163 @@
+#include "app/desktop/Gfx/SceneWalk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/spline/Spline.h"
+
+namespace ih::desktop {
+namespace {
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+glm::mat4 viewMatrix(Vec3 eye, Quat rotation) {
+    // The engine's axes are left-handed; GL looks down -z, so forward maps to -z
+    // and the matrix mirrors (GlScene flips the front-face winding to match).
+    Vec3 f = rotation * kForward, u = rotation * kUp, r = rotation * kRight;
+    glm::mat4 v(1.f);
+    v[0][0] = r.x, v[1][0] = r.y, v[2][0] = r.z;
+    v[0][1] = u.x, v[1][1] = u.y, v[2][1] = u.z;
+    v[0][2] = -f.x, v[1][2] = -f.y, v[2][2] = -f.z;
+    v[3][0] = -glm::dot(r, eye);
+    v[3][1] = -glm::dot(u, eye);
+    v[3][2] = glm::dot(f, eye);
+    return v;
+}
+
+// The spline a track renderer follows: on its own object, else on its parent.
+const Spline* trackSpline(const SceneObject& o) {
+    if (auto* s = o.getComponent<Spline>()) return s;
+    if (o.parent()) return o.parent()->getComponent<Spline>();
+    return nullptr;
+}
+
+std::string trackKey(const SceneObject& o, const Spline& s) {
+    size_t h = std::hash<uint64_t>{}(o.id());
+    auto mixIn = [&h](float v) { h ^= std::hash<float>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const Vec3& p : s.points) mixIn(p.x), mixIn(p.y), mixIn(p.z);
+    mixIn(s.closed ? 1.f : 0.f);
+    mixIn(static_cast<float>(s.shape));
+    for (Vec3 v : {o.position(), o.lossyScale(), s.object().position()}) mixIn(v.x), mixIn(v.y), mixIn(v.z);
+    return "track:" + std::to_string(h);
+}
+
+MeshData trackMesh(const SceneObject& o, const Spline& s) {
+    float len = s.length();
+    int n = std::clamp(static_cast<int>(len / 1.5f), 2, 4000);
+    std::vector<Vec3> local;
+    local.reserve(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        Vec3 world = s.sampleAtDistance(len * static_cast<float>(i) / static_cast<float>(n)).position;
+        local.push_back(o.inverseTransformPoint(world));
+    }
+    return buildTrack(local);
+}
+
+}  // namespace
+
+bool buildView(const World& world, int width, int height, const QualitySettings& quality, View& view) {
+    const float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+    Camera* cam = Camera::current(world);
+    view.lights.clear();
+    if (!cam) {
+        view.eye = {0.f, 2.f, -10.f};
+        view.view = viewMatrix(view.eye, Quat{1.f, 0.f, 0.f, 0.f});
+        view.farClip = 1000.f * quality.drawDistance;
+        view.projection = glm::perspective(glm::radians(60.f), aspect, 0.3f, view.farClip);
+        return false;
+    }
+    const SceneObject& o = cam->object();
+    view.eye = o.position();
+    view.view = viewMatrix(view.eye, o.rotation());
+    const float nearClip = std::max(cam->nearClip, 0.01f);
+    view.farClip = std::max(cam->farClipPlane * quality.drawDistance, nearClip * 2.f);
+    if (cam->orthographic) {
+        float hh = std::max(cam->orthographicSize, 0.01f);
+        view.projection = glm::ortho(-hh * aspect, hh * aspect, -hh, hh, nearClip, view.farClip);
+    } else {
+        view.projection = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)), aspect, nearClip,
+                                           view.farClip);
+    }
+    // The camera's background colour sets the sky: deeper at the zenith, paler
+    // towards the horizon, where the fog takes the same colour.
+    Vec3 bg = rgb(cam->clearColor);
+    view.skyZenith = glm::clamp(bg * 1.35f, Vec3{0.f}, Vec3{1.f});
+    view.skyHorizon = glm::mix(bg, Vec3{1.f}, 0.6f);
+
+    bool sunSet = false;
+    for (Light* l : world.findObjectsOfType<Light>()) {
+        if (!l->isLive()) continue;
+        const SceneObject& lo = l->object();
+        if (l->type == LightType::Directional) {
+            if (sunSet) continue;
+            view.sunDirection = -glm::normalize(lo.rotation() * kForward);
+            view.sunColor = rgb(l->color) * l->intensity;
+            sunSet = true;
+            continue;
+        }
+        LightDesc d;
+        d.kind = l->type == LightType::Spot ? LightDesc::Spot : LightDesc::Point;
+        d.position = lo.position();
+        d.direction = lo.rotation() * kForward;
+        d.color = rgb(l->color);
+        d.intensity = l->intensity;
+        d.range = l->range;
+        d.spotAngle = l->spotAngle;
+        view.lights.push_back(d);
+    }
+    return true;
+}
+
+void submitScene(const World& world, GlScene& gl, double seconds) {
+    for (Renderer* r : world.findObjectsOfType<Renderer>()) {
+        if (!r->isLive()) continue;
+        const SceneObject& o = r->object();
+        std::string_view shape = r->mesh ? std::string_view(r->mesh->shape) : std::string_view("box");
+        DrawItem item;
+        if (shape == "track") {
+            const Spline* s = trackSpline(o);
+            item.mesh = s ? &gl.cached(trackKey(o, *s), [&] { return trackMesh(o, *s); }) : &gl.shape("track");
+        } else {
+            item.mesh = &gl.shape(shape);
+        }
+        item.model = o.localToWorld();
+        if (const Material* m = r->drawnMaterial()) {
+            item.color = m->color;
+            item.texture = gl.texture(m->texture);
+            item.uvScale = m->mainTextureScale;
+            item.uvOffset = m->mainTextureOffset;
+        }
+        item.castsBlob = r->castShadows && shape != "plane" && shape != "quad" && shape != "track" &&
+                         item.mesh->radius * glm::length(Vec3{item.model[0]}) < 6.f;
+        gl.submit(item);
+    }
+    // Particles: soft puffs rising and fading over the run.
+    for (ParticleEffect* p : world.findObjectsOfType<ParticleEffect>()) {
+        if (!p->isLive() || !p->isPlaying()) continue;
+        const float run = std::max(p->duration, 0.05f);
+        const float t = std::fmod(p->elapsed(), run) / run;
+        const Vec3 at = p->object().position();
+        for (int i = 0; i < 14; ++i) {
+            float phase = std::fmod(t + static_cast<float>(i) / 14.f, 1.f);
+            float a = static_cast<float>(i) * 2.399f + static_cast<float>(seconds) * 0.3f;
+            Vec3 pos = at + Vec3{std::cos(a) * phase * 1.6f, phase * 3.f, std::sin(a) * phase * 1.6f};
+            float size = 0.3f + phase * 0.9f;
+            DrawItem item;
+            item.mesh = &gl.shape("sphere");
+            item.model = glm::scale(glm::translate(glm::mat4(1.f), pos), Vec3{size});
+            item.color = p->color;
+            item.color.a *= (1.f - phase) * 0.8f;
+            gl.submit(item);
+        }
+    }
+}
+
+}  // namespace ih::desktop

@@ -1,0 +1,74 @@
+#include "app/desktop/Ui/UiLayout.h"
+
+#include <algorithm>
+
+namespace ih::desktop {
+namespace {
+
+void collect(const SceneObject& o, bool root, float w, float h, float scale, std::vector<UiWidget>& out) {
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    // A canvas inside another canvas is laid out on its own.
+    if (!root && o.getComponent<Canvas>()) return;
+    UiWidget wdg;
+    wdg.object = const_cast<SceneObject*>(&o);
+    wdg.scale = scale;
+    auto live = [](auto* c) { return c && c->isLive() ? c : nullptr; };
+    wdg.image = live(o.getComponent<Image>());
+    wdg.button = live(o.getComponent<Button>());
+    wdg.slider = live(o.getComponent<Slider>());
+    wdg.drag = live(o.getComponent<DragArea>());
+    wdg.label = live(o.getComponent<Label>());
+    if (auto* r = o.getComponent<UiRect>()) {
+        wdg.rect = r->screenRect(w, h);
+    } else if (root) {
+        wdg.rect = {0.f, 0.f, w, h};
+    } else {
+        return;  // not laid out: neither it nor its children are screen widgets
+    }
+    out.push_back(wdg);
+    for (SceneObject* c : o.children()) collect(*c, false, w, h, scale, out);
+}
+
+}  // namespace
+
+bool UiWidget::catchesPointer() const {
+    return button || slider || drag || (image && image->raycastTarget);
+}
+
+std::vector<UiWidget> layoutWidgets(const World& world, float screenW, float screenH) {
+    std::vector<Canvas*> canvases = world.findObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::vector<UiWidget> out;
+    for (Canvas* c : canvases) {
+        if (!c->isLive()) continue;
+        collect(c->object(), true, screenW, screenH, c->scaleFactor(screenW, screenH), out);
+    }
+    return out;
+}
+
+int findWidget(const std::vector<UiWidget>& widgets, const SceneObject* object) {
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        if (widgets[i].object == object) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int hitTest(const std::vector<UiWidget>& widgets, Vec2 point) {
+    for (size_t i = widgets.size(); i-- > 0;) {
+        const UiWidget& w = widgets[i];
+        if (!w.catchesPointer() || !w.rect.contains(point)) continue;
+        // The nearest control on this object or above it takes the pointer,
+        // as a finger on a button's icon presses the button.
+        for (const SceneObject* o = w.object; o; o = o->parent()) {
+            int at = o == w.object ? static_cast<int>(i) : findWidget(widgets, o);
+            if (at < 0) break;
+            const UiWidget& c = widgets[static_cast<size_t>(at)];
+            if (c.button || c.slider || c.drag) return at;
+        }
+        return -1;  // a picture with nothing to press: it blocks what lies under it
+    }
+    return -1;
+}
+
+}  // namespace ih::desktop

@@ -1,0 +1,262 @@
+// Parts of the front end that need no display: the synthesized clips, the
+// generated meshes and textures, and the routing of pointers and keys to the
+// widgets (the same calls a real finger or key makes through SDL).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/desktop/Audio/Synth.h"
+#include "app/desktop/Gfx/MeshBuilder.h"
+#include "app/desktop/Gfx/TextureMaker.h"
+#include "app/desktop/Input/Bindings.h"
+#include "app/desktop/Input/PointerRouter.h"
+#include "app/desktop/Ui/UiLayout.h"
+#include "DesktopTestScene.h"
+#include "engine/ui/AxisButton.h"
+
+namespace ih::desktop::test {
+namespace {
+
+// --- sounds ------------------------------------------------------------------------------
+
+TEST(Synth, EveryNamedClipIsMadeAudibleAndWithinRange) {
+    for (std::string_view name : synthClipNames()) {
+        SCOPED_TRACE(std::string(name));
+        auto clip = synthesizeClip(name);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->name, name);
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_NEAR(clip->lengthSeconds, static_cast<float>(clip->samples.size()) / clip->sampleRate, 1e-4f);
+        float peak = 0.f;
+        double energy = 0.0;
+        for (float v : clip->samples) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::abs(v));
+            energy += static_cast<double>(v) * v;
+        }
+        EXPECT_LE(peak, 0.81f);
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(clip->samples.size())), 0.02);
+    }
+    EXPECT_EQ(synthesizeClip("nonsense"), nullptr);
+}
+
+TEST(Synth, LoopsRunOnIntoTheirStartWithoutAClick) {
+    for (std::string_view name : synthClipNames()) {
+        if (!synthClipLoops(name)) continue;
+        SCOPED_TRACE(std::string(name));
+        auto clip = synthesizeClip(name);
+        const auto& s = clip->samples;
+        // The jump from the last sample to the first is no bigger than the
+        // clip's own steps from one sample to the next.
+        float largestStep = 0.f;
+        for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+        EXPECT_GT(clip->lengthSeconds, 1.f);
+    }
+    // One-shots start and end at silence.
+    for (const char* name : {"click", "finish", "horn", "crash"}) {
+        auto clip = synthesizeClip(name);
+        EXPECT_LT(std::abs(clip->samples.front()), 0.01f) << name;
+        EXPECT_LT(std::abs(clip->samples.back()), 0.01f) << name;
+    }
+}
+
+TEST(Synth, CatalogKeepsClipsItAlreadyHas) {
+    AssetCatalog assets;
+    auto own = assets.add<AudioClip>("horn");
+    own->samples = {0.1f, 0.2f};
+    auto placeholder = assets.add<AudioClip>("click");  // named by a scene, no sound yet
+    addSynthClips(assets);
+    EXPECT_EQ(assets.find<AudioClip>("horn")->samples.size(), 2u);
+    EXPECT_EQ(assets.find<AudioClip>("click").get(), placeholder.get());
+    EXPECT_FALSE(placeholder->samples.empty());
+    for (std::string_view name : synthClipNames()) EXPECT_TRUE(assets.find<AudioClip>(name)) << name;
+}
+
+// --- meshes and textures --------------------------------------------------------------
+
+TEST(Meshes, ClosedShapesFaceOutwardsAndKeepTheirSize) {
+    struct Case {
+        const char* shape;
+        float radius;  // farthest vertex from the centre
+    };
+    for (Case c : {Case{"box", 0.866f}, Case{"sphere", 0.5f}, Case{"cylinder", 1.118f}, Case{"capsule", 1.f}}) {
+        SCOPED_TRACE(c.shape);
+        MeshData m = buildShape(c.shape);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        float far = 0.f;
+        for (const MeshVertex& v : m.vertices) far = std::max(far, glm::length(v.position));
+        EXPECT_NEAR(far, c.radius, 0.01f);
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                 d = m.vertices[m.indices[i + 2]].position;
+            Vec3 n = glm::cross(b - a, d - a);
+            if (glm::length(n) < 1e-6f) continue;  // a sliver at a pole
+            EXPECT_GT(glm::dot(n, (a + b + d) / 3.f), 0.f) << "triangle " << i / 3;
+        }
+    }
+    EXPECT_TRUE(buildShape("plane").twoSided);
+    EXPECT_EQ(buildShape("no such shape").indices.size(), buildShape("box").indices.size());
+}
+
+TEST(Meshes, TrackHasRailsAndEvenlySpacedSleepersAlongItsLine) {
+    std::vector<Vec3> line{{0, 0, 0}, {0, 0, 6.6f}, {0, 0, 13.2f}};
+    MeshData m = buildTrack(line, 1.435f, 0.65f);
+    int sleeperFaces = 0, railFaces = 0;
+    for (size_t i = 0; i < m.vertices.size(); i += 4) {
+        if (m.vertices[i].tint.r < 0.5f) ++sleeperFaces;
+        else ++railFaces;
+    }
+    EXPECT_EQ(sleeperFaces / 3, 20);  // 13.2 m at 0.65 m
+    EXPECT_EQ(railFaces / 3, 4);      // two rails, two segments
+    float minX = 1e9f, maxX = -1e9f;
+    for (const MeshVertex& v : m.vertices) minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+    EXPECT_NEAR(maxX - minX, 2.435f, 0.01f);  // sleepers a metre wider than the gauge
+}
+
+TEST(Textures, NamesGiveStableDistinctPictures) {
+    std::set<std::vector<uint8_t>> seen;
+    for (const char* name : {"checker", "stripes", "water", "grass", "sign", "sign_stop", "sign_left", "road",
+                             "brick", "unknown_a", "unknown_b"}) {
+        Picture a = makeTexture(name, 64), b = makeTexture(name, 64);
+        EXPECT_EQ(a.width, 64);
+        EXPECT_EQ(a.rgba, b.rgba) << name;
+        EXPECT_TRUE(seen.insert(a.rgba).second) << name << " looks like another texture";
+    }
+    EXPECT_TRUE(isKnownTexture("water"));
+    EXPECT_FALSE(isKnownTexture("unknown_a"));
+}
+
+// --- pointer and key routing ------------------------------------------------------------
+
+class Routing : public ::testing::Test {
+protected:
+    World world;
+    TestScene scene{world};
+    PointerRouter pointer;
+    KeyRouter keys;
+    Input& input = Input::install(world);
+
+    void refresh() {
+        pointer.setWidgets(layoutWidgets(world, 1280.f, 720.f));
+        keys.setWidgets(&pointer.widgets());
+    }
+    Rect rectOf(const SceneObject* o) { return o->getComponent<UiRect>()->screenRect(1280.f, 720.f); }
+    void SetUp() override {
+        Log::setEcho(false);
+        refresh();
+    }
+};
+
+TEST_F(Routing, TwoFingersHoldAButtonAndDragASliderAtOnce) {
+    Rect b = rectOf(scene.brakeObject), s = rectOf(scene.sliderObject);
+    pointer.down(1, b.center());
+    pointer.down(2, {s.x + 5.f, s.center().y});
+    pointer.move(2, {s.x + s.w * 0.5f, s.center().y});
+    EXPECT_TRUE(scene.brake->held);
+    EXPECT_TRUE(scene.recorder->slidWhileBraking);
+    EXPECT_NEAR(scene.slider->value, 50.f, 0.5f);
+    pointer.up(2, {s.x + s.w * 0.5f, s.center().y});
+    // The first finger slides off the button before lifting: released, not clicked.
+    pointer.move(1, {b.x - 50.f, b.y});
+    pointer.up(1, {b.x - 50.f, b.y});
+    EXPECT_FALSE(scene.brake->held);
+    EXPECT_EQ(scene.recorder->presses, 1);
+    EXPECT_EQ(scene.recorder->releases, 1);
+    EXPECT_EQ(scene.recorder->clicks, 0);
+}
+
+TEST_F(Routing, WidgetsInFrontTakeThePointerAndDisabledOnesRefuseIt) {
+    Rect b = rectOf(scene.brakeObject);
+    // A picture laid over the button blocks it; a picture on the button's own child does not.
+    auto& icon = world.createObject("Icon", scene.brakeObject);
+    auto& ir = icon.addComponent<UiRect>();
+    ir.anchorMin = {0.f, 0.f};
+    ir.anchorMax = {1.f, 1.f};
+    ir.size = {0.f, 0.f};
+    icon.addComponent<Image>();
+    refresh();
+    pointer.down(1, b.center());
+    pointer.up(1, b.center());
+    EXPECT_EQ(scene.recorder->clicks, 1);
+
+    auto& cover = world.createObject("Cover", world.findPath("/Canvas"));
+    place(cover, {1400.f, 100.f}, {500.f, 500.f});
+    cover.addComponent<Image>();
+    refresh();
+    pointer.down(1, b.center());
+    pointer.up(1, b.center());
+    EXPECT_EQ(scene.recorder->clicks, 1);
+    cover.setActive(false);
+
+    scene.brake->interactable = false;
+    refresh();
+    pointer.down(1, b.center());
+    pointer.up(1, b.center());
+    EXPECT_EQ(scene.recorder->presses, 1);
+}
+
+TEST_F(Routing, LiftingAfterTheButtonVanishedStillReleasesIt) {
+    Rect b = rectOf(scene.brakeObject);
+    pointer.down(1, b.center());
+    scene.brakeObject->setActive(false);
+    refresh();
+    pointer.up(1, b.center());
+    EXPECT_FALSE(scene.brake->held);
+    EXPECT_EQ(scene.recorder->releases, 1);
+    EXPECT_EQ(scene.recorder->clicks, 0);
+}
+
+TEST_F(Routing, BindingsFindTheirWidgetsByMethodNameAndAxis) {
+    // The brake is found by the method its press calls, not by its name.
+    scene.brakeObject->setName("SomethingElse");
+    refresh();
+    const Binding* brake = nullptr;
+    for (const Binding& b : bindingTable())
+        if (b.action == "brake") brake = &b;
+    ASSERT_TRUE(brake);
+    EXPECT_EQ(findBindingTarget(pointer.widgets(), *brake), findWidget(pointer.widgets(), scene.brakeObject));
+
+    keys.key(SDLK_SPACE, true, false, &input);
+    EXPECT_TRUE(scene.brake->held);
+    keys.key(SDLK_SPACE, true, true, &input);  // auto-repeat changes nothing
+    keys.key(SDLK_SPACE, false, false, &input);
+    EXPECT_EQ(scene.recorder->presses, 1);
+    EXPECT_EQ(scene.recorder->releases, 1);
+    EXPECT_TRUE(input.keyDown("space"));
+
+    // Crane keys hold the axis buttons of their axis and sign.
+    auto& left = world.createObject("CraneLeft", world.findPath("/Canvas"));
+    place(left, {100.f, 600.f}, {150.f, 150.f});
+    auto& ab = left.addComponent<AxisButton>();
+    ab.axisName = "Horizontal";
+    ab.axisValue = -1.f;
+    refresh();
+    keys.key(SDLK_a, true, false, &input);
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), -1.f);
+    keys.key(SDLK_d, true, false, &input);  // no right-hand button on screen
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), -1.f);
+    keys.key(SDLK_a, false, false, &input);
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
+}
+
+TEST_F(Routing, TabMovesTheFocusAndEnterClicksIt) {
+    keys.key(SDLK_TAB, true, false, &input);
+    int first = keys.focused();
+    ASSERT_GE(first, 0);
+    keys.key(SDLK_TAB, false, false, &input);
+    // Reading order: the two buttons sit on one row, the go button to the left.
+    EXPECT_EQ(pointer.widgets()[static_cast<size_t>(first)].object, scene.goObject);
+    keys.key(SDLK_TAB, true, false, &input);
+    EXPECT_EQ(pointer.widgets()[static_cast<size_t>(keys.focused())].object, scene.brakeObject);
+    keys.key(SDLK_RETURN, true, false, &input);
+    EXPECT_EQ(scene.recorder->clicks, 1);
+}
+
+}  // namespace
+}  // namespace ih::desktop::test

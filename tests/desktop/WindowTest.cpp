@@ -1,0 +1,176 @@
+// The front end in a real window (run under Xvfb by run_window.sh): a picture
+// of a small scene checked pixel by pixel, and scripted SDL events reaching
+// the widgets through the same path as a real finger or key.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "app/desktop/Desktop.h"
+#include "DesktopTestScene.h"
+
+namespace ih::desktop::test {
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    Vec3 at(int x, int y) const {
+        const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+        return Vec3{p[0], p[1], p[2]} / 255.f;
+    }
+};
+
+Png load(const std::string& path) {
+    Png img;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
+    if (!data) return img;
+    img.px.assign(data, data + static_cast<size_t>(img.w) * img.h * 3);
+    stbi_image_free(data);
+    return img;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // the mixer runs without a sound card
+        Log::setEcho(false);
+    }
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ih_window_" + std::to_string(getpid()));
+};
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, Vec2 screen, float w = 1280.f, float h = 720.f) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = screen.x / w;
+    e.tfinger.y = screen.y / h;
+    e.tfinger.pressure = 1.f;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+    return e;
+}
+
+TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
+    World world;
+    TestScene scene(world);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+    DesktopOptions o;
+    o.screenshotPath = path;
+    o.frames = 3;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    Png img = load(path);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+
+    // Sky: blue at the top, paler towards the horizon.
+    Vec3 top = img.at(640, 4), low = img.at(40, 330);
+    EXPECT_GT(top.b, 0.7f);
+    EXPECT_GT(top.b, top.r + 0.2f);
+    EXPECT_GT(low.r, top.r);
+
+    // The box covers the middle; its checker shows both of its colours.
+    int yellow = 0, blue = 0;
+    for (int y = 260; y < 400; y += 2) {
+        for (int x = 560; x < 720; x += 2) {
+            Vec3 c = img.at(x, y);
+            if (c.r > 0.45f && c.g > 0.35f && c.b < c.r * 0.6f) ++yellow;
+            if (c.b > c.r + 0.1f && c.r < 0.3f) ++blue;
+        }
+    }
+    EXPECT_GT(yellow, 300);
+    EXPECT_GT(blue, 300);
+
+    // The button where its UiRect says, red, with white letters in its middle.
+    Rect r = scene.goObject->getComponent<UiRect>()->screenRect(1280.f, 720.f);
+    Vec3 face = img.at(static_cast<int>(r.x + 25), static_cast<int>(r.y + r.h / 2));
+    EXPECT_GT(face.r, 0.7f);
+    EXPECT_LT(face.g, 0.3f);
+    int white = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y) {
+        for (int x = static_cast<int>(r.x + r.w * 0.3f); x < static_cast<int>(r.x + r.w * 0.7f); ++x) {
+            Vec3 c = img.at(x, y);
+            if (c.r > 0.85f && c.g > 0.85f && c.b > 0.85f) ++white;
+        }
+    }
+    EXPECT_GT(white, 150);
+    // Outside the button's middle there are no letters.
+    Vec3 beside = img.at(static_cast<int>(r.x + r.w * 0.1f), static_cast<int>(r.y + r.h / 2));
+    EXPECT_LT(beside.g, 0.5f);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, FingersHoldTheBrakeWhileAnotherDragsTheSlider) {
+    World world;
+    TestScene scene(world);
+    const Rect b = scene.brakeObject->getComponent<UiRect>()->screenRect(1280.f, 720.f);
+    const Rect s = scene.sliderObject->getComponent<UiRect>()->screenRect(1280.f, 720.f);
+    auto& script = scene.recorder->script;
+    script[2] = {finger(SDL_FINGERDOWN, 7, b.center())};
+    script[4] = {finger(SDL_FINGERDOWN, 8, {s.x + s.w * 0.1f, s.center().y})};
+    script[5] = {finger(SDL_FINGERMOTION, 8, {s.x + s.w * 0.5f, s.center().y})};
+    script[6] = {finger(SDL_FINGERMOTION, 8, {s.x + s.w * 0.8f, s.center().y})};
+    script[7] = {finger(SDL_FINGERUP, 8, {s.x + s.w * 0.8f, s.center().y})};
+    script[9] = {finger(SDL_FINGERUP, 7, b.center())};
+    DesktopOptions o;
+    o.frames = 12;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    const DeskRecorder& r = *scene.recorder;
+    EXPECT_EQ(r.presses, 1);
+    EXPECT_EQ(r.releases, 1);
+    EXPECT_EQ(r.clicks, 1);  // lifted over the button
+    EXPECT_TRUE(r.slidWhileBraking);
+    EXPECT_GE(r.speedCalls, 3);
+    EXPECT_NEAR(scene.slider->value, 84.f, 6.f);  // 80 % of the rect, less the handle's inset
+    EXPECT_FLOAT_EQ(r.lastSpeed, scene.slider->value);
+    EXPECT_FALSE(scene.brake->held);
+}
+
+TEST_F(WindowTest, KeysWorkTheSameWidgets) {
+    World world;
+    TestScene scene(world);
+    auto& script = scene.recorder->script;
+    script[2] = {key(SDL_KEYDOWN, SDLK_SPACE)};
+    script[5] = {key(SDL_KEYUP, SDLK_SPACE), key(SDL_KEYDOWN, SDLK_F9)};
+    script[6] = {key(SDL_KEYUP, SDLK_F9), key(SDL_KEYDOWN, SDLK_UP)};
+    script[20] = {key(SDL_KEYUP, SDLK_UP)};
+    DesktopOptions o;
+    o.frames = 24;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    const DeskRecorder& r = *scene.recorder;
+    EXPECT_EQ(r.presses, 1);
+    EXPECT_EQ(r.releases, 1);
+    EXPECT_EQ(r.clicks, 0);  // a held key is a hold, not a tap
+    EXPECT_TRUE(r.sawF9);
+    // Up held for 14 frames of 1/60 s moves the slider by 14/90 of its range.
+    EXPECT_NEAR(scene.slider->value, 100.f * 14.f / 90.f, 2.5f);
+    EXPECT_GE(r.speedCalls, 10);
+}
+
+}  // namespace
+}  // namespace ih::desktop::test

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs a window test program on a display: the current one when it works,
+# otherwise a private Xvfb screen (Mesa's software renderer). Without either,
+# the test is skipped (exit 77) with a message saying why.
+if [ -n "$DISPLAY" ] && command -v xdpyinfo >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1; then
+  exec "$@"
+fi
+if command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24" "$@"
+fi
+echo "window test skipped: no DISPLAY and no xvfb-run (install xvfb)" >&2
+exit 77
