@@ -32,10 +32,42 @@ const char* kindOfValue(const Json& v) {
     return "object";
 }
 
+// An argument record in the widgets' form: {"kind": ..., "intValue", "floatValue",
+// "boolValue", "stringValue", "objectValue"}, where only the value of `kind` counts and
+// "dynamic float" is the widget's own value. The rules follow parseArg: an int also
+// suits a float method, "none" an object method (null), a text an object method when it
+// is the path of an object of the scene.
+bool argumentRecordFits(const Json& arg, bool slider, ArgKind wanted, const std::vector<SceneObject*>& roots,
+                        std::string& given) {
+    const Json& kindJson = arg["kind"];
+    const std::string kind = kindJson.is_string() ? kindJson.get<std::string>() : "";
+    given = kind;
+    if (kind == "none") return wanted == ArgKind::None || wanted == ArgKind::Object;
+    if (kind == "int") return wanted == ArgKind::Int || wanted == ArgKind::Float;
+    if (kind == "float") return wanted == ArgKind::Float;
+    if (kind == "bool") return wanted == ArgKind::Bool;
+    if (kind == "object") return wanted == ArgKind::Object;
+    if (kind == "string") {
+        if (wanted == ArgKind::String) return true;
+        const Json& text = arg.contains("stringValue") ? arg["stringValue"] : Json();
+        return wanted == ArgKind::Object && text.is_string() && findInRoots(roots, text.get<std::string>());
+    }
+    if (kind == "dynamic float") {
+        if (!slider) {
+            given = "dynamic float, which only a slider gives";
+            return false;
+        }
+        return wanted == ArgKind::Float;
+    }
+    given = "an argument of unknown kind '" + kind + "'";
+    return false;
+}
+
 // Whether the binding's argument suits a method taking `wanted`; `given` names what
 // the binding passes. The argument is read, in this order, from an explicit kind
 // ("argKind", "argumentKind" or "mode" holding none/int/float/bool/string/object),
-// from the value itself ("argument", "arg" or "parameter"), or, when the record holds
+// from an argument record (above), from the value itself ("argument", "arg" or
+// "parameter"), or, when the record holds
 // neither, from the widget: a slider passes its float value, anything else nothing.
 bool argumentFits(const Json& record, const std::string& ownerType, ArgKind wanted,
                   const std::vector<SceneObject*>& roots, std::string& given) {
@@ -47,7 +79,9 @@ bool argumentFits(const Json& record, const std::string& ownerType, ArgKind want
             }
         }
     }
+    const bool slider = ownerType.find("Slider") != std::string::npos;
     if (const Json* arg = firstOf(record, {"argument", "arg", "parameter"})) {
+        if (arg->is_object() && arg->contains("kind")) return argumentRecordFits(*arg, slider, wanted, roots, given);
         given = kindOfValue(*arg);
         switch (wanted) {
             case ArgKind::None: return arg->is_null() || (arg->is_string() && arg->get_ref<const std::string&>().empty());
@@ -63,7 +97,6 @@ bool argumentFits(const Json& record, const std::string& ownerType, ArgKind want
         }
         return false;
     }
-    const bool slider = ownerType.find("Slider") != std::string::npos;
     given = slider ? "float (the slider's value)" : "none";
     return slider ? wanted == ArgKind::Float : wanted == ArgKind::None;
 }

@@ -52,6 +52,36 @@ struct ValueCall {
     }
 };
 
+/// The widgets' form of a binding: the argument is a record whose `kind` says which
+/// value counts ("dynamic float" is the slider's own value).
+struct TArgument {
+    std::string kind = "none";
+    int intValue = 0;
+    float floatValue = 0.f;
+    std::string stringValue;
+    Ref<SceneObject> objectValue;
+    static void reflect(RecordBuilder<TArgument>& r) {
+        r.field("kind", &TArgument::kind);
+        r.field("intValue", &TArgument::intValue);
+        r.field("floatValue", &TArgument::floatValue);
+        r.field("stringValue", &TArgument::stringValue);
+        r.field("objectValue", &TArgument::objectValue);
+    }
+};
+
+struct TBinding {
+    Ref<SceneObject> target;
+    std::string component;
+    std::string method;
+    TArgument argument;
+    static void reflect(RecordBuilder<TBinding>& r) {
+        r.field("target", &TBinding::target);
+        r.field("component", &TBinding::component);
+        r.field("method", &TBinding::method);
+        r.field("argument", &TBinding::argument);
+    }
+};
+
 class TLamp : public Component {
 public:
     float range = 1.f;
@@ -138,13 +168,21 @@ public:
 class TButton : public Component {
 public:
     Array<Call> onClick;
-    static void reflect(TypeBuilder<TButton>& t) { t.field("onClick", &TButton::onClick); }
+    Array<TBinding> onPress;
+    static void reflect(TypeBuilder<TButton>& t) {
+        t.field("onClick", &TButton::onClick);
+        t.field("onPress", &TButton::onPress);
+    }
 };
 
 class TSlider : public Component {
 public:
     Array<ValueCall> onValueChanged;
-    static void reflect(TypeBuilder<TSlider>& t) { t.field("onValueChanged", &TSlider::onValueChanged); }
+    Array<TBinding> onChange;
+    static void reflect(TypeBuilder<TSlider>& t) {
+        t.field("onValueChanged", &TSlider::onValueChanged);
+        t.field("onChange", &TSlider::onChange);
+    }
 };
 
 /// Designer arrays with lower bounds, and a tag it looks up, like a scene manager.

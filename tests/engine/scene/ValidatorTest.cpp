@@ -38,10 +38,18 @@ const char* kSeeded = R"json({"roots": [
         {"target": "/Train", "component": "TReceiver", "method": "Count", "argument": "three"},
         {"target": "/Train", "component": "TLamp", "method": "Ping", "argument": ""},
         {"target": "/Train", "component": "TReceiver", "method": "Pick", "argument": "/Ui/Gone"},
-        {"target": "/Train", "component": "TReceiver", "method": "Say", "argument": "Home"}]}}]},
+        {"target": "/Train", "component": "TReceiver", "method": "Say", "argument": "Home"}],
+      "onPress": [
+        {"target": "/Train", "component": "TReceiver", "method": "SetSpeed", "argument": {"kind": "int", "intValue": 3}},
+        {"target": "/Train", "component": "TReceiver", "method": "Say", "argument": {"kind": "int", "intValue": 3}},
+        {"target": "/Train", "component": "TReceiver", "method": "SetSpeed", "argument": {"kind": "dynamic float"}}]}}]},
     {"name": "Speed", "components": [{"type": "TSlider", "fields": {"onValueChanged": [
         {"target": "/Train", "component": "TReceiver", "method": "SetSpeed"},
-        {"target": "/Train", "component": "TReceiver", "method": "Ping"}]}}]},
+        {"target": "/Train", "component": "TReceiver", "method": "Ping"}],
+      "onChange": [
+        {"target": "/Train", "component": "TReceiver", "method": "SetSpeed", "argument": {"kind": "dynamic float"}},
+        {"target": "/Train", "component": "TReceiver", "method": "Pick", "argument": {"kind": "string", "stringValue": "/Ui"}},
+        {"target": "/Train", "component": "TReceiver", "method": "Ping", "argument": {"kind": "loud"}}]}}]},
     {"name": "Broken", "components": [{"type": "TKinds", "fields": {"target": "/Nowhere"}}]}
   ]}
 ]})json";
@@ -64,6 +72,11 @@ TEST(Validator, FindsASeededErrorOfEachKind) {
         "nothing (/Ui/Gone)",
         "scenes/Seeded.json: /Ui/Speed: TSlider.onValueChanged[1]: TReceiver.Ping takes none, the binding passes "
         "float (the slider's value)",
+        "scenes/Seeded.json: /Ui/Next: TButton.onPress[1]: TReceiver.Say takes string, the binding passes int",
+        "scenes/Seeded.json: /Ui/Next: TButton.onPress[2]: TReceiver.SetSpeed takes float, the binding passes dynamic "
+        "float, which only a slider gives",
+        "scenes/Seeded.json: /Ui/Speed: TSlider.onChange[2]: TReceiver.Ping takes none, the binding passes an argument "
+        "of unknown kind 'loud'",
         "scenes/Seeded.json: /Manager: TManager: looks up tag 'Locomotive', which no object of the scene carries",
     };
     std::vector<std::string> sortedGot = r.lines, sortedWanted = expected;
