@@ -2,13 +2,13 @@
 
 namespace ih {
 
-bool Renderer::hasOwnMaterial() const { return own_ && copiedFrom_ == sharedMaterial.get(); }
+bool Renderer::hasOwnMaterial() const { return own_ && copiedFrom_ == sharedMaterial; }
 
 Material& Renderer::material() {
     if (!hasOwnMaterial()) {
         own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
         own_->name = (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
-        copiedFrom_ = sharedMaterial.get();
+        copiedFrom_ = sharedMaterial;
     }
     return *own_;
 }
@@ -16,7 +16,7 @@ Material& Renderer::material() {
 void Renderer::setMaterial(std::shared_ptr<Material> m) {
     sharedMaterial = std::move(m);
     own_.reset();
-    copiedFrom_ = nullptr;
+    copiedFrom_.reset();
 }
 
 const Material* Renderer::drawnMaterial() const {

@@ -34,7 +34,9 @@ public:
 
 private:
     std::shared_ptr<Material> own_;
-    const Material* copiedFrom_ = nullptr;  // compared only, never followed
+    // The material own_ was copied from, held so that its address stays unique
+    // while it is compared with sharedMaterial.
+    std::shared_ptr<Material> copiedFrom_;
 };
 
 }  // namespace ih

@@ -40,7 +40,9 @@ public:
 
     /// Interactable, enabled and on an object active in the hierarchy.
     bool acceptsInput() const;
-    /// Runs onClick; refused (false, nothing logged) when !acceptsInput().
+    /// Runs onClick; refused (false, nothing logged) when !acceptsInput(). A
+    /// click reached again from its own bindings is refused with a warning, so
+    /// two buttons bound to each other cannot loop.
     bool click();
     /// Holds the button and runs onPress; refused when !acceptsInput(). A press
     /// while already held is accepted and changes nothing.
@@ -70,6 +72,7 @@ private:
     void clickByName() { click(); }
     void pressByName() { press(); }
     void releaseByName() { release(); }
+    bool clicking_ = false;
 };
 
 template <class T>

@@ -4,18 +4,26 @@
 
 namespace ih {
 
-Input::~Input() {
-    // The world clears its services before its hook list, so this is safe in
-    // the world's destructor too.
-    if (hookedInto_) hookedInto_->removeHook(this);
-}
+namespace {
+// Held as a service of its own, so it lives exactly as long as the world that
+// calls it, whatever happens to the Input service meanwhile.
+class InputFrameEnd : public FrameHook {
+public:
+    void endOfFrame(World& world) override {
+        if (auto* input = world.findService<Input>()) input->endFrame();
+    }
+};
+}  // namespace
 
 Input& Input::install(World& world) {
+    if (!world.findService<InputFrameEnd>()) {
+        auto hook = std::make_shared<InputFrameEnd>();
+        world.setService<InputFrameEnd>(hook);
+        world.addHook(hook.get());
+    }
     if (auto* existing = world.findService<Input>()) return *existing;
     auto input = std::make_shared<Input>();
     world.setService<Input>(input);
-    world.addHook(input.get());
-    input->hookedInto_ = &world;
     return *input;
 }
 

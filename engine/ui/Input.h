@@ -29,15 +29,15 @@
 
 namespace ih {
 
-class Input : public FrameHook {
+class Input {
 public:
     Input() = default;
-    ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    /// Makes an Input the world's service and hooks it into the frame; returns
-    /// the existing one when the world has one already.
+    /// Makes an Input the world's service (keeping one already set) and hooks
+    /// the world's frame so that, at the end of every frame, whichever Input is
+    /// the service then ends its frame.
     static Input& install(World& world);
 
     // --- axes -------------------------------------------------------------------------
@@ -64,11 +64,8 @@ public:
     std::vector<std::string> keysHeld() const;
 
     /// Ends the frame for edges and deltas. The installed hook calls it at the
-    /// end of every frame; call it yourself only for an Input that is not
-    /// installed.
+    /// end of every frame; call it yourself only in a world without install().
     void endFrame();
-
-    void endOfFrame(World&) override { endFrame(); }
 
 private:
     struct Axis {
@@ -80,7 +77,6 @@ private:
 
     std::map<std::string, Axis, std::less<>> axes_;
     std::set<std::string, std::less<>> held_, wentDown_, cameUp_;
-    World* hookedInto_ = nullptr;
 };
 
 }  // namespace ih

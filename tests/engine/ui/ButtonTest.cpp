@@ -143,6 +143,16 @@ TEST_F(ButtonTest, HoldRunsPressAndReleaseBindingsOnceEach) {
     EXPECT_EQ(probe.heard, (std::vector<std::string>{"bool true", "bool false"}));
 }
 
+TEST_F(ButtonTest, AButtonBoundToItsOwnClickDoesNotLoop) {
+    button.onClick = {bind(probeObject, "none"), bind(go, "click", {}, "Button")};
+    EXPECT_TRUE(button.click());
+    EXPECT_EQ(probe.heard, std::vector<std::string>{"none"});
+    auto lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_TRUE(button.click());  // and it still works afterwards
+}
+
 class AxisButtonTest : public ButtonTest {
 protected:
     Input& input = Input::install(world);

@@ -86,15 +86,18 @@ TEST_F(InputTest, DragDeltasLastOneFrameAndSetAxesStay) {
     EXPECT_FALSE(area.pointerDown());
 }
 
-TEST(InputServiceTest, InstallKeepsTheWorldsInputAndUnhooksWhenReplaced) {
+TEST(InputServiceTest, AReplacedInputStillHasItsEdgesEnded) {
     World world;
     Input& first = Input::install(world);
     EXPECT_EQ(&Input::install(world), &first);
-    first.setKey("space", true);
-    // A fresh service replaces the old one; the old hook must not outlive it.
-    world.setService<Input>(std::make_shared<Input>());
+    // The old service goes away with the world's hook still in place.
+    auto second = std::make_shared<Input>();
+    world.setService<Input>(second);
+    second->setKey("space", true);
+    EXPECT_TRUE(second->keyDown("space"));
     world.frame(0.02f);
-    EXPECT_FALSE(world.service<Input>().key("space"));
+    EXPECT_FALSE(second->keyDown("space"));
+    EXPECT_TRUE(second->key("space"));
 }
 
 }  // namespace
