@@ -771,6 +771,20 @@ void PhysicsWorld::collectContacts() {
         }
     }
     im.current.resize(out);
+
+    // Rail-bound trains do not pass through each other: touching solids of two
+    // cars of different trains become a bump, applied at the next step.
+    for (const Contact& k : im.current) {
+        if (k.trigger) continue;
+        const BodySlot* a = im.bodyAt(im.colliders[static_cast<size_t>(k.slotA)]->owner);
+        const BodySlot* b = im.bodyAt(im.colliders[static_cast<size_t>(k.slotB)]->owner);
+        if (!a || !b || (a->mode != Mode::Rail && a->mode != Mode::Carried) ||
+            (b->mode != Mode::Rail && b->mode != Mode::Carried))
+            continue;
+        RailCar* ca = im.trains.carrierOf(*a->body);
+        RailCar* cb = im.trains.carrierOf(*b->body);
+        if (ca && cb && ca != cb) im.trains.bump(*ca, *cb, k.points[0].normal);
+    }
 }
 
 namespace {

@@ -17,8 +17,9 @@
 //    continues from that end (a switch); with none it stops at the buffer.
 // The object keeps the height above the centre line it had when it was bound;
 // a car moved by the game (a teleport) is bound again where it now stands.
-// Rail-bound trains report touching each other and other bodies (collision
-// notices) but do not push one another: what a crash does is the game's call.
+// Two trains whose cars touch raise collision notices and do not pass through
+// each other: closing in, they go on at one common speed along the contact
+// (momentum kept), and a standing (kinematic or frozen) train stops the other.
 // Bodies below the car's object (wheels, couplings) ride along and report the
 // car's velocity; their forces do not move the car.
 

@@ -89,6 +89,11 @@ struct Trains::State {
     std::vector<Ref<TrackPiece>> tracks;
     std::vector<Train> trains;
     bool dirty = true;
+    struct Bump {
+        Ref<RailCar> a, b;
+        Vec3 normal{0.f};
+    };
+    std::vector<Bump> bumps;
 
     // =================================================================================
     // [SECTION] Route: the track a train occupies, as a run of pieces
@@ -380,6 +385,64 @@ struct Trains::State {
     // [SECTION] One step of a train
     // =================================================================================
 
+    bool held(const Train& t) const {
+        for (const CarSlot& c : t.cars) {
+            const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
+            if (b && (b->isKinematic || b->frozen(Freeze::Position))) return true;
+        }
+        return false;
+    }
+
+    float trainMass(const Train& t) const {
+        float m = 0.f;
+        for (const CarSlot& c : t.cars)
+            if (const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get()) m += std::max(b->mass, 0.001f);
+        return m;
+    }
+
+    /// Gives every car of `t` the route speed whose share along `n` is `along`.
+    void setAlong(Train& t, Vec3 n, float along) {
+        Vec3 p, tan;
+        if (!place(t, t.head, p, tan)) return;
+        const float share = glm::dot(tan, n);
+        const float speed = std::abs(share) > 0.2f ? along / share : 0.f;
+        for (CarSlot& c : t.cars) {
+            if (Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get()) {
+                if (place(t, t.head + c.rel, p, tan)) b->velocity = tan * speed;
+            }
+        }
+    }
+
+    void applyBumps() {
+        for (const Bump& bump : bumps) {
+            const int ia = indexOf(bump.a.get()), ib = indexOf(bump.b.get());
+            if (ia < 0 || ib < 0) continue;
+            const int ta = entries[static_cast<size_t>(ia)].train, tb = entries[static_cast<size_t>(ib)].train;
+            if (ta < 0 || tb < 0 || ta == tb) continue;
+            Train& A = trains[static_cast<size_t>(ta)];
+            Train& B = trains[static_cast<size_t>(tb)];
+            const Rigidbody* ba = entries[static_cast<size_t>(ia)].body.get();
+            const Rigidbody* bb = entries[static_cast<size_t>(ib)].body.get();
+            if (!ba || !bb) continue;
+            const Vec3 n = bump.normal;
+            const float va = glm::dot(ba->velocity, n), vb = glm::dot(bb->velocity, n);
+            if (va - vb >= 0.f) continue;  // already parting
+            const bool heldA = held(A), heldB = held(B);
+            if (heldA && heldB) continue;
+            if (heldA) {
+                setAlong(B, n, 0.f);
+            } else if (heldB) {
+                setAlong(A, n, 0.f);
+            } else {
+                const float ma = trainMass(A), mb = trainMass(B);
+                const float common = (ma * va + mb * vb) / (ma + mb);
+                setAlong(A, n, common);
+                setAlong(B, n, common);
+            }
+        }
+        bumps.clear();
+    }
+
     void advance(Train& t, float dt, Vec3 gravity) {
         float mass = 0.f, momentum = 0.f, resistance = 0.f, allowed = 1.f;
         bool held = false;
@@ -465,6 +528,7 @@ struct Trains::State {
 Trains::Trains() : s_(std::make_unique<State>()) {
     s_->entries.reserve(64);
     s_->trains.reserve(16);
+    s_->bumps.reserve(64);
 }
 Trains::~Trains() = default;
 
@@ -535,7 +599,15 @@ void Trains::step(float dt, Vec3 gravity) {
         }
     }
     if (s.dirty) s.rebuild();
+    s.applyBumps();
     for (Train& t : s.trains) s.advance(t, dt, gravity);
+}
+
+void Trains::bump(RailCar& a, RailCar& b, Vec3 normal) {
+    auto& v = s_->bumps;
+    for (const auto& x : v)
+        if ((x.a.get() == &a && x.b.get() == &b) || (x.a.get() == &b && x.b.get() == &a)) return;
+    if (v.size() < v.capacity() || v.size() < 64) v.push_back(State::Bump{&a, &b, normal});
 }
 
 bool Trains::isRailBound(const Rigidbody& body) const { return carrierOf(body) != nullptr; }

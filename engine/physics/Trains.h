@@ -28,6 +28,12 @@ public:
     /// transforms and body velocities.
     void step(float dt, Vec3 gravity);
 
+    /// Two cars touched in the last step; `normal` points from b towards a. If
+    /// they belong to different trains closing in on each other, at the next
+    /// step they leave at one common speed along the contact (a standing train
+    /// stops the other).
+    void bump(RailCar& a, RailCar& b, Vec3 normal);
+
     /// True when `body` belongs to a bound car or rides on one (wheel, coupling).
     bool isRailBound(const Rigidbody& body) const;
     /// The car that carries `body` (itself for a car's own body), or nullptr.

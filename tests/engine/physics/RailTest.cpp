@@ -299,10 +299,19 @@ TEST_F(RailTest, ForcesAlongTheTrackMoveTheCarAndSidewaysOnesDoNot) {
     EXPECT_EQ(o.position().y, 0.f);
 }
 
-TEST_F(RailTest, TwoTrainsOnOneLineRaiseCollisionNotices) {
+struct BumpCase {
+    const char* name;
+    bool otherParked;
+    float expectedSpeedA, expectedSpeedB;  // m/s after the bump
+};
+
+class Bump : public RailTest, public ::testing::WithParamInterface<BumpCase> {};
+
+TEST_P(Bump, TrainsOnOneLineRaiseCollisionNoticesAndDoNotPassThrough) {
     piece("line", {{0, 0, 0}, {0, 0, 500}});
     SceneObject& a = car("a", 100, nullptr, 0.f);
-    SceneObject& b = car("b", 130, nullptr, 0.f);
+    // A parked car is one its controller has made kinematic.
+    SceneObject& b = car("b", 130, nullptr, GetParam().otherParked ? 1.f : 0.f);
     a.addComponent<NoticeRecorder>();
     b.addComponent<NoticeRecorder>();
     a.getComponent<Rigidbody>()->velocity = {0, 0, 10};
@@ -310,9 +319,17 @@ TEST_F(RailTest, TwoTrainsOnOneLineRaiseCollisionNotices) {
     // The wheels touch the other car's shell too; the shells are what counts here.
     std::vector<std::string> shells;
     for (auto& l : noticeLog())
-        if (l.find("wheel") == std::string::npos) shells.push_back(l);
+        if (l.find("wheel") == std::string::npos && l.find("hit") != std::string::npos) shells.push_back(l);
     EXPECT_EQ(shells, (std::vector<std::string>{"a hit b", "b hit a"}));
+    EXPECT_NEAR(a.getComponent<RailCar>()->forwardSpeed(), GetParam().expectedSpeedA, 0.1f);
+    EXPECT_NEAR(b.getComponent<RailCar>()->forwardSpeed(), GetParam().expectedSpeedB, 0.1f);
+    EXPECT_GT(b.position().z - a.position().z, 11.f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Physics, Bump,
+                         ::testing::Values(BumpCase{"freeCarIsPushedAlong", false, 5.f, 5.f},
+                                           BumpCase{"parkedCarStopsIt", true, 0.f, 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ih::test
