@@ -56,4 +56,8 @@ void hideBannersEveryFifthFrame() {
     });
 }
 
+void hideBannersEveryFifthFrame(int64_t frameCount) {
+    if (frameCount % 5 == 0) hideBannersEveryFifthFrame();
+}
+
 }  // namespace game::adcalls

@@ -5,6 +5,8 @@
 // carries on. Scene managers call these from their own operations; the boot
 // scene calls hideBannersEveryFifthFrame() from its every-frame call.
 
+#include <cstdint>
+
 namespace game::adcalls {
 
 /// ShowInterstitial (scene managers, the main menu).
@@ -20,7 +22,9 @@ void showRecBannerMenu();
 /// HideRectangularBanner (scene managers, the main menu).
 void hideRecBanner();
 /// The boot scene's banner hide: HideRectangularBanner, then HideTopBanner.
-/// The caller decides the frame (every fifth); this is the body.
+/// This is the body; the caller decides the frame.
 void hideBannersEveryFifthFrame();
+/// The same, only when `frameCount` (the engine's frame counter) is a multiple of 5.
+void hideBannersEveryFifthFrame(int64_t frameCount);
 
 }  // namespace game::adcalls

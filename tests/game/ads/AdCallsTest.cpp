@@ -20,7 +20,7 @@ const NamedCall kCalls[] = {
     {"showRecBanner", adcalls::showRecBanner},
     {"showRecBannerMenu", adcalls::showRecBannerMenu},
     {"hideRecBanner", adcalls::hideRecBanner},
-    {"hideBannersEveryFifthFrame", adcalls::hideBannersEveryFifthFrame},
+    {"hideBannersEveryFifthFrame", [] { adcalls::hideBannersEveryFifthFrame(); }},
 };
 
 TEST(AdCalls, WithoutAManagerEachCallLogsTheErrorAndReturns) {
@@ -33,6 +33,13 @@ TEST(AdCalls, WithoutAManagerEachCallLogsTheErrorAndReturns) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].text, "Exception:no AdsCallerManager in the loaded scenes");
     }
+}
+
+TEST(AdCalls, TheBootHideRunsOnEveryFifthFrameOnly) {
+    ih::Log::setEcho(false);
+    ih::Log::clear();
+    for (int64_t frame = 0; frame < 12; ++frame) adcalls::hideBannersEveryFifthFrame(frame);
+    EXPECT_EQ(ih::Log::take().size(), 3u);  // frames 0, 5 and 10, each logging "no manager"
 }
 
 TEST_F(AdsWorld, CallsReachTheManagerInTheirOrder) {
