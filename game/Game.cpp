@@ -5,6 +5,9 @@
 #if HAS_IH_GAME_ADS
 #include "game/ads/AdsCallerManager.h"
 #endif
+#if HAS_IH_GAME_FRONT
+#include "game/front/Front.h"
+#endif
 #if HAS_IH_GAME_PASSENGER
 #include "game/passenger/Passenger.h"
 #endif
@@ -15,6 +18,9 @@
 namespace game {
 
 void registerGameTypes() {
+#if HAS_IH_GAME_FRONT
+    registerFrontTypes();
+#endif
 #if HAS_IH_GAME_ADS
     registerAdsTypes();
 #endif
