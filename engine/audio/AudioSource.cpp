@@ -49,7 +49,8 @@ float AudioSource::playbackTime() const {
 
 bool AudioSource::isPlaying() const {
     if (state_ != State::Playing || !clip) return false;
-    if (loop) return clip->lengthSeconds > 0.f;
+    // A looping clip plays until stopped, even one whose length is not known.
+    if (loop) return true;
     return markTime_ + static_cast<float>(now() - markAt_) * rate_ < clip->lengthSeconds;
 }
 
