@@ -281,6 +281,44 @@ struct PhysicsImpl {
         return nullptr;
     }
 
+    /// Pose of a collider's shape in its body's frame: from the local transforms
+    /// between the two objects, so that it is cheap enough to check every step.
+    static void relativePose(const Collider& c, const SceneObject& bodyObject, Vec3& p, Quat& q) {
+        p = c.center;
+        q = Quat(1.f, 0.f, 0.f, 0.f);
+        for (const SceneObject* o = &c.object(); o && o != &bodyObject; o = o->parent()) {
+            p = o->localPosition() + o->localRotation() * (o->localScale() * p);
+            q = o->localRotation() * q;
+        }
+        p *= bodyObject.lossyScale();
+    }
+
+    /// Follows child colliders that moved relative to their body since the last step.
+    void refreshChildren(BodySlot& b) {
+        bool moved = false;
+        for (size_t i = 0; i < b.children.size(); ++i) {
+            ColliderSlot& c = *colliders[static_cast<size_t>(b.children[i])];
+            Vec3 p;
+            Quat q;
+            relativePose(*c.collider, b.body->object(), p, q);
+            if (p == c.lastPos && q == c.lastRot) continue;
+            c.lastPos = p;
+            c.lastRot = q;
+            b.compound->updateChildTransform(static_cast<int>(i), pose(p, q), false);
+            moved = true;
+        }
+        if (moved) {
+            b.compound->recalculateLocalAabb();
+            if (b.mode == Mode::Dynamic) {
+                btVector3 inertia(0, 0, 0);
+                const float mass = std::max(b.body->mass, 0.001f);
+                b.compound->calculateLocalInertia(mass, inertia);
+                b.rb->setMassProps(mass, inertia);
+                b.rb->updateInertiaTensor();
+            }
+        }
+    }
+
     // World pose of a collider's shape (scale goes into the shape).
     static void colliderPose(const Collider& c, Vec3& p, Quat& q) {
         p = c.object().transformPoint(c.center);
@@ -407,14 +445,12 @@ struct PhysicsImpl {
         b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
         const Vec3 bp = body.object().position();
         const Quat bq = body.object().rotation();
-        const btTransform inv = pose(bp, bq).inverse();
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderSlot& c = *colliders[static_cast<size_t>(b.children[i])];
             c.child = static_cast<int>(i);
-            Vec3 p;
-            Quat q;
-            colliderPose(*c.collider, p, q);
-            b.compound->addChildShape(inv * pose(p, q), c.shapes.empty() ? b.placeholder.get() : c.shapes[0].get());
+            relativePose(*c.collider, body.object(), c.lastPos, c.lastRot);
+            b.compound->addChildShape(pose(c.lastPos, c.lastRot),
+                                      c.shapes.empty() ? b.placeholder.get() : c.shapes[0].get());
         }
         btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(b.placeholder.get())
                                                      : static_cast<btCollisionShape*>(b.compound.get());
@@ -640,6 +676,7 @@ void PhysicsWorld::step(World& /*world*/, float dt) {
             continue;
         }
         if (b.dirty || !b.inWorld) im.rebuildBody(b);
+        else im.refreshChildren(b);
         btRigidBody& rb = *b.rb;
         const Vec3 p = body.object().position();
         const Quat q = body.object().rotation();

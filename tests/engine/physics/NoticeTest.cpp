@@ -146,3 +146,22 @@ TEST_F(PhysicsTest, AFaultInAHandlerIsLoggedAndTheOtherSideStillHears) {
 
 }  // namespace
 }  // namespace ih::test
+
+namespace ih::test {
+namespace {
+
+TEST_F(PhysicsTest, ChildColliderMovedOnItsBodyIsFollowed) {
+    SceneObject& zone = box("zone", {0, 0, 10}, {2, 2, 2}, true);
+    zone.addComponent<NoticeRecorder>();
+    SceneObject& crane = world.createObject("crane");
+    body(crane, true);
+    SceneObject& hook = box("hook", {0, 0, 0}, {1, 1, 1}, false, &crane);
+    step();
+    EXPECT_TRUE(noticeLog().empty());
+    hook.setLocalPosition({0, 0, 10});
+    step();
+    EXPECT_EQ(noticeLog(), (std::vector<std::string>{"zone enter hook", "zone stay hook"}));
+}
+
+}  // namespace
+}  // namespace ih::test
