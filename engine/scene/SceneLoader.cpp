@@ -294,7 +294,14 @@ struct SceneLoader::Impl {
                 if (!oneOf(it.key(), {"type", "enabled", "fields"}))
                     soft(where(file, o.path(), typeName, "unknown key '" + it.key() + "'"));
             }
-            Component& c = o.addComponent(*info);
+            Component* made = nullptr;
+            try {
+                made = &o.addComponent(*info);
+            } catch (const std::exception& e) {
+                soft(where(file, o.path(), typeName, std::string("cannot be created: ") + e.what()));
+                continue;
+            }
+            Component& c = *made;
             if (auto en = entry.find("enabled"); en != entry.end()) {
                 if (en->is_boolean()) c.setEnabled(en->get<bool>());
                 else soft(where(file, o.path(), typeName + ".enabled", "expected bool, got " + detail::jsonTypeName(*en)));

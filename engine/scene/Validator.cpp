@@ -223,15 +223,20 @@ int runValidator(const std::vector<std::string>& sceneNames, const std::filesyst
         SceneBuild build(world);
         SceneLoader loader(world, assetsDir);
         loader.collectErrors(true);
+        const std::string file = SceneLoader::sceneLabel(name);
         try {
             loader.loadScene(name);
-        } catch (const SceneError& e) {
+        } catch (const std::exception& e) {
             for (const std::string& e2 : loader.errors()) report(e2);
-            report(e.what());
+            report(dynamic_cast<const SceneError*>(&e) ? e.what() : file + ": " + e.what());
             continue;
         }
         for (const std::string& e : loader.errors()) report(e);
-        for (const std::string& f : validateObjects(loader.roots(), SceneLoader::sceneLabel(name))) report(f);
+        try {
+            for (const std::string& f : validateObjects(loader.roots(), file)) report(f);
+        } catch (const std::exception& e) {
+            report(file + ": the check stopped: " + e.what());
+        }
     }
     out.flush();
     return findings == 0 ? 0 : 1;

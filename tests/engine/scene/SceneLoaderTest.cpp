@@ -196,6 +196,8 @@ const std::vector<BadCase> kBadCases = {
     {"not an object", "[1, 2]", {"scenes/Bad.json", "one object node"}},
     {"unknown component", R"({"name": "Bad", "children": [{"name": "Kid", "components": [{"type": "Nope"}]}]})",
      {"scenes/Bad.json: /Bad/Kid: components[0]: unknown component type 'Nope'"}},
+    {"component that cannot be made", R"({"name": "Bad", "components": [{"type": "TBroken"}]})",
+     {"scenes/Bad.json: /Bad: TBroken: cannot be created: no default for TBroken"}},
     {"unknown field", R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"rnge": 1}}]})",
      {"scenes/Bad.json: /Bad: TLamp.rnge: unknown field"}},
     {"state field", R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"lit": 1}}]})",

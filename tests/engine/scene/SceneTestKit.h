@@ -199,7 +199,14 @@ public:
     }
 };
 
+/// A component whose construction fails, as one with a broken default might.
+class TBroken : public Component {
+public:
+    TBroken() { throw std::runtime_error("no default for TBroken"); }
+};
+
 inline void registerTestTypes() {
+    Registry::add<TBroken>("TBroken");
     Registry::add<TLamp>("TLamp");
     Registry::add<TKinds>("TKinds");
     Registry::add<TReceiver>("TReceiver");
