@@ -83,6 +83,12 @@ struct ColliderSlot {
     ShapeKey key;
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    // Looked up again only when bodies come and go or the object is re-parented.
+    bool ownerKnown = false;
+    int ownerSeen = -1;
+    const SceneObject* parentSeen = nullptr;
+    Vec3 localScaleSeen{1.f};
+    Vec3 scale{1.f};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
 };
@@ -92,6 +98,7 @@ struct BodySlot {
     uint32_t serial = 0;
     int index = 0;
     Mode mode = Mode::Dynamic;
+    bool live = false;
     bool inWorld = false;
     bool dirty = true;
     bool hasPose = false;
@@ -128,6 +135,9 @@ struct PhysicsImpl;
 
 namespace {
 
+/// Live and not waiting for destruction at the end of the frame.
+bool inPlay(const Component& c) { return c.isLive() && !c.destroyed() && !c.object().destroyed(); }
+
 struct PairFilter : btOverlapFilterCallback {
     PhysicsImpl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -148,6 +158,7 @@ struct PhysicsImpl {
     std::vector<int> freeColliders, freeBodies;
     std::vector<Ref<TrackPiece>> tracks;
     uint32_t nextSerial = 1;
+    bool bodiesChanged = true;
 
     std::vector<Contact> current, previous, enters, stays, exits;
     Trains trains;
@@ -231,8 +242,7 @@ struct PhysicsImpl {
     ShapeKey keyOf(const Collider& col) const {
         ShapeKey k;
         k.kind = col.shapeKind();
-        const Vec3 s = glm::abs(col.object().lossyScale());
-        k.a = s;
+        k.a = colliders[static_cast<size_t>(col.slot_)]->scale;
         switch (k.kind) {
             case ShapeKind::Box: k.b = Vec4(static_cast<const BoxCollider&>(col).size, 0.f); break;
             case ShapeKind::Sphere: k.b = Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f); break;
@@ -245,7 +255,7 @@ struct PhysicsImpl {
                 const auto& rc = static_cast<const RailCollider&>(col);
                 k.b = Vec4(rc.width, rc.depth, 0.f, 0.f);
                 if (const auto* t = col.object().getComponent<TrackPiece>()) {
-                    t->refresh();
+                    t->samples();  // refreshed at the start of each step
                     k.revision = t->revision();
                 }
                 break;
@@ -321,8 +331,14 @@ struct PhysicsImpl {
 
     // World pose of a collider's shape (scale goes into the shape).
     static void colliderPose(const Collider& c, Vec3& p, Quat& q) {
-        p = c.object().transformPoint(c.center);
-        q = c.object().rotation();
+        // One walk up the hierarchy instead of a matrix per level.
+        p = c.center;
+        q = Quat(1.f, 0.f, 0.f, 0.f);
+        for (const SceneObject* o = &c.object(); o; o = o->parent()) {
+            p = o->localPosition() + o->localRotation() * (o->localScale() * p);
+            q = o->localRotation() * q;
+        }
+        q = glm::normalize(q);
     }
 
     btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t) {
@@ -378,8 +394,17 @@ struct PhysicsImpl {
         Place want = Place::None;
         int owner = -1;
         const bool rail = col.shapeKind() == ShapeKind::Rail;
-        if (col.isLive()) {
-            if (Rigidbody* b = col.attachedRigidbody(); b && b->slot_ >= 0) owner = b->slot_;
+        if (inPlay(col)) {
+            const SceneObject& o = col.object();
+            if (!c.ownerKnown || bodiesChanged || o.parent() != c.parentSeen || o.localScale() != c.localScaleSeen) {
+                const Rigidbody* b = col.attachedRigidbody();
+                c.ownerSeen = b && b->slot_ >= 0 ? b->slot_ : -1;
+                c.parentSeen = o.parent();
+                c.localScaleSeen = o.localScale();
+                c.scale = glm::abs(o.lossyScale());
+                c.ownerKnown = true;
+            }
+            owner = c.ownerSeen;
             want = (col.isTrigger || owner < 0 || rail) ? Place::Own : Place::Child;
         }
         const ShapeKey key = want == Place::None ? c.key : keyOf(col);
@@ -565,9 +590,13 @@ void PhysicsWorld::add(Rigidbody& b) {
     s->placeholder = std::make_unique<btSphereShape>(0.01f);
     b.slot_ = index;
     im.bodies[static_cast<size_t>(index)] = std::move(s);
+    im.bodiesChanged = true;
     // Colliders already joined below it belong to it now.
     for (Collider* c : b.object().getComponentsInChildren<Collider>(true)) {
-        if (ColliderSlot* s = im.colliderAt(c->slot_); s && s->collider == c) im.syncCollider(*s);
+        if (ColliderSlot* s = im.colliderAt(c->slot_); s && s->collider == c) {
+            s->ownerKnown = false;
+            im.syncCollider(*s);
+        }
     }
 }
 
@@ -608,7 +637,9 @@ void PhysicsWorld::forget(const Trackable& thing) {
         im.bodies[static_cast<size_t>(index)].reset();
         im.freeBodies.push_back(index);
         const_cast<Rigidbody*>(b)->slot_ = -1;
+        im.bodiesChanged = true;
         for (auto& c : im.colliders) {
+            if (c && c->ownerSeen == index) c->ownerKnown = false;
             if (c && c->owner == index) {
                 c->owner = -1;
                 c->place = Place::None;
@@ -651,6 +682,10 @@ void PhysicsWorld::step(World& /*world*/, float dt) {
         if (TrackPiece* p = t.get()) p->refresh();
     for (auto& b : im.bodies) {
         if (!b) continue;
+        if (const bool live = inPlay(*b->body); live != b->live) {
+            b->live = live;
+            im.bodiesChanged = true;
+        }
         const Mode m = im.modeOf(*b->body);
         if (m != b->mode) {
             b->mode = m;
@@ -659,6 +694,7 @@ void PhysicsWorld::step(World& /*world*/, float dt) {
     }
     for (auto& c : im.colliders)
         if (c) im.syncCollider(*c);
+    im.bodiesChanged = false;
 
     // 2. Trains move along the rails; their bodies become kinematic poses.
     im.trains.step(dt, gravity_);
@@ -667,7 +703,7 @@ void PhysicsWorld::step(World& /*world*/, float dt) {
         if (!bp) continue;
         BodySlot& b = *bp;
         Rigidbody& body = *b.body;
-        if (!body.isLive()) {
+        if (!b.live) {
             if (b.inWorld) {
                 im.bullet.removeRigidBody(b.rb.get());
                 b.inWorld = false;
@@ -865,7 +901,7 @@ void PhysicsWorld::dispatchNotices() {
         ColliderSlot* a = im.colliderAt(k.slotA);
         ColliderSlot* b = im.colliderAt(k.slotB);
         if (!a || !b || a->serial != k.serA || b->serial != k.serB) return false;
-        if (note != Note::Exit && (!a->collider->isLive() || !b->collider->isLive())) return false;
+        if (note != Note::Exit && (!inPlay(*a->collider) || !inPlay(*b->collider))) return false;
         for (int sideIndex = 0; sideIndex < 2; ++sideIndex) {
             ColliderSlot& self = sideIndex == 0 ? *a : *b;
             ColliderSlot& other = sideIndex == 0 ? *b : *a;

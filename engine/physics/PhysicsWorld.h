@@ -26,10 +26,10 @@
 // triggers. Notices of a pair are dropped for the rest of the step once either
 // collider is no longer live.
 // A contact whose collider is disabled or deactivated ends with an exit at the
-// next step (a later re-activation raises enter again). So does one whose
-// object waits for destruction at the end of the frame (it is no longer live);
-// once the collider is gone its remaining contacts end silently: nobody is
-// handed a collider that no longer exists.
+// next step (a later re-activation raises enter again). So does one that, or
+// whose object, waits for destruction at the end of the frame: it leaves the
+// simulation at the next step. Once the collider is gone its remaining
+// contacts end silently: nobody is handed a collider that no longer exists.
 
 #include <memory>
 

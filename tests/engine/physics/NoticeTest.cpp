@@ -165,3 +165,31 @@ TEST_F(PhysicsTest, ChildColliderMovedOnItsBodyIsFollowed) {
 
 }  // namespace
 }  // namespace ih::test
+
+namespace ih::test {
+namespace {
+
+// A platform zone that removes itself when the train arrives, as the level zones do.
+class SelfRemovingZone : public NoticeRecorder {
+protected:
+    void onTriggerEnter(Collider& o) override {
+        NoticeRecorder::onTriggerEnter(o);
+        world().destroy(object());
+    }
+};
+
+TEST_F(PhysicsTest, ZoneDestroyedInItsOwnNoticeEndsTheContactSilently) {
+    static bool reg = (Registry::add<SelfRemovingZone>("SelfRemovingZone"), true);
+    (void)reg;
+    SceneObject& zone = box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    zone.addComponent<SelfRemovingZone>();
+    SceneObject& probe = box("probe", {0, 0, 0}, {1, 1, 1});
+    body(probe, true);
+    probe.addComponent<NoticeRecorder>();
+    step(3);
+    // Stays of the step it was destroyed in are dropped; the probe hears no exit.
+    EXPECT_EQ(noticeLog(), (std::vector<std::string>{"zone enter probe", "probe enter zone"}));
+}
+
+}  // namespace
+}  // namespace ih::test
