@@ -25,7 +25,8 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UiTypes.h"
 #endif
-#if IH_CONSOLE_AUDIO && __has_include("engine/audio/AudioTypes.h") && __has_include("engine/audio/HeadlessAudio.h")
+#if IH_CONSOLE_AUDIO && __has_include("engine/audio/AudioTypes.h") && \
+                                      __has_include("engine/audio/HeadlessAudio.h")
 #include "engine/audio/AudioTypes.h"
 #include "engine/audio/HeadlessAudio.h"
 #define IH_BOOT_AUDIO 1
@@ -79,13 +80,18 @@ bool parseWholeInt(std::string_view text, int& value) {
 
 bool parseWholeNumber(std::string_view text, double& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty() &&
+           std::isfinite(value);
 }
 
 }  // namespace
 
-const StartOptions& StartOptions::current() { return currentOptions(); }
-void StartOptions::setCurrent(StartOptions options) { currentOptions() = std::move(options); }
+const StartOptions& StartOptions::current() {
+    return currentOptions();
+}
+void StartOptions::setCurrent(StartOptions options) {
+    currentOptions() = std::move(options);
+}
 
 std::string usage() {
     return R"(usage: ironhorse [OPTIONS]
@@ -115,7 +121,8 @@ std::string usage() {
 )";
 }
 
-std::optional<StartOptions> parseStartOptions(std::span<const std::string> args, std::string& error) {
+std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
+                                              std::string& error) {
     StartOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -145,8 +152,8 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
             auto v = value(what);
             if (!v) return false;
             if (!parseWholeInt(*v, out) || out < minimum) {
-                error = arg + " needs " + what + " (an integer of at least " + std::to_string(minimum) + "), got '" +
-                        *v + "'";
+                error = arg + " needs " + what + " (an integer of at least " +
+                        std::to_string(minimum) + "), got '" + *v + "'";
                 return false;
             }
             return true;
@@ -167,7 +174,8 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
         } else if (arg == "--fullscreen") {
             if (!flag()) return std::nullopt;
             o.fullscreen = true;
-        } else if (arg == "--prefs" || arg == "--script" || arg == "--assets" || arg == "--screenshot") {
+        } else if (arg == "--prefs" || arg == "--script" || arg == "--assets" ||
+                   arg == "--screenshot") {
             auto v = value("a path");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -213,7 +221,8 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
             size_t x = v->find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !parseWholeInt(std::string_view(*v).substr(0, x), w) ||
-                !parseWholeInt(std::string_view(*v).substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+                !parseWholeInt(std::string_view(*v).substr(x + 1), h) || w < 1 || h < 1 ||
+                w > 16384 || h > 16384) {
                 error = "--screen needs WxH (e.g. 1280x720), got '" + *v + "'";
                 return std::nullopt;
             }
@@ -237,7 +246,8 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
         } else if (arg == "--validate") {
             if (!flag()) return std::nullopt;
             o.validate = true;
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.validateScenes.push_back(args[++i]);
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                o.validateScenes.push_back(args[++i]);
         } else {
             error = "unknown option '" + args[i] + "' (see --help)";
             return std::nullopt;
@@ -246,7 +256,8 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
     return o;
 }
 
-std::filesystem::path findAssetsDir(const std::filesystem::path& executable, const std::filesystem::path& workingDir) {
+std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
+                                    const std::filesystem::path& workingDir) {
     namespace fs = std::filesystem;
     for (fs::path start : {executable.parent_path(), workingDir}) {
         if (start.empty()) continue;
@@ -293,11 +304,15 @@ void registerAllTypes() {
 // --- App ------------------------------------------------------------------------------------
 
 App::App(StartOptions options, std::filesystem::path executable)
-    : options_(std::move(options)), executable_(std::move(executable)), world_(std::make_unique<World>()) {
+    : options_(std::move(options)),
+      executable_(std::move(executable)),
+      world_(std::make_unique<World>()) {
     StartOptions::setCurrent(options_);
 }
 
-App::~App() { finish(); }
+App::~App() {
+    finish();
+}
 
 void App::finish() {
     if (world_) world_->prefs().flush();
@@ -313,7 +328,8 @@ void App::installDevice() {
     if (simulate) {
         auto headless = std::make_shared<HeadlessDevice>();
         if (options_.memoryMB) headless->setMemoryMB(*options_.memoryMB);
-        if (options_.android) headless->setPlatform(*options_.android ? Platform::Android : Platform::Desktop);
+        if (options_.android)
+            headless->setPlatform(*options_.android ? Platform::Android : Platform::Desktop);
         if (options_.network) headless->setNetwork(*options_.network);
         device = headless;
     } else {
@@ -324,7 +340,8 @@ void App::installDevice() {
     world.setService<Device>(device);
 #endif
 #ifdef IH_BOOT_BUSY
-    if (!world_->findService<BusyIndicator>()) world_->setService<BusyIndicator>(std::make_shared<BusyIndicator>());
+    if (!world_->findService<BusyIndicator>())
+        world_->setService<BusyIndicator>(std::make_shared<BusyIndicator>());
 #endif
 #if IH_CONSOLE_UI
     Input::install(*world_);
@@ -339,8 +356,10 @@ void App::installDevice() {
 #ifdef IH_BOOT_ADSERVICES
     // Scripted runs get every service answer without waiting; a run with its own
     // store keeps its crash reports beside it instead of in the user's folder.
-    SimulatedServicesConfig services = options_.headless ? SimulatedServicesConfig::immediate() : SimulatedServicesConfig{};
-    if (options_.prefsFile) services.crashes.directory = options_.prefsFile->parent_path() / "crashes";
+    SimulatedServicesConfig services =
+        options_.headless ? SimulatedServicesConfig::immediate() : SimulatedServicesConfig{};
+    if (options_.prefsFile)
+        services.crashes.directory = options_.prefsFile->parent_path() / "crashes";
     SimulatedServices installed = installSimulatedServices(*world_, services);
     if (options_.network && installed.network) installed.network->setReachable(*options_.network);
 #endif
@@ -372,7 +391,8 @@ bool App::start(std::string& error) {
         error = "--assets " + options_.assetsDir->string() + " is not a folder";
         return false;
     }
-    std::filesystem::path prefsPath = options_.prefsFile ? *options_.prefsFile : FilePrefs::defaultPath();
+    std::filesystem::path prefsPath =
+        options_.prefsFile ? *options_.prefsFile : FilePrefs::defaultPath();
     world.setPrefs(std::make_shared<FilePrefs>(prefsPath));
     installDevice();
     installScenes();
@@ -413,12 +433,13 @@ int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err
     return status;
 }
 
-int runValidate(const StartOptions& options, const std::filesystem::path& executable, std::ostream& out,
-                std::ostream& err) {
+int runValidate(const StartOptions& options, const std::filesystem::path& executable,
+                std::ostream& out, std::ostream& err) {
 #ifdef IH_BOOT_VALIDATOR
     registerAllTypes();
-    std::filesystem::path assets =
-        options.assetsDir ? *options.assetsDir : findAssetsDir(executable, std::filesystem::current_path());
+    std::filesystem::path assets = options.assetsDir
+                                       ? *options.assetsDir
+                                       : findAssetsDir(executable, std::filesystem::current_path());
     if (assets.empty()) {
         err << "ironhorse: no assets folder found (use --assets DIR)\n";
         return 2;

@@ -56,20 +56,22 @@ struct StartOptions {
 
 /// Parses the arguments after the program name; nullopt with `error` set on a
 /// bad command line.
-std::optional<StartOptions> parseStartOptions(std::span<const std::string> args, std::string& error);
+std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
+                                              std::string& error);
 /// The --help text.
 std::string usage();
 
 /// The nearest folder with an "assets/scenes" folder inside, looking upward
 /// from `executable`'s folder and then from `workingDir`; empty when none.
-std::filesystem::path findAssetsDir(const std::filesystem::path& executable, const std::filesystem::path& workingDir);
+std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
+                                    const std::filesystem::path& workingDir);
 
 /// Registers every component type of every layer in this build (once).
 void registerAllTypes();
 
 /// One run of the game: the world and what start-up gave it.
 class App {
-public:
+  public:
     /// `executable` is where the program lives (for finding the assets folder).
     App(StartOptions options, std::filesystem::path executable);
     ~App();
@@ -85,7 +87,7 @@ public:
     /// Makes the store durable (the end of a run).
     void finish();
 
-private:
+  private:
     void installDevice();
     void installScenes();
 
@@ -102,7 +104,7 @@ int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err
 
 /// `ironhorse --validate`: the scene validator's exit status (0 clean, 1
 /// findings, 2 when this build has no validator).
-int runValidate(const StartOptions& options, const std::filesystem::path& executable, std::ostream& out,
-                std::ostream& err);
+int runValidate(const StartOptions& options, const std::filesystem::path& executable,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace ih

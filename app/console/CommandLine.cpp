@@ -1,14 +1,15 @@
 #include "app/console/CommandLine.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace ih::console {
 
 namespace {
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 /// Index just past the closing quote of the string starting at `open`, or npos.
 size_t closingQuote(std::string_view s, size_t open) {
@@ -33,7 +34,8 @@ std::string stripComment(std::string_view line) {
             i = close - 1;
         } else if (c == '#' && (i == 0 || blank(line[i - 1]))) {
             bool firstWord = line.find_first_not_of(" \t", 0) == i;
-            bool index = i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]));
+            bool index =
+                i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]));
             if (firstWord || !index) {
                 end = i;
                 break;
@@ -97,17 +99,21 @@ int parseInt(std::string_view text, std::string_view what) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range)
-        throw CommandError(std::string(what) + " " + std::string(text) + " is outside 32-bit range");
+        throw CommandError(std::string(what) + " " + std::string(text) +
+                           " is outside 32-bit range");
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        throw CommandError(std::string(what) + " must be an integer, got '" + std::string(text) + "'");
+        throw CommandError(std::string(what) + " must be an integer, got '" + std::string(text) +
+                           "'");
     return value;
 }
 
 double parseNumber(std::string_view text, std::string_view what) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
-        throw CommandError(std::string(what) + " must be a number, got '" + std::string(text) + "'");
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
+        !std::isfinite(value))
+        throw CommandError(std::string(what) + " must be a number, got '" + std::string(text) +
+                           "'");
     return value;
 }
 

@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <variant>
 
 #include "app/console/Features.h"
 #include "engine/core/Log.h"
@@ -56,7 +57,9 @@ std::string methodNames(const TypeInfo& t) {
     return joinNames(n);
 }
 
-Json vec3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json vec3(Vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 /// "Comp.field[2].name" split into the component, the field and the steps below it.
 struct FieldPath {
@@ -81,12 +84,15 @@ FieldPath parseFieldPath(const std::string& text) {
             size_t close = text.find(']', i);
             if (close == std::string::npos) throw CommandError("missing ']' in '" + text + "'");
             int index = parseInt(std::string_view(text).substr(i + 1, close - i - 1), "index");
-            if (index < 0) throw CommandError("index " + std::to_string(index) + " is negative in '" + text + "'");
+            if (index < 0)
+                throw CommandError("index " + std::to_string(index) + " is negative in '" + text +
+                                   "'");
             p.steps.emplace_back(static_cast<size_t>(index));
             i = close + 1;
         } else {
             size_t next = text.find_first_of(".[", i + 1);
-            std::string name = text.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
+            std::string name =
+                text.substr(i + 1, next == std::string::npos ? std::string::npos : next - i - 1);
             if (name.empty()) throw CommandError("empty member name in '" + text + "'");
             p.steps.emplace_back(std::move(name));
             i = next;
@@ -101,8 +107,10 @@ size_t findEquals(std::string_view s) {
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         char c = s[i];
         if (quoted) {
-            if (c == '\\') ++i;
-            else if (c == '"') quoted = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
             continue;
         }
         if (c == '"') {
@@ -138,7 +146,8 @@ bool matches(const Json& actual, const Json& expected) {
             auto a = actual.find(it.key());
             if (a == actual.end()) return false;
             if (it.key() == "error" && it.value().is_string() && a->is_string()) {
-                if (a->get<std::string>().find(it.value().get<std::string>()) == std::string::npos) return false;
+                if (a->get<std::string>().find(it.value().get<std::string>()) == std::string::npos)
+                    return false;
                 continue;
             }
             if (!matches(*a, it.value())) return false;
@@ -183,7 +192,9 @@ Json tidy(Json value) {
 
 Console::Console(World& world) : world_(world) {}
 
-bool Console::quitRequested() const { return quit_ || world_.quitRequested(); }
+bool Console::quitRequested() const {
+    return quit_ || world_.quitRequested();
+}
 
 std::optional<Json> Console::answer(std::string_view text) {
     std::string line = stripComment(text);
@@ -243,7 +254,8 @@ Json Console::dispatch(const std::string& c, CommandLine& line) {
 }
 
 SceneObject& Console::object(const std::string& path) const {
-    if (path.empty() || path[0] != '/') throw CommandError("object paths start with '/', got '" + path + "'");
+    if (path.empty() || path[0] != '/')
+        throw CommandError("object paths start with '/', got '" + path + "'");
     SceneObject* o = world_.findPath(path);
     if (!o) throw CommandError("unknown path " + path);
     return *o;
@@ -270,20 +282,23 @@ Json Console::sceneCommand(CommandLine& line) {
         int index = parseInt(std::string_view(which).substr(1), "scene index");
         name = world_.scenes().nameAt(index);
         if (name.empty())
-            throw CommandError("no scene at build index " + std::to_string(index) + " (the build has " +
+            throw CommandError("no scene at build index " + std::to_string(index) +
+                               " (the build has " +
                                std::to_string(world_.scenes().buildOrder().size()) + ")");
     }
     if (!world_.scenes().exists(name)) throw CommandError("unknown scene '" + name + "'");
     if (!world_.loadScene(name)) throw CommandError("scene '" + name + "' was refused");
     world_.frame(dt_);
-    if (world_.scenes().current() != name) throw CommandError("scene '" + name + "' did not load (see log)");
+    if (world_.scenes().current() != name)
+        throw CommandError("scene '" + name + "' did not load (see log)");
     return kOk;
 }
 
 Json Console::framesCommand(CommandLine& line) {
     int n = parseInt(line.need("frame count"), "frame count");
     line.finish("frames");
-    if (n < 0 || n > kMaxFrames) throw CommandError("frame count must be 0.." + std::to_string(kMaxFrames));
+    if (n < 0 || n > kMaxFrames)
+        throw CommandError("frame count must be 0.." + std::to_string(kMaxFrames));
     runFrames(n);
     return kOk;
 }
@@ -297,8 +312,8 @@ Json Console::secondsCommand(CommandLine& line) {
     const double target = world_.time().unscaledTime + s - 1e-9;
     const double step = std::min<double>(dt_, world_.time().maximumDeltaTime);
     if (s / step > static_cast<double>(kMaxFrames))
-        throw CommandError("seconds " + std::to_string(s) + " would run more than " + std::to_string(kMaxFrames) +
-                           " frames");
+        throw CommandError("seconds " + std::to_string(s) + " would run more than " +
+                           std::to_string(kMaxFrames) + " frames");
     while (world_.time().unscaledTime < target && !world_.quitRequested()) world_.frame(dt_);
     return kOk;
 }
@@ -326,8 +341,10 @@ Json Console::buttonCommand(const std::string& command, CommandLine& line) {
         return kOk;
     }
     if (!button->acceptsInput()) {
-        if (!o.activeInHierarchy()) throw CommandError(command + " refused: " + o.path() + " is inactive in hierarchy");
-        if (!button->interactable) throw CommandError(command + " refused: " + o.path() + " is not interactable");
+        if (!o.activeInHierarchy())
+            throw CommandError(command + " refused: " + o.path() + " is inactive in hierarchy");
+        if (!button->interactable)
+            throw CommandError(command + " refused: " + o.path() + " is not interactable");
         throw CommandError(command + " refused: the Button of " + o.path() + " is disabled");
     }
     if (!(command == "click" ? button->click() : button->press()))
@@ -349,8 +366,10 @@ Json Console::slideCommand(CommandLine& line) {
     if (!slider) throw CommandError(o.path() + " has no component Slider");
     // As the player's drag: refused where a finger could not move it.
     if (!slider->slide(static_cast<float>(v))) {
-        if (!o.activeInHierarchy()) throw CommandError("slide refused: " + o.path() + " is inactive in hierarchy");
-        if (!slider->interactable) throw CommandError("slide refused: " + o.path() + " is not interactable");
+        if (!o.activeInHierarchy())
+            throw CommandError("slide refused: " + o.path() + " is inactive in hierarchy");
+        if (!slider->interactable)
+            throw CommandError("slide refused: " + o.path() + " is not interactable");
         throw CommandError("slide refused: the Slider of " + o.path() + " is disabled");
     }
     return kOk;
@@ -372,27 +391,36 @@ Json Console::callCommand(CommandLine& line) {
     Component& c = component(o, typeName);
     const MethodInfo* m = c.type().method(methodName);
     if (!m)
-        throw CommandError(typeName + " has no method " + methodName + " (methods: " + methodNames(c.type()) + ")");
+        throw CommandError(typeName + " has no method " + methodName +
+                           " (methods: " + methodNames(c.type()) + ")");
 
     const std::string what = typeName + "." + methodName;
     Json value;  // what parseArg reads for the method's kind
     if (m->arg == ArgKind::None) {
-        if (!argText.empty()) throw CommandError(what + " takes no argument, got '" + argText + "'");
+        if (!argText.empty())
+            throw CommandError(what + " takes no argument, got '" + argText + "'");
     } else {
         if (argText.empty())
             throw CommandError(what + " needs an argument of type " + argKindName(m->arg));
         CommandLine arg(argText);
         switch (m->arg) {
-            case ArgKind::Int: value = parseInt(arg.need("argument"), what + " argument"); break;
-            case ArgKind::Float: value = parseNumber(arg.need("argument"), what + " argument"); break;
-            case ArgKind::Bool: value = onOff(arg.need("argument"), "true", "false", what + " argument"); break;
+            case ArgKind::Int:
+                value = parseInt(arg.need("argument"), what + " argument");
+                break;
+            case ArgKind::Float: {
+                double v = parseNumber(arg.need("argument"), what + " argument");
+                if (std::fabs(v) > std::numeric_limits<float>::max())
+                    throw CommandError(what + " argument " + std::to_string(v) +
+                                       " is outside float range");
+                value = v;
+                break;
+            }
+            case ArgKind::Bool:
+                value = onOff(arg.need("argument"), "true", "false", what + " argument");
+                break;
             case ArgKind::String:
                 // A quoted string, or the rest of the line as typed.
-                if (argText.front() == '"') value = arg.need("argument");
-                else {
-                    value = argText;
-                    arg.rest();
-                }
+                value = argText.front() == '"' ? arg.need("argument") : arg.rest();
                 break;
             case ArgKind::Object: {
                 std::string p = arg.need("argument");
@@ -401,7 +429,8 @@ Json Console::callCommand(CommandLine& line) {
                 value = p;
                 break;
             }
-            case ArgKind::None: break;
+            case ArgKind::None:
+                break;
         }
         arg.finish(what + " argument");
     }
@@ -442,7 +471,8 @@ Json Console::getCommand(CommandLine& line) {
     Component& c = component(o, fp.component);
     const FieldInfo* f = c.type().field(fp.field);
     if (!f)
-        throw CommandError(fp.component + " has no field " + fp.field + " (fields: " + fieldNames(c.type()) + ")");
+        throw CommandError(fp.component + " has no field " + fp.field +
+                           " (fields: " + fieldNames(c.type()) + ")");
     Json value = f->get(c, world_.writeContext());
     std::string where = fp.component + "." + fp.field;
     for (auto& step : fp.steps) {
@@ -476,14 +506,16 @@ Json Console::setCommand(CommandLine& line) {
     Component& c = component(o, fp.component);
     const FieldInfo* f = c.type().field(fp.field);
     if (!f)
-        throw CommandError(fp.component + " has no field " + fp.field + " (fields: " + fieldNames(c.type()) + ")");
+        throw CommandError(fp.component + " has no field " + fp.field +
+                           " (fields: " + fieldNames(c.type()) + ")");
     ih::Json value = ih::Json::parse(jsonText, nullptr, false);
     if (value.is_discarded()) throw CommandError("not JSON: " + jsonText);
     ReadContext ctx = world_.readContext();
     try {
         f->set(c, value, ctx);
     } catch (const FieldError& e) {
-        throw CommandError("bad value for " + fp.component + "." + fp.field + " (" + f->kind + "): " + e.what());
+        throw CommandError("bad value for " + fp.component + "." + fp.field + " (" + f->kind +
+                           "): " + e.what());
     }
     return kOk;
 }
@@ -555,7 +587,8 @@ Json Console::staticCommand(CommandLine& line) {
     if (!s) {
         std::vector<std::string> names;
         for (auto& st : type->statics) names.push_back(st.name);
-        throw CommandError(cls + " has no static field " + name + " (statics: " + joinNames(names) + ")");
+        throw CommandError(cls + " has no static field " + name + " (statics: " + joinNames(names) +
+                           ")");
     }
     if (valueText.empty()) return {{"value", s->get()}};
     ih::Json value = ih::Json::parse(valueText, nullptr, false);
@@ -588,7 +621,8 @@ Json Console::timeCommand(CommandLine& line) {
 Json Console::logCommand(CommandLine& line) {
     line.finish("log");
     Json lines = Json::array();
-    for (auto& l : Log::take()) lines.push_back({{"level", logLevelName(l.level)}, {"text", l.text}});
+    for (auto& l : Log::take())
+        lines.push_back({{"level", logLevelName(l.level)}, {"text", l.text}});
     return lines;
 }
 
@@ -645,7 +679,8 @@ Json Console::deviceCommand(CommandLine& line) {
         int w = parseInt(line.need("screen width"), "screen width");
         int h = parseInt(line.need("screen height"), "screen height");
         line.finish("device screen");
-        if (w <= 0 || h <= 0 || w > 16384 || h > 16384) throw CommandError("screen size must be 1..16384 each way");
+        if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            throw CommandError("screen size must be 1..16384 each way");
         device->setScreen(w, h);
     } else if (what == "platform") {
         bool android = onOff(line.need("platform"), "android", "desktop", "platform");
@@ -660,7 +695,8 @@ Json Console::deviceCommand(CommandLine& line) {
         if (auto* net = world_.findService<SimulatedNetwork>()) net->setReachable(on);
 #endif
     } else {
-        throw CommandError("unknown device setting '" + what + "' (memory, screen, platform, network)");
+        throw CommandError("unknown device setting '" + what +
+                           "' (memory, screen, platform, network)");
     }
     return kOk;
 #else
@@ -688,11 +724,11 @@ Json Console::assertCommand(CommandLine& line) {
     // The command part holds no "==" of its own, so an assert never nests.
     std::optional<Json> actual = answer(command);
     // The whole answer, or its "value" (get, pref, static) when that is what was meant.
-    bool ok = matches(*actual, expected) ||
-              (actual->is_object() && actual->contains("value") && matches((*actual)["value"], expected));
+    bool ok = matches(*actual, expected) || (actual->is_object() && actual->contains("value") &&
+                                             matches((*actual)["value"], expected));
     if (!ok)
-        throw CommandError("assert failed: " + command + " answered " + shortDump(*actual) + ", expected " +
-                           shortDump(expected));
+        throw CommandError("assert failed: " + command + " answered " + shortDump(*actual) +
+                           ", expected " + shortDump(expected));
     return kOk;
 }
 

@@ -6,9 +6,8 @@
 // Commands run between frames. Those that run frames (scene, frames, seconds)
 // call World::frame with the console's frame time (dt, 1/60 s unless set).
 
-#include <nlohmann/json.hpp>
-
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +26,7 @@ namespace ih::console {
 using Json = nlohmann::ordered_json;
 
 class Console {
-public:
+  public:
     explicit Console(World& world);
 
     /// The answer to one line: {"ok": true}, a query's JSON, or {"error": "..."};
@@ -42,7 +41,7 @@ public:
     float frameTime() const { return dt_; }
     bool quitRequested() const;
 
-private:
+  private:
     Json execute(CommandLine& line);
     Json dispatch(const std::string& command, CommandLine& line);
 

@@ -28,7 +28,9 @@ void ConsoleProbe::Fire() {
     logDebug("ConsoleProbe fired");
 }
 
-void ConsoleProbe::Boom() { throwFault("boom on purpose"); }
+void ConsoleProbe::Boom() {
+    throwFault("boom on purpose");
+}
 
 void ConsoleProbe::onStart() {
     ++runs;
@@ -82,7 +84,9 @@ void ConsoleProbe::reflect(TypeBuilder<ConsoleProbe>& t) {
     t.method("Boom", &ConsoleProbe::Boom);
 }
 
-void registerConsoleTypes() { Registry::add<ConsoleProbe>("ConsoleProbe"); }
+void registerConsoleTypes() {
+    Registry::add<ConsoleProbe>("ConsoleProbe");
+}
 
 namespace {
 
@@ -90,7 +94,8 @@ void buildConsoleTest(World& world) {
     SceneObject& root = world.createObject("ConsoleTest");
     root.setTag("Probe");
     auto& probe = root.addComponent<ConsoleProbe>();
-    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"SampleScene", 1}, ProbeLevel{"Secondscene", 2}};
+    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"SampleScene", 1},
+                            ProbeLevel{"Secondscene", 2}};
     SceneObject& target = world.createObject("Target", &root);
     target.setLocalPosition({1.f, 2.f, 3.f});
     probe.target = &target;
@@ -132,6 +137,8 @@ void buildConsoleTest(World& world) {
 
 }  // namespace
 
-void addConsoleTestScene(World& world) { world.scenes().addBuilder("ConsoleTest", buildConsoleTest); }
+void addConsoleTestScene(World& world) {
+    world.scenes().addBuilder("ConsoleTest", buildConsoleTest);
+}
 
 }  // namespace ih::console

@@ -21,7 +21,7 @@ struct ProbeLevel {
 };
 
 class ConsoleProbe : public Component {
-public:
+  public:
     /// Seconds of scaled time from the probe's start to its delayed "Fire".
     static constexpr float kFireDelay = 1.f;
 
@@ -48,14 +48,14 @@ public:
 
     static void reflect(TypeBuilder<ConsoleProbe>& t);
 
-protected:
+  protected:
     void onStart() override;
     void onUpdate() override;
     void onApplicationPause(bool paused) override { paused_ = paused; }
 
-private:
-    int ticks_ = 0;   // every-frame calls so far
-    int fired_ = 0;   // delayed "Fire" calls run
+  private:
+    int ticks_ = 0;  // every-frame calls so far
+    int fired_ = 0;  // delayed "Fire" calls run
     bool paused_ = false;
     // What the probe last read from the input and device services.
     float horizontal_ = 0.f;

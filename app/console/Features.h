@@ -2,8 +2,12 @@
 // Which optional layers this build of the console talks to. A layer counts when
 // CMake found its library (IRONHORSE_HAS_*) and its headers are there.
 
-#if defined(IRONHORSE_HAS_UI) && __has_include("engine/ui/Button.h") && __has_include("engine/ui/Slider.h") && \
-    __has_include("engine/ui/Label.h") && __has_include("engine/ui/Image.h") && __has_include("engine/ui/Input.h")
+#if defined(IRONHORSE_HAS_UI) &&                                                    \
+    __has_include("engine/ui/Button.h") &&                                          \
+                  __has_include("engine/ui/Slider.h") &&                            \
+                                __has_include("engine/ui/Label.h") &&               \
+                                              __has_include("engine/ui/Image.h") && \
+                                                            __has_include("engine/ui/Input.h")
 #define IH_CONSOLE_UI 1
 #else
 #define IH_CONSOLE_UI 0

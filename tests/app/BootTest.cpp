@@ -15,10 +15,33 @@ std::optional<StartOptions> parse(std::vector<std::string> args, std::string& er
 
 TEST(StartOptions, ParsesEveryOption) {
     std::string error;
-    auto o = parse({"--headless", "--strict", "--prefs", "/tmp/p.json", "--scene", "MainMenu", "--script=s.txt",
-                    "--assets", "/a", "--memory", "1024", "--screen", "1280x720", "--platform", "android",
-                    "--network", "off", "--level", "7", "--frames", "10", "--seconds", "2.5", "--stats",
-                    "--fullscreen", "--screenshot", "shot.png"},
+    auto o = parse({"--headless",
+                    "--strict",
+                    "--prefs",
+                    "/tmp/p.json",
+                    "--scene",
+                    "MainMenu",
+                    "--script=s.txt",
+                    "--assets",
+                    "/a",
+                    "--memory",
+                    "1024",
+                    "--screen",
+                    "1280x720",
+                    "--platform",
+                    "android",
+                    "--network",
+                    "off",
+                    "--level",
+                    "7",
+                    "--frames",
+                    "10",
+                    "--seconds",
+                    "2.5",
+                    "--stats",
+                    "--fullscreen",
+                    "--screenshot",
+                    "shot.png"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -76,7 +99,8 @@ TEST(StartOptions, RefusesBadCommandLines) {
 TEST(Boot, StartsInSceneZeroWithTheWholeBuildOrderLoadable) {
     ConsoleSession s("");
     EXPECT_EQ(s.world().scenes().current(), "Boot");
-    for (const auto& name : Scenes::defaultBuildOrder()) EXPECT_TRUE(s.world().scenes().exists(name)) << name;
+    for (const auto& name : Scenes::defaultBuildOrder())
+        EXPECT_TRUE(s.world().scenes().exists(name)) << name;
     EXPECT_TRUE(s.world().scenes().exists("ConsoleTest"));
 }
 
@@ -127,10 +151,14 @@ TEST(Boot, DeviceOptionsHoldBeforeTheFirstScene) {
     ASSERT_TRUE(app.start(error)) << error;
     console::Console c(app.world());
     c.answer("frames 1");  // the probe reads the device every frame
-    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._memoryMB"), console::Json({{"value", 768}}));
-    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._screenWidth"), console::Json({{"value", 640}}));
-    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._platform"), console::Json({{"value", "android"}}));
-    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._network"), console::Json({{"value", false}}));
+    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._memoryMB"),
+              console::Json({{"value", 768}}));
+    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._screenWidth"),
+              console::Json({{"value", 640}}));
+    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._platform"),
+              console::Json({{"value", "android"}}));
+    EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._network"),
+              console::Json({{"value", false}}));
     std::filesystem::remove_all(dir);
 }
 
@@ -140,7 +168,9 @@ TEST(Boot, FindsTheAssetsFolderUpwardFromTheProgramThenTheWorkingFolder) {
     std::filesystem::create_directories(root / "repo/build/app");
     std::filesystem::create_directories(root / "elsewhere/deep");
     std::filesystem::create_directories(root / "other/assets/scenes");
-    auto found = [&](const char* exe, const char* cwd) { return findAssetsDir(root / exe, root / cwd); };
+    auto found = [&](const char* exe, const char* cwd) {
+        return findAssetsDir(root / exe, root / cwd);
+    };
     EXPECT_EQ(found("repo/build/app/ironhorse", "other"), root / "repo/assets");
     EXPECT_EQ(found("elsewhere/deep/ironhorse", "other"), root / "other/assets");
     EXPECT_EQ(found("elsewhere/deep/ironhorse", "elsewhere"), std::filesystem::path());
@@ -168,7 +198,9 @@ TEST(Boot, HeadlessRunReadsItsScript) {
         std::istringstream in("time\n");  // not read: the script is
         std::ostringstream out, err;
         EXPECT_EQ(runHeadless(app, in, out, err), r.status) << err.str();
-        EXPECT_EQ(out.str().rfind("{\"ok\":true}\n{\"ok\":true}\n{\"error\":\"unknown command 'bogus'\"}\n", 0), 0u)
+        EXPECT_EQ(out.str().rfind(
+                      "{\"ok\":true}\n{\"ok\":true}\n{\"error\":\"unknown command 'bogus'\"}\n", 0),
+                  0u)
             << out.str();
     }
     StartOptions missing;

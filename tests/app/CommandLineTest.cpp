@@ -61,8 +61,10 @@ TEST(CommandLine, NumbersAreParsedWhole) {
     EXPECT_EQ(parseInt("-12", "n"), -12);
     EXPECT_EQ(parseNumber("0.25", "n"), 0.25);
     EXPECT_EQ(parseNumber("3", "n"), 3.0);
-    for (const char* bad : {"", "1.5", "12x", "abc", "+"}) EXPECT_THROW(parseInt(bad, "n"), CommandError) << bad;
-    for (const char* bad : {"", "x", "1e999", "nan", "1.5.2"}) EXPECT_THROW(parseNumber(bad, "n"), CommandError) << bad;
+    for (const char* bad : {"", "1.5", "12x", "abc", "+"})
+        EXPECT_THROW(parseInt(bad, "n"), CommandError) << bad;
+    for (const char* bad : {"", "x", "1e999", "nan", "1.5.2"})
+        EXPECT_THROW(parseNumber(bad, "n"), CommandError) << bad;
     try {
         parseInt("99999999999", "pref value");
         FAIL();
@@ -77,21 +79,23 @@ TEST(ConsoleMatch, ComparesLikeAnAssertShould) {
         const char* expected;
         bool match;
     } cases[] = {
-        {R"({"value":5,"present":true})", R"({"present":true})", true},   // subset of keys
+        {R"({"value":5,"present":true})", R"({"present":true})", true},  // subset of keys
         {R"({"value":5})", R"({"value":6})", false},
         {R"([1,2,3])", R"([1,2,3])", true},
-        {R"([1,2,3])", R"([1,2])", false},                                 // arrays match whole
-        {R"(0.30000001192092896)", R"(0.3)", true},                       // float noise
+        {R"([1,2,3])", R"([1,2])", false},           // arrays match whole
+        {R"(0.30000001192092896)", R"(0.3)", true},  // float noise
         {R"(1000.5)", R"(1000)", false},
         {R"("a")", R"("a")", true},
-        {R"("ab")", R"("a")", false},                                      // plain text matches whole
-        {R"({"error":"click refused: /A is not interactable"})", R"({"error":"not interactable"})", true},
+        {R"("ab")", R"("a")", false},  // plain text matches whole
+        {R"({"error":"click refused: /A is not interactable"})", R"({"error":"not interactable"})",
+         true},
         {R"({"ok":true})", R"({"error":"x"})", false},
         {R"(null)", R"(null)", true},
         {R"(1)", R"(true)", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(matches(Json::parse(c.actual), Json::parse(c.expected)), c.match) << c.actual << " vs " << c.expected;
+        EXPECT_EQ(matches(Json::parse(c.actual), Json::parse(c.expected)), c.match)
+            << c.actual << " vs " << c.expected;
 }
 
 TEST(ConsoleMatch, TidyWritesFloatsTheShortWay) {

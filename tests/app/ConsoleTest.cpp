@@ -15,14 +15,17 @@ using console::Json;
 
 struct Case {
     const char* name;
-    std::vector<const char*> before;  // lines run first; each must not fail unless it starts with '!' 
+    std::vector<const char*>
+        before;  // lines run first; each must not fail unless it starts with '!'
     const char* line;
     const char* expected;  // console::matches semantics: objects by subset, "error" by substring
     bool needsUi = false;
     bool needsDevice = false;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConsoleCommands : public ::testing::TestWithParam<Case> {};
 
@@ -40,8 +43,8 @@ TEST_P(ConsoleCommands, Answers) {
     }
     Json answer = s.ask(c.line);
     Json expected = Json::parse(c.expected);
-    EXPECT_TRUE(console::matches(answer, expected)) << c.line << "\n  answered " << answer.dump() << "\n  expected "
-                                                    << expected.dump();
+    EXPECT_TRUE(console::matches(answer, expected))
+        << c.line << "\n  answered " << answer.dump() << "\n  expected " << expected.dump();
 }
 
 // clang-format off
@@ -171,7 +174,9 @@ const Case kCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Console, ConsoleCommands, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Console, BlankAndCommentLinesHaveNoAnswer) {
     ConsoleSession s;
@@ -217,7 +222,8 @@ TEST(Console, StrictStopsAtTheFirstErrorWithStatusTwo) {
 
 TEST(Console, EveryAnswerIsOneLine) {
     ConsoleSession s;
-    std::istringstream in("get /ConsoleTest\ncall /ConsoleTest ConsoleProbe Say \"two\\nlines\"\nlog\nprefs\ntime\n");
+    std::istringstream in(
+        "get /ConsoleTest\ncall /ConsoleTest ConsoleProbe Say \"two\\nlines\"\nlog\nprefs\ntime\n");
     std::ostringstream out;
     s.console->run(in, out, false);
     std::istringstream lines(out.str());
