@@ -1,0 +1,16 @@
+# Runs one console script against a fresh store; fails on any error line
+# (the run is strict) or a non-zero exit.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(args --headless --strict --prefs ${WORK}/prefs.json --scene ${SCENE} --script ${SCRIPT})
+if(EXTRA)
+  string(REPLACE "|" ";" extra "${EXTRA}")
+  list(APPEND args ${extra})
+endif()
+execute_process(COMMAND ${EXE} ${args} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(WRITE ${WORK}/answers.jsonl "${out}")
+file(WRITE ${WORK}/log.txt "${err}")
+if(NOT status EQUAL 0)
+  string(REGEX MATCH "[^\n]*\n?$" last "${out}")
+  message(FATAL_ERROR "exit ${status}; last answer: ${last}\nanswers in ${WORK}/answers.jsonl, log in ${WORK}/log.txt")
+endif()
