@@ -564,6 +564,8 @@ Json Console::prefCommand(CommandLine& line) {
     if (!valueText) return {{"value", prefs.getInt(key)}, {"present", prefs.hasKey(key)}};
     prefs.setInt(key, parseInt(*valueText, "pref value"));
     if (!prefs.hasKey(key)) throw CommandError("the store refused key '" + key + "' (see log)");
+    // Between frames no frame end would make it durable; a killed run keeps it.
+    prefs.flush();
     return kOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/console/ConsoleProbe.h"
 #include "app/console/Features.h"
+#include "engine/core/FilePrefs.h"
 #include "tests/app/ConsoleTestScene.h"
 
 namespace ih::test {
@@ -201,6 +202,13 @@ TEST(Console, QuitEndsTheRunAndMakesTheStoreDurable) {
     std::string error;
     ASSERT_TRUE(second.start(error)) << error;
     EXPECT_EQ(second.world().prefs().getInt("Trainnum"), 3);
+}
+
+TEST(Console, APrefWrittenBetweenFramesIsOnDiskAtOnce) {
+    ConsoleSession s;
+    ASSERT_EQ(s.ask("pref Cashscore 90"), Json({{"ok", true}}));
+    FilePrefs reader(s.dir / "prefs.json");
+    EXPECT_EQ(reader.getInt("Cashscore"), 90);
 }
 
 TEST(Console, StrictStopsAtTheFirstErrorWithStatusTwo) {
