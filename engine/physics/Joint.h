@@ -3,7 +3,8 @@
 // body at the rear of the car in front). Between two rail cars it keeps their
 // spacing along the track, measured when the connection is first seen, so that
 // coupled cars move as one train. Setting `connectedBody` again re-makes the
-// same connection; clearing it uncouples.
+// same connection; clearing it uncouples. Between bodies that are not both on
+// rail cars a joint has no effect yet (the game couples only rail cars).
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"

@@ -181,6 +181,10 @@ TEST_P(ThroughTheSwitch, TrainAt120StaysOnTheRailsKeepsSpacingAndParksOnTheGrade
     drive(0.f, 1.f, 120.f);
     step(600);
     const Vec3 parked = cars[0]->position();
+    // On the main line the whole train stands on the 5 % climb.
+    if (GetParam().mainInService) {
+        EXPECT_GT(cars.back()->position().y, 1.f);
+    }
     for (SceneObject* c : cars) EXPECT_TRUE(c->getComponent<Rigidbody>()->isKinematic) << c->name();
     step(300);
     EXPECT_EQ(cars[0]->position(), parked);
