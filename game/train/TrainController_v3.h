@@ -3,25 +3,18 @@
 // throttle, steers its body towards the asked speed and feeds its wagons. The
 // driving panel writes `maxSpeedKph`, `acceleration` and `brake` every frame.
 
-#include "engine/render/Light.h"
-#include "game/train/SharedMethods.h"
 #include "game/train/Wagon_v3.h"
 
 namespace game {
 
-class TrainController_v3 : public ih::Component {
+class TrainController_v3 : public TrainCar {
 public:
     // Designer values.
     bool enginesOn = true;
     float maxSpeedKph = 0.f;   // km/h
     float acceleration = 0.f;  // throttle, -1 backwards .. 1 forwards
     float brake = 0.f;         // 0 released, 1 applied
-    ih::Array<ih::Ref<TrainWheel_v3>> wheelsScripts;
-    Sensors sensors;
     ih::Array<ih::Ref<Wagon_v3>> wagons;
-    ih::Array<ih::Ref<ih::Light>> lights;
-    SFX sfx;
-    ih::Ref<ih::Rigidbody> backJoint;
     bool wagononfff = false;
     ih::Ref<ih::AudioSource> Hornaudio;
     std::shared_ptr<ih::AudioClip> Hornn;
@@ -39,16 +32,9 @@ public:
     static void reflect(ih::TypeBuilder<TrainController_v3>& t);
 
     // State.
-    ih::Ref<ih::Rigidbody> _rigidbody;
-    bool _isGrounded = false;
     bool _onRails = false;
-    float _speed = 0.f;
     float _speed_KPH = 0.f;
     float _speed_MPH = 0.f;
-    bool _shouldBeStatic = false;
-    ih::Vec3 _targetVelocity{0.f};
-    float _targetSpeed = 0.f;
-    float _currentSpeed = 0.f;
 
     static constexpr float kParkBelow = 1.f;  // m/s
 
