@@ -679,7 +679,7 @@ void PhysicsWorld::step(World& /*world*/, float dt) {
 
     // 1. Bring track, colliders and bodies up to date.
     for (auto& t : im.tracks)
-        if (TrackPiece* p = t.get()) p->refresh();
+        if (TrackPiece* p = t.get(); p && p->refresh()) im.trains.trackMoved();
     for (auto& b : im.bodies) {
         if (!b) continue;
         if (const bool live = inPlay(*b->body); live != b->live) {

@@ -22,13 +22,7 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
 
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
     addForce(force, mode);
-    const Vec3 torque = glm::cross(worldPosition - position(), force);
-    switch (mode) {
-        case ForceMode::Force:
-        case ForceMode::Acceleration: addTorque(torque, mode); break;
-        case ForceMode::Impulse:
-        case ForceMode::VelocityChange: addTorque(torque, mode); break;
-    }
+    addTorque(glm::cross(worldPosition - position(), force), mode);
 }
 
 void Rigidbody::addRelativeForce(Vec3 localForce, ForceMode mode) {

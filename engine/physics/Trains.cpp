@@ -192,14 +192,12 @@ struct Trains::State {
             return found;
         };
         if (scan()) return true;
-        const size_t keep = t.route.size();
         while (t.route.front().u0 > near - kCouplingSearch && extend(t, false)) {
             if (scan()) return true;
         }
         while (t.route.back().u1() < near + kCouplingSearch && extend(t, true)) {
             if (scan()) return true;
         }
-        (void)keep;
         return false;
     }
 
@@ -602,6 +600,8 @@ void Trains::step(float dt, Vec3 gravity) {
     s.applyBumps();
     for (Train& t : s.trains) s.advance(t, dt, gravity);
 }
+
+void Trains::trackMoved() { s_->dirty = true; }
 
 void Trains::bump(RailCar& a, RailCar& b, Vec3 normal) {
     auto& v = s_->bumps;

@@ -28,6 +28,8 @@ public:
     /// transforms and body velocities.
     void step(float dt, Vec3 gravity);
 
+    /// A piece's curve was rebuilt: routes are made again from the cars' places.
+    void trackMoved();
     /// Two cars touched in the last step; `normal` points from b towards a. If
     /// they belong to different trains closing in on each other, at the next
     /// step they leave at one common speed along the contact (a standing train

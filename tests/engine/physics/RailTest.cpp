@@ -287,6 +287,24 @@ TEST_F(RailTest, CarStopsAtTheBufferAndAFrozenCarStands) {
     EXPECT_LT(o.position().z, at.z);
 }
 
+TEST_F(RailTest, CarFollowsItsTrackWhenThePieceMovesAndRebindsWhenTheCarIsMoved) {
+    TrackPiece& line = piece("line", {{0, 0, 0}, {0, 0, 100}});
+    piece("other", {{50, 0, 0}, {50, 0, 100}});
+    SceneObject& o = world.createObject("car");
+    o.setPosition({0, 0, 10});
+    o.addComponent<Rigidbody>();
+    auto& car = *o.addComponent<RailCar>().getComponent<RailCar>();
+    step();
+    line.object().setPosition({5, 0, 0});
+    step();
+    EXPECT_NEAR(o.position().x, 5.f, 1e-4f);
+    EXPECT_EQ(car.track(), &line);
+    o.setPosition({50, 0, 30});  // the game puts the car on the other line
+    step();
+    EXPECT_EQ(car.track()->object().name(), "other");
+    EXPECT_NEAR(car.distanceOnTrack(), 30.f, 1e-3f);
+}
+
 TEST_F(RailTest, ForcesAlongTheTrackMoveTheCarAndSidewaysOnesDoNot) {
     piece("line", {{0, 0, 0}, {0, 0, 500}});
     SceneObject& o = world.createObject("car");
