@@ -1,5 +1,6 @@
 // libFuzzer target for the scene loader: any bytes as a scene file, in the game's
-// mode and the validator's. Files may instantiate the game's real prefabs.
+// mode and the validator's. Files may instantiate the corpus's own prefabs
+// (tests/engine/scene/corpus/assets/prefabs/).
 //
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DIRONHORSE_FUZZ=ON
 //   ninja -C build-fuzz fuzz_scene_loader
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ih::World world;
         ih::addDefaultAssets(world.assets());
         ih::SceneBuild build(world);
-        ih::SceneLoader loader(world, IH_ASSETS_DIR, limits);
+        ih::SceneLoader loader(world, IH_FUZZ_ASSETS_DIR, limits);
         loader.collectErrors(collect);
         try {
             loader.loadText(text, "scenes/Fuzz.json");

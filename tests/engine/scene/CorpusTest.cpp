@@ -15,7 +15,7 @@ namespace {
 
 // Every file of the corpus is broken on purpose (tests/engine/scene/corpus/README.md):
 // each must be refused with a message, in the game's mode and the validator's, and
-// never crash. The game's real prefabs stay reachable, so files may use them.
+// never crash. Files may instantiate the prefabs of corpus/assets/prefabs/.
 TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
     test::registerTestTypes();
     Log::setEcho(false);
@@ -35,9 +35,9 @@ TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
         SCOPED_TRACE(label);
         for (bool collect : {false, true}) {
             World world;
-            installSceneFiles(world, IH_ASSETS_DIR);
+            installSceneFiles(world, IH_CORPUS_DIR "/assets");
             SceneBuild build(world);
-            SceneLoader loader(world, IH_ASSETS_DIR, limits);
+            SceneLoader loader(world, IH_CORPUS_DIR "/assets", limits);
             loader.collectErrors(collect);
             std::string error;
             try {
@@ -46,7 +46,9 @@ TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
                 error = e.what();
             }
             if (collect && error.empty() && !loader.errors().empty()) error = loader.errors().front();
-            EXPECT_EQ(error.rfind(label, 0), 0u) << "not refused, or not named: '" << error << "'";
+            // Named by the file at fault: the scene itself or a prefab it uses.
+            const bool named = error.rfind(label, 0) == 0 || error.rfind("prefabs/", 0) == 0;
+            EXPECT_TRUE(named) << "not refused, or not named: '" << error << "'";
         }
     }
     EXPECT_GE(files, 20);
