@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/scene/SceneFiles.h"
 #include "engine/scene/Validator.h"
 #include "tests/engine/scene/SceneTestKit.h"
 
@@ -112,11 +113,11 @@ TEST(Validator, ReportsScenesThatDoNotLoad) {
     EXPECT_EQ(r.lines[2], "'../x' is not a scene name");
 }
 
-TEST(Validator, PassesTheGameScenes) {
-    // With no list it checks the whole build order.
-    std::ostringstream out;
-    EXPECT_EQ(runValidator({}, IH_ASSETS_DIR, out), 0) << out.str();
-    EXPECT_EQ(out.str(), "");
+TEST(Validator, EveryBuildOrderSceneHasItsFile) {
+    // The game's scenes hold the game's components, which this program does not
+    // register: `ironhorse --validate` checks their content (validate_game_scenes).
+    auto source = makeSceneFileSource(IH_ASSETS_DIR);
+    for (const std::string& name : Scenes::defaultBuildOrder()) EXPECT_TRUE(source->has(name)) << name;
 }
 
 }  // namespace
