@@ -67,6 +67,7 @@ struct SceneLoader::Impl {
     std::deque<Json> documents;  // parsed files and expanded blocks, alive until the load ends
     std::deque<std::string> labels;
     std::map<std::string, const Json*, std::less<>> prefabs;
+    std::map<std::string, const std::string*, std::less<>> prefabLabels;
     std::vector<Pending> pending;
     std::unordered_map<const Component*, std::vector<std::pair<const FieldInfo*, size_t>>> pendingIndex;
     std::vector<std::string> prefabStack;
@@ -353,7 +354,9 @@ struct SceneLoader::Impl {
             soft(where(file, at, "prefab", std::string("cannot use prefab '") + prefab + "': " + e.what()));
             return nullptr;
         }
-        const std::string& prefabFile = label("prefabs/" + prefab + ".json");
+        auto [slot, fresh] = prefabLabels.try_emplace(prefab, nullptr);
+        if (fresh) slot->second = &label("prefabs/" + prefab + ".json");
+        const std::string& prefabFile = *slot->second;
         Scope& inner = scopes.emplace_back();
         prefabStack.push_back(prefab);
         SceneObject* root = buildNode(*doc, parent, inner, prefabFile, depth);
@@ -362,7 +365,8 @@ struct SceneLoader::Impl {
         inner.root = root;
         inner.rootName = root->name();
         if (patch) {
-            root->setName(patch->name);
+            if (patch->name.find('/') == std::string::npos) root->setName(patch->name);
+            else soft(where(file, root->path(), "name", "an object name cannot hold '/'"));
         } else if (auto n = node.find("name"); n != node.end()) {
             if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
                 n->get_ref<const std::string&>().find('/') != std::string::npos)
