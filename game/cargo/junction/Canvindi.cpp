@@ -1,0 +1,29 @@
+#include "game/cargo/junction/Canvindi.h"
+
+#include "engine/physics/Collider.h"
+
+namespace game {
+
+void Canvindi::onTriggerEnter(ih::Collider& other) {
+    if (!other.compareTag("Locomotive")) return;
+    leftrightimage->setEnabled(true);
+    if (handimage) handimage->setActive(true);
+}
+
+void Canvindi::onTriggerExit(ih::Collider& other) {
+    if (!other.compareTag("Locomotive")) return;
+    leftrightimage->setEnabled(false);
+    if (handimage) handimage->setActive(false);
+}
+
+void Reverseind::onTriggerEnter(ih::Collider& other) {
+    if (!other.compareTag("Reversedetec")) return;
+    leftrightimage->setEnabled(true);
+}
+
+void Reverseind::onTriggerExit(ih::Collider& other) {
+    if (!other.compareTag("Reversedetec")) return;
+    leftrightimage->setEnabled(false);
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#include "game/cargo/junction/Indicator.h"
+
+namespace game {
+
+void Indicator::onCreate() {
+    renderer_ = getComponent<ih::Renderer>();
+    renderer_.setName("Indicator's Renderer");
+    material();
+    stop_ = false;
+    startRoutine(blink(), "blink");
+}
+
+void Indicator::onDisable() { stop_ = true; }
+
+ih::Material& Indicator::material() const { return renderer_->material(); }
+
+ih::Routine Indicator::blink() {
+    for (;;) {
+        if (stop_) co_return;
+        ih::Material& m = material();
+        m.color = m.color == color1 ? color2 : color1;
+        co_await ih::waitSeconds(0.3f);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+// A second pair of route-choice buttons, red while not chosen and green while
+// chosen. No other component reads its choice.
+
+#include <cstdint>
+
+#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+class LeftRightTrackChange : public ih::Component {
+public:
+    int32_t lefttrainchangeint = 0;
+    int32_t righttrainchangeint = 0;
+    ih::Ref<ih::SceneObject> greenleft;
+    ih::Ref<ih::SceneObject> greenright;
+    ih::Ref<ih::Image> leftbtnmat;
+    ih::Ref<ih::Image> rightbtnmat;
+
+    void lefttraindir();
+    void Righttraindir();
+
+    static void reflect(ih::TypeBuilder<LeftRightTrackChange>& t) {
+        t.field("lefttrainchangeint", &LeftRightTrackChange::lefttrainchangeint);
+        t.field("righttrainchangeint", &LeftRightTrackChange::righttrainchangeint);
+        t.field("greenleft", &LeftRightTrackChange::greenleft);
+        t.field("greenright", &LeftRightTrackChange::greenright);
+        t.field("leftbtnmat", &LeftRightTrackChange::leftbtnmat);
+        t.field("rightbtnmat", &LeftRightTrackChange::rightbtnmat);
+        t.method("lefttraindir", &LeftRightTrackChange::lefttraindir);
+        t.method("Righttraindir", &LeftRightTrackChange::Righttraindir);
+    }
+};
+
+/// One toggle button that switches between a green and a red track object; the
+/// first press after start gives green.
+class TrackChange : public ih::Component {
+public:
+    std::shared_ptr<ih::Sprite> Green;
+    std::shared_ptr<ih::Sprite> Red;
+    ih::Ref<ih::SceneObject> GreenTrack;
+    ih::Ref<ih::SceneObject> RedTrack;
+    bool TrainTurn = false;
+
+    void TurnRightTrain();
+
+    static void reflect(ih::TypeBuilder<TrackChange>& t) {
+        t.field("Green", &TrackChange::Green);
+        t.field("Red", &TrackChange::Red);
+        t.field("GreenTrack", &TrackChange::GreenTrack);
+        t.field("RedTrack", &TrackChange::RedTrack);
+        t.field("TrainTurn", &TrackChange::TrainTurn);
+        t.method("TurnRightTrain", &TrackChange::TurnRightTrain);
+    }
+};
+
+}  // namespace game

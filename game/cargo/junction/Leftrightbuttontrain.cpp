@@ -1,0 +1,48 @@
+#include "game/cargo/junction/Leftrightbuttontrain.h"
+
+#include "game/cargo/junction/JunctionColors.h"
+
+namespace game {
+
+using namespace junction;
+
+void Leftrightbuttontrain::lefttraindir() {
+    if (lefttrainmoveint == 1) {
+        lefttrainmoveint = 0;
+        righttrainmoveint = 0;
+        greenleft->setActive(false);
+        leftbtnmat->color = kWhite;
+    } else if (lefttrainmoveint == 0) {
+        lefttrainmoveint = 1;
+        righttrainmoveint = 0;
+        greenleft->setActive(true);
+        greenright->setActive(false);
+        leftbtnmat->color = kGreen;
+    }
+}
+
+void Leftrightbuttontrain::Righttraindir() {
+    if (righttrainmoveint == 1) {
+        lefttrainmoveint = 0;
+        righttrainmoveint = 0;
+        greenright->setActive(false);
+        rightbtnmat->color = kWhite;
+    } else if (righttrainmoveint == 0) {
+        righttrainmoveint = 1;
+        lefttrainmoveint = 0;
+        greenleft->setActive(false);
+        greenright->setActive(true);
+        rightbtnmat->color = kGreen;
+    }
+}
+
+void Leftrightbuttontrain::indicatoroff() {
+    lefttrainmoveint = 0;
+    righttrainmoveint = 0;
+    greenleft->setActive(false);
+    greenright->setActive(false);
+    leftbtnmat->color = kWhite;
+    rightbtnmat->color = kWhite;
+}
+
+}  // namespace game
