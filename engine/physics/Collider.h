@@ -6,6 +6,10 @@
 // step. Solid colliders of a body move with it; triggers report enter, stay and
 // exit instead of pushing. A disabled collider, or one on an inactive object,
 // leaves the simulation at the next step and its contacts end with an exit.
+// Which body a collider belongs to is looked up again when a body joins, leaves
+// or changes its live state, when the collider's own object changes parent or
+// scale; moving an ancestor further up under another body needs one of those
+// (re-enabling the collider does it).
 
 #include <string>
 #include <string_view>
