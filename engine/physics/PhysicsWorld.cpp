@@ -406,6 +406,8 @@ struct PhysicsImpl {
             }
             owner = c.ownerSeen;
             want = (col.isTrigger || owner < 0 || rail) ? Place::Own : Place::Child;
+        } else {
+            c.ownerKnown = false;  // looked up afresh when it comes back
         }
         const ShapeKey key = want == Place::None ? c.key : keyOf(col);
         const bool changed = want != c.place || owner != c.owner || col.isTrigger != c.trigger || !(key == c.key);
