@@ -305,7 +305,7 @@ void DesktopRun::draw() {
     desktop::buildView(world_, width_, height_, gl_->settings(), view);
     gl_->begin(width_, height_, view);
     const double now = secondsSince(started_);
-    desktop::submitScene(world_, *gl_, now);
+    desktop::submitScene(world_, *gl_, view.eye, now);
     gl_->end();
 
     ImGui_ImplOpenGL3_NewFrame();

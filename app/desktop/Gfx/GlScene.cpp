@@ -227,6 +227,11 @@ bool GlScene::init(std::string& error) {
     blobProgram_ = link(kMeshVs, kBlobFs, error);
     if (!blobProgram_) return false;
     glGenVertexArrays(1, &emptyVao_);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string_view name = renderer ? renderer : "";
+    software_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
+                name.find("SwiftShader") != std::string_view::npos;
+    if (software_) logDebug("desktop: software renderer '{}': anti-aliasing stays off", name);
     MeshData quad;
     Vec3 n{0.f, 1.f, 0.f};
     quad.vertices = {{{-0.5f, 0.f, -0.5f}, n, {0, 0}}, {{-0.5f, 0.f, 0.5f}, n, {0, 1}},
@@ -240,25 +245,13 @@ bool GlScene::init(std::string& error) {
 void GlScene::setQuality(int level) {
     level = std::clamp(level, 0, 5);
     QualitySettings next = QualitySettings::forLevel(level);
-    if (next.meshDetail != settings_.meshDetail) {
-        // Round shapes are rebuilt at the new tessellation on next use; tracks stay.
-        for (auto it = meshes_.begin(); it != meshes_.end();) {
-            if (it->first.rfind("shape:", 0) == 0) {
-                glDeleteVertexArrays(1, &it->second->vao);
-                glDeleteBuffers(1, &it->second->vbo);
-                glDeleteBuffers(1, &it->second->ebo);
-                it = meshes_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
     if (next.mipmaps != settings_.mipmaps) {
         for (auto& [name, t] : textures_) {
             glBindTexture(GL_TEXTURE_2D, t);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, next.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         }
     }
+    if (software_) next.msaaSamples = 0;
     settings_ = next;
     qualityLevel_ = level;
 }
@@ -292,11 +285,21 @@ GpuMesh GlScene::upload(const MeshData& data) {
     return m;
 }
 
-const GpuMesh& GlScene::shape(std::string_view name) {
-    std::string key = "shape:" + std::string(name);
+int GlScene::detailAt(float radius, float distance) const {
+    // Screen share of the shape: beyond ~1/40 of the view it needs no more than the lowest detail.
+    float share = radius / std::max(distance, 0.01f);
+    int d = settings_.meshDetail;
+    if (share < 0.025f) d = 0;
+    else if (share < 0.08f) d = std::min(d, 1);
+    return d;
+}
+
+const GpuMesh& GlScene::shape(std::string_view name, int detail) {
+    if (detail < 0) detail = settings_.meshDetail;
+    std::string key = "shape:" + std::string(name) + "@" + std::to_string(detail);
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return *it->second;
-    auto m = std::make_unique<GpuMesh>(upload(buildShape(name, settings_.meshDetail)));
+    auto m = std::make_unique<GpuMesh>(upload(buildShape(name, detail)));
     return *meshes_.emplace(std::move(key), std::move(m)).first->second;
 }
 
@@ -336,6 +339,15 @@ void GlScene::freeTarget() {
 
 void GlScene::resizeTarget(int width, int height) {
     int samples = settings_.msaaSamples;
+    // Without multisampling or scaling the pass draws straight into the window:
+    // a copy of the whole frame costs several milliseconds on a software renderer.
+    if (samples == 0 && width == windowW_ && height == windowH_) {
+        freeTarget();
+        targetW_ = width;
+        targetH_ = height;
+        targetSamples_ = 0;
+        return;
+    }
     const bool needResolve = samples > 0 && (width != windowW_ || height != windowH_);
     if (width == targetW_ && height == targetH_ && samples == targetSamples_ && fbo_ &&
         (resolveFbo_ != 0) == needResolve)
@@ -397,20 +409,8 @@ void GlScene::begin(int width, int height, const View& view) {
     glClearColor(view.skyHorizon.r, view.skyHorizon.g, view.skyHorizon.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(skyProgram_);
-    glm::mat4 inv = glm::inverse(viewProj_);
-    glUniformMatrix4fv(loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    uniform(skyProgram_, "uZenith", view.skyZenith);
-    uniform(skyProgram_, "uHorizon", view.skyHorizon);
-    uniform(skyProgram_, "uGround", view.ground);
-    uniform(skyProgram_, "uSunDir", view.sunDirection);
-    uniform(skyProgram_, "uSunColor", view.sunColor);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
+
 
 bool GlScene::visible(const DrawItem& item) const {
     Vec3 centre{item.model[3]};
@@ -421,6 +421,27 @@ bool GlScene::visible(const DrawItem& item) const {
         if (glm::dot(Vec3{p}, centre) + p.w < -r) return false;
     }
     return true;
+}
+
+void GlScene::drawSky() {
+    // After the opaque pass, at the far plane with the depth test on: only the
+    // pixels no object covers run the sky's shader.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    glm::mat4 inv = glm::inverse(viewProj_);
+    glUniformMatrix4fv(loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    uniform(skyProgram_, "uZenith", view_.skyZenith);
+    uniform(skyProgram_, "uHorizon", view_.skyHorizon);
+    uniform(skyProgram_, "uGround", view_.ground);
+    uniform(skyProgram_, "uSunDir", view_.sunDirection);
+    uniform(skyProgram_, "uSunColor", view_.sunColor);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 }
 
 void GlScene::submit(const DrawItem& item) {
@@ -438,10 +459,10 @@ void GlScene::end() {
         }
         (it.color.a < 0.999f ? clear : opaque).push_back(&it);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-        return a->mesh != b->mesh ? a->mesh < b->mesh : a->texture < b->texture;
-    });
+    // Near to far, so hidden pixels fail the depth test before they are shaded
+    // (it matters more than state changes on a software renderer).
     auto depth = [this](const DrawItem* d) { return glm::length(Vec3{d->model[3]} - view_.eye); };
+    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
     std::sort(clear.begin(), clear.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
 
     glEnable(GL_DEPTH_TEST);
@@ -471,23 +492,48 @@ void GlScene::end() {
     std::sort(lamps.begin(), lamps.end(), [&](const LightDesc& a, const LightDesc& b) {
         return glm::length(a.position - view_.eye) < glm::length(b.position - view_.eye);
     });
-    int count = std::min({static_cast<int>(lamps.size()), settings_.maxLights, kMaxLights});
-    glm::vec4 pos[kMaxLights]{}, col[kMaxLights]{}, dir[kMaxLights]{};
-    for (int i = 0; i < count; ++i) {
-        const LightDesc& l = lamps[static_cast<size_t>(i)];
-        pos[i] = {l.position, std::max(l.range, 0.01f)};
-        col[i] = {l.color * l.intensity, l.kind == LightDesc::Spot ? 2.f : 1.f};
-        dir[i] = {glm::normalize(l.direction), std::cos(glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f))};
+    // Each object is lit only by the lamps whose reach touches it (most by
+    // none, so their fragments skip the lamp loop).
+    std::vector<glm::vec4> lampPos, lampCol, lampDir;
+    for (const LightDesc& l : lamps) {
+        lampPos.push_back({l.position, std::max(l.range, 0.01f)});
+        lampCol.push_back({l.color * l.intensity, l.kind == LightDesc::Spot ? 2.f : 1.f});
+        lampDir.push_back({glm::normalize(l.direction),
+                           std::cos(glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f))});
     }
-    glUniform1i(loc(p, "uLightCount"), count);
-    glUniform4fv(loc(p, "uLightPos"), kMaxLights, glm::value_ptr(pos[0]));
-    glUniform4fv(loc(p, "uLightColor"), kMaxLights, glm::value_ptr(col[0]));
-    glUniform4fv(loc(p, "uLightDir"), kMaxLights, glm::value_ptr(dir[0]));
+    const int maxLamps = std::min(settings_.maxLights, kMaxLights);
+    std::vector<int> lit, uploaded{-1};
+    GLint uLightCount = loc(p, "uLightCount"), uLightPos = loc(p, "uLightPos"), uLightColor = loc(p, "uLightColor"),
+          uLightDir = loc(p, "uLightDir");
+    auto chooseLamps = [&](const DrawItem& d) {
+        lit.clear();
+        Vec3 c{d.model[3]};
+        float r = d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
+                                             glm::length(Vec3{d.model[2]})});
+        for (size_t i = 0; i < lampPos.size() && static_cast<int>(lit.size()) < maxLamps; ++i) {
+            if (glm::length(Vec3{lampPos[i]} - c) < lampPos[i].w + r) lit.push_back(static_cast<int>(i));
+        }
+        if (lit == uploaded) return;
+        glm::vec4 pos[kMaxLights]{}, col[kMaxLights]{}, dir[kMaxLights]{};
+        for (size_t k = 0; k < lit.size(); ++k) {
+            pos[k] = lampPos[static_cast<size_t>(lit[k])];
+            col[k] = lampCol[static_cast<size_t>(lit[k])];
+            dir[k] = lampDir[static_cast<size_t>(lit[k])];
+        }
+        glUniform1i(uLightCount, static_cast<int>(lit.size()));
+        if (!lit.empty()) {
+            glUniform4fv(uLightPos, kMaxLights, glm::value_ptr(pos[0]));
+            glUniform4fv(uLightColor, kMaxLights, glm::value_ptr(col[0]));
+            glUniform4fv(uLightDir, kMaxLights, glm::value_ptr(dir[0]));
+        }
+        uploaded = lit;
+    };
 
     GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"), uColor = loc(p, "uColor"),
           uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
     const GpuMesh* boundMesh = nullptr;
     auto drawOne = [&](const DrawItem& d) {
+        chooseLamps(d);
         if (d.mesh != boundMesh) {
             glBindVertexArray(d.mesh->vao);
             boundMesh = d.mesh;
@@ -508,6 +554,12 @@ void GlScene::end() {
     };
     glDisable(GL_BLEND);
     for (const DrawItem* d : opaque) drawOne(*d);
+    drawSky();
+    glUseProgram(p);
+    uploaded = {-1};
+    boundMesh = nullptr;
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CW);
 
     if (settings_.blobShadows) {
         glUseProgram(blobProgram_);
@@ -521,8 +573,10 @@ void GlScene::end() {
         glPolygonOffset(-2.f, -2.f);
         glBindVertexArray(blobQuad_->vao);
         GLint bModel = loc(blobProgram_, "uModel");
+        const float blobReach = std::min(view_.farClip, 80.f);
         for (const DrawItem* d : opaque) {
             if (!d->castsBlob) continue;
+            if (glm::length(Vec3{d->model[3]} - view_.eye) > blobReach) break;  // sorted near to far
             // A disc on the ground below the object, as wide as the object.
             Vec3 c{d->model[3]};
             float w = d->mesh->radius * 1.6f *

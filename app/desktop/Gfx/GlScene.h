@@ -95,8 +95,16 @@ public:
     int quality() const { return qualityLevel_; }
     const QualitySettings& settings() const { return settings_; }
 
-    /// The mesh of a primitive shape at the current detail, built on first use.
-    const GpuMesh& shape(std::string_view name);
+    /// The mesh of a primitive shape at the quality's detail (or at `detail`
+    /// 0..2 when given), built on first use.
+    const GpuMesh& shape(std::string_view name, int detail = -1);
+    /// The detail a round shape of `radius` at `distance` from the eye is drawn
+    /// with: far things get fewer triangles.
+    int detailAt(float radius, float distance) const;
+    /// A software rasterizer (Mesa llvmpipe and the like) draws multisampled
+    /// targets far too slowly; there the quality levels keep their other
+    /// settings and anti-aliasing stays off.
+    bool softwareRenderer() const { return software_; }
     /// A mesh kept under `key` (track pieces: one per spline and its version).
     const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
     /// The generated texture for a name, made on first use (0 for "").
@@ -119,9 +127,11 @@ private:
     void resizeTarget(int width, int height);
     void freeTarget();
     bool visible(const DrawItem& item) const;
+    void drawSky();
 
     QualitySettings settings_;
     int qualityLevel_ = 3;
+    bool software_ = false;
     GLuint meshProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint emptyVao_ = 0;
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;

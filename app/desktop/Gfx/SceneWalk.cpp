@@ -116,7 +116,7 @@ bool buildView(const World& world, int width, int height, const QualitySettings&
     return true;
 }
 
-void submitScene(const World& world, GlScene& gl, double seconds) {
+void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
     for (Renderer* r : world.findObjectsOfType<Renderer>()) {
         if (!r->isLive()) continue;
         const SceneObject& o = r->object();
@@ -125,10 +125,18 @@ void submitScene(const World& world, GlScene& gl, double seconds) {
         if (shape == "track") {
             const Spline* s = trackSpline(o);
             item.mesh = s ? &gl.cached(trackKey(o, *s), [&] { return trackMesh(o, *s); }) : &gl.shape("track");
+            item.model = o.localToWorld();
         } else {
-            item.mesh = &gl.shape(shape);
+            item.model = o.localToWorld();
+            const bool round = shape == "sphere" || shape == "capsule" || shape == "cylinder";
+            int detail = -1;
+            if (round) {
+                float scale = std::max({glm::length(Vec3{item.model[0]}), glm::length(Vec3{item.model[1]}),
+                                        glm::length(Vec3{item.model[2]})});
+                detail = gl.detailAt(scale, glm::length(Vec3{item.model[3]} - eye));
+            }
+            item.mesh = &gl.shape(shape, detail);
         }
-        item.model = o.localToWorld();
         if (const Material* m = r->drawnMaterial()) {
             item.color = m->color;
             item.texture = gl.texture(m->texture);

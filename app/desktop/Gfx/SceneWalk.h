@@ -14,7 +14,7 @@ namespace ih::desktop {
 /// looking along +z from above the origin).
 bool buildView(const World& world, int width, int height, const QualitySettings& quality, View& view);
 
-/// Submits every live renderer and particle effect of the world.
-void submitScene(const World& world, GlScene& gl, double seconds);
+/// Submits every live renderer and particle effect of the world, seen from `eye`.
+void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds);
 
 }  // namespace ih::desktop
