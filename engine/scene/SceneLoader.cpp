@@ -436,7 +436,13 @@ struct SceneLoader::Impl {
             soft(where(file, target.path(), k, "the object has no " + type + " component"));
             return;
         }
-        fieldOf(*c, k.substr(dot + 1), value, scope, file);
+        const std::string field = k.substr(dot + 1);
+        if (field == "enabled" && !c->type().field(field)) {  // the component's own flag
+            if (value.is_boolean()) c->setEnabled(value.get<bool>());
+            else soft(where(file, target.path(), k, "expected bool, got " + detail::jsonTypeName(value)));
+            return;
+        }
+        fieldOf(*c, field, value, scope, file);
     }
 
     // --- second pass: field values --------------------------------------------------

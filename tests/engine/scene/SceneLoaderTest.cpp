@@ -105,12 +105,14 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
                      {"prefab": "Lamp", "name": "Bottom", "id": "low"}]})json");
     assets.scene("Line", R"json({"name": "Level", "children": [
         {"prefab": "Signal", "name": "S1", "position": [1, 2, 3], "tag": "Signal",
-         "overrides": {"Top/Bulb": {"TLamp.range": 9}, "Bottom": {"position": [0, 5, 0], "TLamp.peer": "/Level/S2"},
+         "overrides": {"Top/Bulb": {"TLamp.range": 9, "TLamp.enabled": false}, "Bottom": {"position": [0, 5, 0], "TLamp.peer": "/Level/S2"},
                        "": {"TKinds.count": 3}}},
         {"prefab": "Signal", "name": "S2"}]})json");
     ASSERT_TRUE(world.loadSceneNow("Line")) << errors();
 
     EXPECT_EQ(component<TLamp>("/Level/S1/Top/Bulb").range, 9.f);  // the scene beats the prefab's override
+    EXPECT_FALSE(component<TLamp>("/Level/S1/Top/Bulb").enabled());
+    EXPECT_TRUE(component<TLamp>("/Level/S2/Top/Bulb").isLive());
     EXPECT_EQ(component<TLamp>("/Level/S2/Top/Bulb").range, 5.f);
     EXPECT_EQ(component<TLamp>("/Level/S2/Bottom/Bulb").range, 1.f);
     EXPECT_EQ(component<TLamp>("/Level/S2/Bottom").range, 2.f);
