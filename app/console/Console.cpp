@@ -206,6 +206,8 @@ std::optional<Json> Console::answer(std::string_view text) {
         return Json{{"error", e.what()}};
     } catch (const std::exception& e) {
         return Json{{"error", e.what()}};
+    } catch (...) {
+        return Json{{"error", "unknown failure running '" + line + "'"}};
     }
 }
 
