@@ -366,26 +366,34 @@ struct PhysicsImpl {
         while (i + 1 < s.size()) {
             size_t j = i + 1;
             while (j + 1 < s.size() && s[j + 1].distance - s[i].distance <= kRailChunk) ++j;
-            const Vec3 a = s[i].point, b = s[j].point;
-            const Vec3 d = b - a;
-            const float len = glm::length(d);
-            if (len > 1e-4f) {
-                const Vec3 f = d / len;
-                Vec3 side = glm::cross(kUp, f);
-                if (glm::length(side) < 1e-4f) side = kRight;
-                side = glm::normalize(side);
-                const Vec3 up = glm::normalize(glm::cross(f, side));
-                const glm::mat3 basis(side, up, f);
-                const Quat q = glm::quat_cast(basis);
-                const float depth = std::max(rc.depth, 0.01f);
-                // A little longer than the chord so that neighbouring boxes overlap on curves.
-                const Vec3 half(std::max(rc.width, 0.01f) * 0.5f, depth * 0.5f, len * 0.5f + 0.05f);
-                c.shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
-                const Vec3 centre = (a + b) * 0.5f - up * (depth * 0.5f);
-                newObject(c, c.shapes.back().get(), pose(centre, q));
+            // A straight piece has samples only at its ends; a box hundreds of metres
+            // long makes short rays miss it, so long chords are cut into chunks too.
+            const Vec3 from = s[i].point, to = s[j].point;
+            const int chunks = std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
+            for (int k = 0; k < chunks; ++k) {
+                addRailBox(c, rc, glm::mix(from, to, float(k) / chunks), glm::mix(from, to, float(k + 1) / chunks));
             }
             i = j;
         }
+    }
+
+    void addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b) {
+        const Vec3 d = b - a;
+        const float len = glm::length(d);
+        if (len <= 1e-4f) return;
+        const Vec3 f = d / len;
+        Vec3 side = glm::cross(kUp, f);
+        if (glm::length(side) < 1e-4f) side = kRight;
+        side = glm::normalize(side);
+        const Vec3 up = glm::normalize(glm::cross(f, side));
+        const glm::mat3 basis(side, up, f);
+        const Quat q = glm::quat_cast(basis);
+        const float depth = std::max(rc.depth, 0.01f);
+        // A little longer than the chord so that neighbouring boxes overlap on curves.
+        const Vec3 half(std::max(rc.width, 0.01f) * 0.5f, depth * 0.5f, len * 0.5f + 0.05f);
+        c.shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
+        const Vec3 centre = (a + b) * 0.5f - up * (depth * 0.5f);
+        newObject(c, c.shapes.back().get(), pose(centre, q));
     }
 
     /// Puts a collider where it belongs now: out, on its own, or in its body.

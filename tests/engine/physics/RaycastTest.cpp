@@ -1,4 +1,6 @@
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "engine/physics/RailCollider.h"
+#include "engine/physics/TrackPiece.h"
 
 namespace ih::test {
 namespace {
@@ -87,6 +89,31 @@ TEST_F(PhysicsTest, RayStartingInsideAColliderDoesNotHitIt) {
     ASSERT_TRUE(physics->raycast({0, 1, 0}, {0, -1, 0}, 10, hit));
     EXPECT_EQ(hit.tag(), "Rails");
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace ih::test
+
+namespace ih::test {
+namespace {
+
+// A straight piece has samples only at its two ends; a short sensor ray must
+// still find the rail bed anywhere along a long climb.
+TEST_F(PhysicsTest, ShortRaysFindTheBedOfALongStraightClimb) {
+    SceneObject& track = world.createObject("Track");
+    track.setTag("Rails");
+    auto& piece = track.addComponent<TrackPiece>();
+    piece.smooth = false;
+    piece.points = {Vec3{0, 0, 0}, Vec3{0, 12, 400}};
+    track.addComponent<RailCollider>();
+    step();
+    for (float z : {1.f, 81.5f, 199.f, 333.f, 398.f}) {
+        RaycastHit hit;
+        const Vec3 above{0, z * 0.03f + 0.2f, z};
+        ASSERT_TRUE(physics->raycast(above, {0, -1, 0}, 0.5f, hit)) << "z " << z;
+        EXPECT_EQ(hit.tag(), "Rails");
+        EXPECT_NEAR(hit.distance, 0.2f, 0.02f) << "z " << z;
+    }
 }
 
 }  // namespace
