@@ -72,7 +72,8 @@ BlockExpansion repeatBlock(const Json& block, size_t maxCount) {
         bad(fmt::format("count {} is more than the limit of {}", n, maxCount));
     long first = 0;
     if (auto f = block.find("first"); f != block.end()) {
-        if (!f->is_number_integer() || std::llabs(f->get<long long>()) > 1000000) bad("'first' must be a small integer");
+        if (!f->is_number_integer() || f->get<long long>() < -1000000 || f->get<long long>() > 1000000)
+            bad("'first' must be an integer from -1000000 to 1000000");
         first = static_cast<long>(f->get<long long>());
     }
     if (!block.contains("template")) bad("a repeat block needs a 'template'");
