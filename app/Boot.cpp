@@ -382,6 +382,16 @@ void App::installScenes() {
     }
 }
 
+// A career level started directly gets the choice the menu's level button would
+// have made: both career scenes number their levels by the shown number.
+void App::chooseLevel(int level) {
+    const TypeInfo* menu = Registry::find("Menu");
+    if (!menu) return;
+    for (const char* field : {"Levelnumberspass", "Levelnumbersunlock"}) {
+        if (const StaticFieldInfo* f = menu->staticField(field)) f->set(Json(level));
+    }
+}
+
 bool App::start(std::string& error) {
     registerAllTypes();
     World& world = *world_;
@@ -398,6 +408,7 @@ bool App::start(std::string& error) {
     installScenes();
 
     std::string first = options_.scene.empty() ? world.scenes().nameAt(0) : options_.scene;
+    if (options_.level) chooseLevel(*options_.level);
     if (!world.scenes().exists(first)) {
         error = "unknown scene '" + first + "'";
         return false;

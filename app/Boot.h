@@ -89,6 +89,7 @@ class App {
 
   private:
     void installDevice();
+    void chooseLevel(int level);
     void installScenes();
 
     StartOptions options_;
