@@ -64,7 +64,7 @@ struct SceneLoader::Impl {
     std::vector<SceneObject*> roots;
     std::vector<std::string> errors;
     std::deque<Scope> scopes;
-    std::deque<Json> documents;  // parsed files and expanded blocks, alive until the load ends
+    std::deque<Json> documents;  // parsed scene and prefab files, alive until the load ends
     std::deque<std::string> labels;
     std::map<std::string, const Json*, std::less<>> prefabs;
     std::map<std::string, const std::string*, std::less<>> prefabLabels;
