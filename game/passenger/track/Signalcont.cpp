@@ -1,0 +1,30 @@
+#include "game/passenger/track/Signalcont.h"
+
+#include "game/passenger/GameManager.h"
+
+namespace game {
+
+void Signalcont::red() {
+    barrier(*Singnalanim, true);
+    invoke("Delay", 20.f);
+    invoke("Delay1", 4.f);
+    show(busypanel, true);
+    show(RedSignalUI, true);
+    show(greenlight, false);
+    show(GreenSignalUI, false);
+    show(redlight, true);
+    show(vehicle1, true);
+    show(vehicle2, true);
+}
+
+void Signalcont::Delay() {
+    barrier(*Singnalanim, false);
+    show(redlight, false);
+    show(RedSignalUI, false);
+    show(greenlight, true);
+    show(GreenSignalUI, true);
+    invoke("greenUIOfffunc", 3.f);
+    if (GameManager* gm = sceneManager()) gm->indictorspeed(true);
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#include "game/passenger/track/SignalcontRace.h"
+
+#include "game/passenger/GameManager.h"
+
+namespace game {
+
+void SignalcontRace::red() {
+    barrier(*Singnalanim, true);
+    invoke("Delay", 20.f);
+    invoke("Delay1", 4.f);
+    show(busypanel, true);
+    show(greenlight, false);
+    show(redlight, true);
+    drive(car1, true);
+    drive(car2, true);
+}
+
+void SignalcontRace::Delay() {
+    barrier(*Singnalanim, false);
+    show(redlight, false);
+    show(greenlight, true);
+    if (GameManager* gm = sceneManager()) gm->indictorspeed(true);
+    drive(car1, false);
+    drive(car2, false);
+}
+
+}  // namespace game
