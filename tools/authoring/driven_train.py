@@ -33,8 +33,14 @@ def sound(name, clip, loop):
 def coupling(name, z):
     return {"name": name, "position": [0, 0.4, z], "components": [comp("Rigidbody", mass=50)]}
 
+LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
+
+
 def car_body(material, length, cab):
-    parts = [box("Body", [0, 1.9, 0], [3.0, 3.2, length], material),
+    body = box("Body", [0, 1.9, 0], [3.0, 3.2, length], material)
+    # The paintable shell: the garage and the driving scenes pick its livery.
+    body["components"].append(comp("TrainModify", TrainMats=LIVERIES, Mesh="."))
+    parts = [body,
              box("Roof", [0, 3.6, 0], [2.8, 0.3, length - 0.6], "Rail"),
              box("Skirt", [0, 0.45, 0], [2.6, 0.5, length - 1.0], "Sleeper")]
     if cab:
