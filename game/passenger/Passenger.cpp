@@ -1,6 +1,20 @@
 #include "game/passenger/Passenger.h"
 
+#include "engine/core/Reflection.h"
+#include "game/common/TrainModify.h"
+#include "game/passenger/GameManager.h"
 #include "game/passenger/OrbitCamera.h"
+#include "game/passenger/zones/Barkeindicatore.h"
+#include "game/passenger/zones/Cameraswit.h"
+#include "game/passenger/zones/Levelcom.h"
+#include "game/passenger/zones/Levupbarrier.h"
+#include "game/passenger/zones/Score.h"
+#include "game/passenger/zones/Singledect.h"
+#include "game/passenger/zones/Slowdown.h"
+#include "game/passenger/zones/SpeedChangeBtn.h"
+#if IH_PASSENGER_HAS_TRACK
+#include "game/passenger/track/Track.h"
+#endif
 
 namespace game {
 
@@ -8,6 +22,20 @@ void registerPassengerTypes() {
     ih::Registry::add<Came>("Came");
     ih::Registry::add<thirdcam>("thirdcam");
     ih::Registry::add<CameraFar>("CameraFar");
+    // The garage and the race scene paint trains too; whoever registers first wins.
+    if (!ih::Registry::find("TrainModify")) ih::Registry::add<TrainModify>("TrainModify");
+    ih::Registry::add<GameManager>("GameManager");
+    ih::Registry::add<Levelcom>("Levelcom");
+    ih::Registry::add<Levupbarrier>("Levupbarrier");
+    ih::Registry::add<Singledect>("Singledect");
+    ih::Registry::add<Slowdown>("Slowdown");
+    ih::Registry::add<Score>("Score");
+    ih::Registry::add<Barkeindicatore>("Barkeindicatore");
+    ih::Registry::add<Cameraswit>("Cameraswit");
+    ih::Registry::add<SpeedChangeBtn>("SpeedChangeBtn");
+#if IH_PASSENGER_HAS_TRACK
+    registerPassengerTrackTypes();
+#endif
 }
 
 }  // namespace game

@@ -1,0 +1,15 @@
+#include "game/passenger/zones/Barkeindicatore.h"
+
+#include "game/passenger/GameManager.h"
+#include "game/passenger/zones/ZoneTags.h"
+
+namespace game {
+
+void Barkeindicatore::onTriggerEnter(ih::Collider& other) {
+    if (!isLocomotive(other)) return;
+    GameManager* gm = world().findObjectOfType<GameManager>();
+    if (!gm) ih::throwFault("no GameManager in the scene for Barkeindicatore on " + object().path());
+    gm->Tutpanel2->setActive(true);
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "game/passenger/zones/Singledect.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/passenger/GameManager.h"
+#include "game/passenger/zones/ZoneTags.h"
+#if __has_include("game/passenger/track/Trainmanagers.h")
+#include "game/passenger/track/Trainmanagers.h"
+#define IH_ZONES_HAVE_TRAINMANAGERS 1
+#endif
+
+namespace game {
+
+void Singledect::onCreate() {
+#if IH_ZONES_HAVE_TRAINMANAGERS
+    Tm = world().findObjectOfType<Trainmanagers>();
+#endif
+}
+
+void Singledect::onTriggerEnter(ih::Collider& other) {
+    if (!isLocomotive(other)) return;
+    ih::logDebug("Hit");
+    ih::SceneObject& loco = other.object();
+    loco.child(0).setActive(true);
+    ih::Rigidbody* body = other.attachedRigidbody();
+    if (!body) body = loco.getComponent<ih::Rigidbody>();
+    if (!body) ih::throwFault("the locomotive " + loco.path() + " has no Rigidbody to freeze");
+    body->freezeAll();
+#if IH_ZONES_HAVE_TRAINMANAGERS
+    Tm = world().findObjectOfType<Trainmanagers>();
+    if (!Tm) ih::throwFault("no Trainmanagers in the scene for Singledect on " + object().path());
+    Tm->levelfail();
+#else
+    // Without the boarding components the crash goes straight to the manager.
+    if (GameManager* gm = world().findObjectOfType<GameManager>()) {
+        gm->canvasonoff(false);
+        gm->levelFailed();
+    }
+#endif
+}
+
+}  // namespace game
