@@ -1,0 +1,323 @@
+#include "tests/game/passenger/PassengerFixture.h"
+
+namespace passenger_test {
+namespace {
+
+TEST_F(PassengerScene, SetUpShowsTheLevelPlacesAndPaintsTheTrain) {
+    prefs().setInt("Cashscore", 250);
+    prefs().setInt("train0texture", 2);
+    busy->start();
+    start(2);
+    EXPECT_EQ(GameManager::instance.get(), gm);
+    EXPECT_FALSE(busy->spinning());
+    EXPECT_TRUE(train->activeSelf());
+    EXPECT_TRUE(gm->levels->child(1).activeSelf());
+    EXPECT_FALSE(gm->levels->child(0).activeSelf());
+    EXPECT_FLOAT_EQ(train->position().z, 200.f);
+    EXPECT_EQ(prefs().getInt("Unlocklevels"), 1);
+    EXPECT_EQ(gm->scoretext->text, "250");
+    EXPECT_EQ(Menu::Levelnumbersunlock, 2);
+    EXPECT_EQ(gm->leveltext->text, "2");
+    for (auto* parts : {&gm->EngineMat, &gm->BuggieMat1, &gm->BuggieMat4})
+        EXPECT_EQ((*parts)[0]->Mesh->sharedMaterial->name, "livery2");
+}
+
+TEST_F(PassengerScene, MusicKeyMutesUnmutesOrLeavesAlone) {
+    struct Case {
+        int value;
+        bool presetMute, expectMute;
+    };
+    for (Case c : {Case{0, true, false}, Case{1, false, true}, Case{7, true, true}, Case{7, false, false}}) {
+        SCOPED_TRACE(c.value);
+        fresh();
+        prefs().setInt("Musiconoff", c.value);
+        gm->Musicaudio->mute = c.presetMute;
+        gm->Trainannouncementaudio->mute = c.presetMute;
+        start();
+        EXPECT_EQ(gm->Musicaudio->mute, c.expectMute);
+        EXPECT_EQ(gm->Trainannouncementaudio->mute, c.expectMute);
+    }
+}
+
+// Completing a level: the unlock rule compares the shown level number with the
+// counter, and the passenger scene stops at entries - 1 (here 3).
+TEST_F(PassengerScene, UnlockOnlyForTheHighestOpenLevelAndBelowTheCap) {
+    struct Case {
+        int level, counterBefore, counterAfter;
+    };
+    for (Case c : {Case{1, 1, 2}, Case{1, 2, 2}, Case{2, 2, 3}, Case{3, 3, 3}, Case{2, 3, 3}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " counter " << c.counterBefore);
+        fresh();
+        prefs().setInt("Unlocklevels", c.counterBefore);
+        start(c.level);
+        gm->levelcomplete();
+        EXPECT_EQ(prefs().getInt("Unlocklevels"), c.counterAfter);
+        EXPECT_EQ(prefs().getInt("Tick" + std::to_string(c.level)), 1);
+        EXPECT_TRUE(shown(gm->gameplaypanel[0]));
+        EXPECT_EQ(timeScale(), 0.f);
+        EXPECT_EQ(ih::AudioListener::volume(), 0.f);
+    }
+}
+
+TEST_F(PassengerScene, CompletingTheSameLevelTwiceUnlocksOnce) {
+    start(1);
+    gm->levelcomplete();
+    gm->levelcomplete();
+    EXPECT_EQ(prefs().getInt("Unlocklevels"), 2);
+}
+
+TEST_F(PassengerScene, RatePromptOnTheSecondSixthNinthTwelfthAndFifteenth) {
+    start();
+    for (int n = 1; n <= 16; ++n) {
+        gm->rateuspanel->setActive(false);
+        gm->levelcomplete();
+        const bool expected = n == 2 || n == 6 || n == 9 || n == 12 || n == 15;
+        EXPECT_EQ(shown(gm->rateuspanel), expected) << "completion " << n;
+    }
+    EXPECT_EQ(prefs().getInt("Rateus"), 16);
+}
+
+TEST_F(PassengerScene, RatePromptClosesWithEitherAnswer) {
+    start();
+    for (const char* answer : {"Rateus", "Laternow"}) {
+        gm->rateuspanel->setActive(true);
+        gm->GameplayController(answer);
+        EXPECT_FALSE(shown(gm->rateuspanel)) << answer;
+    }
+    EXPECT_EQ(prefs().getInt("oncetimeshow"), 1);
+}
+
+TEST_F(PassengerScene, CompletionPaysTheLevelsRewardAndShowsTrafficNoticeAtTwo) {
+    prefs().setInt("Cashscore", 40);
+    prefs().setInt("Unlocklevels", 2);
+    start(2);
+    gm->lvlcomp();
+    EXPECT_TRUE(shown(gm->lvlcmpEffect1));
+    EXPECT_FALSE(shown(gm->gameplaypanel[0]));
+    play(2.05);
+    EXPECT_TRUE(shown(gm->gameplaypanel[0]));
+    EXPECT_TRUE(shown(gm->TrafficManagerPlayNotification));
+    EXPECT_EQ(prefs().getInt("Cashscore"), 40 + 600);
+    EXPECT_EQ(gm->totalscore->text, "640");
+}
+
+TEST_F(PassengerScene, CoinPickupAddsAHundredAndRefreshesTheHud) {
+    start();
+    gm->scorecollect();
+    gm->scorecollect();
+    EXPECT_EQ(prefs().getInt("Cashscore"), 200);
+    EXPECT_EQ(gm->scoretext->text, "200");
+}
+
+// Pause, resume and the speed buttons, from a given slider value.
+TEST_F(PassengerScene, TimeScalesOfPauseResumeAndFastForward) {
+    struct Case {
+        const char* name;
+        float slider;
+        std::vector<std::string> steps;  // "+" increase, "-" decrease, "s" slider notice, else a command
+        float scale;
+        bool speed1x, speed2x;
+    };
+    const Case cases[] = {
+        {"pause", 0.5f, {"Paused"}, 0.f, false, true},
+        {"resume with the slider up", 0.5f, {"Paused", "Resume"}, 2.f, true, false},
+        {"resume with the slider at 0", 0.f, {"Paused", "Resume"}, 1.f, false, true},
+        {"fast-forward", 0.5f, {"+"}, 2.f, true, false},
+        {"fast-forward refused at 0", 0.f, {"+"}, 1.f, false, true},
+        {"back to normal", 0.5f, {"+", "-"}, 1.f, false, true},
+        {"slider back to 0", 0.5f, {"+", "0", "s"}, 1.f, false, true},
+        {"slider moved, not 0", 0.5f, {"+", "s"}, 2.f, true, true},
+        {"unknown command", 0.5f, {"+", "paused", ""}, 2.f, true, false},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->GameplayController("Resume");
+        gm->decreaseSpeedfunc();
+        slider->value = c.slider;
+        for (const std::string& s : c.steps) {
+            if (s == "+") gm->increaseSpeedfunc();
+            else if (s == "-") gm->decreaseSpeedfunc();
+            else if (s == "s") gm->SliderSpeedbtnfunc();
+            else if (s == "0") slider->value = 0.f;
+            else gm->GameplayController(s);
+        }
+        EXPECT_EQ(timeScale(), c.scale);
+        EXPECT_EQ(shown(gm->speed1xbtn), c.speed1x);
+        EXPECT_EQ(shown(gm->speed2xbtn), c.speed2x);
+    }
+}
+
+TEST_F(PassengerScene, PauseHoldsTimeAtZeroAfterEveryFrameAndCountsPauses) {
+    start();
+    gm->GameplayController("Paused");
+    EXPECT_TRUE(shown(gm->gameplaypanel[2]));
+    EXPECT_EQ(ih::AudioListener::volume(), 0.f);
+    world->time().timeScale = 1.f;  // someone else restarts time
+    frames(1);
+    EXPECT_EQ(timeScale(), 0.f);
+    gm->GameplayController("Paused");
+    EXPECT_EQ(prefs().getInt("pausecounter"), 2);
+    gm->GameplayController("Resume");
+    EXPECT_FALSE(shown(gm->gameplaypanel[2]));
+    EXPECT_EQ(ih::AudioListener::volume(), 1.f);
+}
+
+TEST_F(PassengerScene, ApplicationPauseAndResume) {
+    start();
+    struct Case {
+        bool pausePanel, paused;
+        float scale;
+    };
+    for (Case c : {Case{false, true, 0.f}, Case{false, false, 1.f}, Case{true, false, 0.f}}) {
+        if (c.pausePanel) gm->GameplayController("Paused");
+        world->time().timeScale = 2.f;
+        world->applicationPause(c.paused);
+        EXPECT_EQ(timeScale(), c.scale) << c.pausePanel << c.paused;
+    }
+}
+
+TEST_F(PassengerScene, CameraCycleOfThreeStepsEndsInTheChaseView) {
+    start();
+    follow->distance = 9.f;
+    struct Step {
+        bool followOn, orbitOn, touch;
+        float distance, height;
+    };
+    const Step steps[] = {{false, true, true, 9.f, 5.f}, {true, false, false, 0.1f, 0.f},
+                          {true, false, false, 15.f, 5.f}, {false, true, true, 15.f, 5.f}};
+    int n = 0;
+    for (const Step& s : steps) {
+        gm->cameraswitchnew();
+        SCOPED_TRACE(++n);
+        EXPECT_EQ(follow->enabled(), s.followOn);
+        EXPECT_EQ(orbit->enabled(), s.orbitOn);
+        EXPECT_EQ(shown(gm->inputtouchcampanel), s.touch);
+        EXPECT_FLOAT_EQ(follow->distance, s.distance);
+        EXPECT_FLOAT_EQ(follow->height, s.height);
+    }
+    EXPECT_TRUE(logHas("CAMERACHANGE"));
+}
+
+// "Tut3" absent, 1 and 0: the first-time hint and the orbit-switch hint.
+TEST_F(PassengerScene, CameraHintFollowsTut3) {
+    struct Case {
+        const char* name;
+        int tut3;  // -1: absent
+        bool hintByIndicator, hintBySwitch;
+        int afterIndicator, afterSwitch;
+    };
+    for (Case c : {Case{"absent", -1, true, true, 1, 0}, Case{"armed", 1, false, true, 1, 0},
+                   Case{"spent", 0, false, false, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (c.tut3 >= 0) prefs().setInt("Tut3", c.tut3);
+        start();
+        gm->indictorcamera();
+        EXPECT_EQ(shown(gm->Tutpanel4), c.hintByIndicator);
+        EXPECT_EQ(prefs().getInt("Tut3"), c.afterIndicator);
+        play(2.05);
+        EXPECT_FALSE(shown(gm->Tutpanel4));
+        gm->cameraswitchnew();
+        EXPECT_EQ(shown(gm->Tutpanel4), c.hintBySwitch);
+        EXPECT_EQ(prefs().getInt("Tut3"), c.afterSwitch);
+        play(2.05);
+        EXPECT_FALSE(shown(gm->Tutpanel4));
+    }
+}
+
+TEST_F(PassengerScene, FailureShowsItsPanelTwoAndAHalfSecondsLater) {
+    start();
+    gm->levelFailed();
+    EXPECT_EQ(ih::AudioListener::volume(), 0.f);
+    play(2.4);
+    EXPECT_FALSE(shown(gm->gameplaypanel[1]));
+    play(0.15);
+    EXPECT_TRUE(shown(gm->gameplaypanel[1]));
+    EXPECT_EQ(timeScale(), 0.f);
+}
+
+// The walking driver's finish against a crash: whichever reaches the manager
+// first decides.
+TEST_F(PassengerScene, FinishAndCrashRace) {
+    struct Case {
+        const char* name;
+        bool crashFirst;
+        bool completion, failure;
+    };
+    for (Case c : {Case{"finish first", false, true, false}, Case{"crash first", true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        start();
+        if (c.crashFirst) gm->levelFailed();
+        gm->fadeinnfadeininn(nullptr);
+        EXPECT_TRUE(shown(gm->fadeinfadeout));
+        play(2.05);
+        EXPECT_FALSE(shown(gm->fadeinfadeout));
+        if (!c.crashFirst) gm->levelFailed();
+        world->time().timeScale = 1.f;
+        play(3.0);
+        EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completion);
+        EXPECT_EQ(shown(gm->gameplaypanel[1]), c.failure);
+        EXPECT_EQ(ih::AudioListener::volume(), 0.f);
+    }
+}
+
+TEST_F(PassengerScene, SkipEndsBoardingAndShowsTheSpeedHintOnlyOnLevelOne) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        fresh();
+        auto& walker = obj("Passenger");
+        walker.setTag("Civi");
+        start(level);
+        gm->skip(0);
+        frames(1);
+        EXPECT_TRUE(world->findAllWithTag("Civi").empty());
+        EXPECT_FALSE(shown(gm->Skipsbtn));
+        EXPECT_TRUE(shown(gm->Canvasnew));
+        EXPECT_TRUE(gm->Trainannouncementaudio->mute);
+        EXPECT_EQ(shown(gm->Tutpanel1), level == 1);
+    }
+}
+
+TEST_F(PassengerScene, SpeedHintHidesOnceTheSliderPassesOne) {
+    start();
+    gm->indictorspeed(true);
+    slider->maxValue = 10.f;
+    slider->value = 1.f;
+    frames(1);
+    EXPECT_TRUE(shown(gm->Tutpanel1));
+    slider->value = 1.5f;
+    frames(1);
+    EXPECT_FALSE(shown(gm->Tutpanel1));
+}
+
+TEST_F(PassengerScene, NextHandsTheLevelOnAndLoadsItsScene) {
+    start(2);
+    gm->GameplayController("Next");
+    EXPECT_EQ(Menu::Levelnumberspass, 3);
+    EXPECT_EQ(prefs().getInt("IsNext"), 1);
+    EXPECT_TRUE(shown(gm->gameplaypanel[3]));
+    EXPECT_TRUE(busy->spinning());
+    EXPECT_TRUE(logHas("Exception:"));
+}
+
+TEST_F(PassengerScene, DisablingCancelsThePendingFailureButNotTheCompletion) {
+    start();
+    gm->levelFailed();
+    gm->lvlcomp();
+    gm->setEnabled(false);
+    play(3.0);
+    EXPECT_FALSE(shown(gm->gameplaypanel[1]));
+    EXPECT_TRUE(shown(gm->gameplaypanel[0]));
+}
+
+TEST_F(PassengerScene, AMissingLevelEntryIsAFaultNotACrash) {
+    start(1);
+    Menu::Levelnumberspass = 1;
+    gm->Levels.resize(1);
+    EXPECT_THROW(gm->GameplayController("Next"), ih::Fault);
+}
+
+}  // namespace
+}  // namespace passenger_test
