@@ -105,7 +105,10 @@ DesktopRun::~DesktopRun() {
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
     }
-    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    // The video subsystem stays up for the life of the process: shutting it
+    // down unloads the GL driver, and a driver unloaded mid-run leaves its
+    // allocations unattributable for leak checkers. A second run reuses it.
+    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 Vec2 DesktopRun::mousePoint(int x, int y) const {

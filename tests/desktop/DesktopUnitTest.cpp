@@ -8,13 +8,17 @@
 #include <cmath>
 #include <set>
 
+#include "app/desktop/Audio/SdlAudioBackend.h"
 #include "app/desktop/Audio/Synth.h"
+#include "app/desktop/Gfx/GlScene.h"
 #include "app/desktop/Gfx/MeshBuilder.h"
 #include "app/desktop/Gfx/TextureMaker.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
 #include "DesktopTestScene.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
 
 namespace ih::desktop::test {
@@ -132,6 +136,81 @@ TEST(Textures, NamesGiveStableDistinctPictures) {
     EXPECT_FALSE(isKnownTexture("unknown_a"));
 }
 
+// --- quality levels ------------------------------------------------------------------
+
+TEST(Quality, HigherLevelsNeverDrawLess) {
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        QualitySettings lo = QualitySettings::forLevel(level - 1), hi = QualitySettings::forLevel(level);
+        EXPECT_GE(hi.drawDistance, lo.drawDistance);
+        EXPECT_GE(hi.renderScale, lo.renderScale);
+        EXPECT_GE(hi.msaaSamples, lo.msaaSamples);
+        EXPECT_GE(hi.maxLights, lo.maxLights);
+        EXPECT_GE(hi.meshDetail, lo.meshDetail);
+        EXPECT_GE(static_cast<int>(hi.specular), static_cast<int>(lo.specular));
+    }
+    // Levels outside 0..5 are the nearest end.
+    EXPECT_EQ(QualitySettings::forLevel(-3).maxLights, QualitySettings::forLevel(0).maxLights);
+    EXPECT_EQ(QualitySettings::forLevel(9).msaaSamples, QualitySettings::forLevel(5).msaaSamples);
+    // The lowest and highest levels really differ.
+    EXPECT_LT(QualitySettings::forLevel(0).drawDistance, QualitySettings::forLevel(5).drawDistance);
+    EXPECT_LT(QualitySettings::forLevel(0).renderScale, 1.f);
+}
+
+// --- sound backend -------------------------------------------------------------------------
+
+class Sound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTypesOnce();
+        Log::setEcho(false);
+        Log::clear();
+    }
+};
+
+TEST_F(Sound, WithoutADeviceEveryCallIsAcceptedAndTheLogSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    World world;
+    auto backend = std::make_shared<SdlAudioBackend>();
+    world.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(backend));
+    EXPECT_TRUE(backend->silent());
+    auto& o = world.createObject("Horn");
+    auto& src = o.addComponent<AudioSource>();
+    src.clip = synthesizeClip("horn");
+    src.play();
+    src.playOneShot(synthesizeClip("click"), 0.5f);
+    AudioListener::setVolume(0.f);
+    AudioListener::setVolume(1.f);
+    src.stop();
+    EXPECT_EQ(backend->started(), 0);
+    int said = 0;
+    for (const LogLine& l : Log::take())
+        if (l.text.find("no audio device") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(Sound, SourcesPlayThroughTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    World world;
+    auto backend = std::make_shared<SdlAudioBackend>();
+    ASSERT_FALSE(backend->silent());
+    world.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(backend));
+    auto& o = world.createObject("Engine");
+    auto& src = o.addComponent<AudioSource>();
+    src.playOnAwake = false;
+    src.loop = true;
+    src.clip = synthesizeClip("engine");
+    src.play();
+    src.playOneShot(synthesizeClip("click"), 0.5f);
+    EXPECT_EQ(backend->started(), 2);
+    src.volume = 0.3f;
+    world.frame(0.02f);  // the source passes its new volume on in its frame
+    src.stop();
+    EXPECT_FALSE(src.isPlaying());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 // --- pointer and key routing ------------------------------------------------------------
 
 class Routing : public ::testing::Test {
@@ -243,6 +322,19 @@ TEST_F(Routing, BindingsFindTheirWidgetsByMethodNameAndAxis) {
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), -1.f);
     keys.key(SDLK_a, false, false, &input);
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
+}
+
+TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
+    scene.slider->wholeNumbers = true;
+    scene.slider->maxValue = 10.f;
+    keys.key(SDLK_UP, true, false, &input);
+    keys.update(1.f / 60.f, &input);
+    EXPECT_FLOAT_EQ(scene.slider->value, 1.f);  // a tap always moves it
+    for (int i = 0; i < 12; ++i) keys.update(1.f / 60.f, &input);
+    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);  // then a step every 9 frames (10 in 1.5 s)
+    keys.key(SDLK_UP, false, false, &input);
+    keys.update(1.f / 60.f, &input);
+    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);
 }
 
 TEST_F(Routing, TabMovesTheFocusAndEnterClicksIt) {

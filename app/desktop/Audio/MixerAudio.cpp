@@ -21,8 +21,9 @@ MixerAudio::~MixerAudio() {
     if (open_) {
         Mix_HaltChannel(-1);
         for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
+        // The audio subsystem stays initialised, like video: unloading the
+        // sound driver library at run time only hides its allocations.
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 

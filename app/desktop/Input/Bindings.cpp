@@ -314,13 +314,25 @@ void KeyRouter::update(float dt, Input* input) {
         float amount = keys ? 1.f : 0.f;
         if (b.sign > 0 && padSlide > 0.1f) amount = std::max(amount, padSlide);
         if (b.sign < 0 && padSlide < -0.1f) amount = std::max(amount, -padSlide);
-        if (amount <= 0.f) continue;
+        if (amount <= 0.f) {
+            slideCarry_.erase(b.action);
+            continue;
+        }
         int t = findBindingTarget(*widgets_, b);
         if (t < 0) continue;
         Slider& s = *(*widgets_)[static_cast<size_t>(t)].slider;
-        // Full range in 1.5 s; whole-number sliders move at least one step.
+        // Full range in 1.5 s; whole-number sliders step once enough travel has
+        // built up (and at once on the first frame, so a tap always moves them).
         float step = (s.maxValue - s.minValue) / 1.5f * dt * amount;
-        if (s.wholeNumbers) step = std::max(step, 1.f);
+        if (s.wholeNumbers) {
+            auto [it, first] = slideCarry_.try_emplace(b.action, 0.f);
+            float& carry = it->second;
+            carry += step;
+            if (first) carry = std::max(carry, 1.f);
+            if (carry < 1.f) continue;
+            step = std::floor(carry);
+            carry -= step;
+        }
         s.slide(s.value + b.sign * step);
     }
     // The right stick looks around like a drag on the camera's touch panel
@@ -339,6 +351,7 @@ void KeyRouter::releaseAll() {
         if (Button* b = ref.get()) b->release();
     }
     slideHeld_.clear();
+    slideCarry_.clear();
     stickHolds_.clear();
 }
 

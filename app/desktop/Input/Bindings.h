@@ -81,6 +81,7 @@ private:
     std::map<std::string_view, Ref<Button>> holds_;  // action -> held button
     std::map<std::string_view, int> slideHeld_;      // action -> keys holding it
     std::map<std::string_view, float> slideSign_;
+    std::map<std::string_view, float> slideCarry_;  // whole-number sliders: travel not yet a whole step
     Ref<SceneObject> focus_;
     float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f, triggerR_ = 0.f;
     std::map<std::string_view, bool> stickHolds_;  // axis actions held by the stick
