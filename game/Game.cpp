@@ -14,6 +14,9 @@
 #if HAS_IH_GAME_TRAIN
 #include "game/train/Train.h"
 #endif
+#if HAS_IH_GAME_CARGO
+#include "game/cargo/junction/Junction.h"
+#endif
 
 namespace game {
 
@@ -29,6 +32,9 @@ void registerGameTypes() {
 #endif
 #if HAS_IH_GAME_TRAIN
     registerTrainTypes();
+#endif
+#if HAS_IH_GAME_CARGO
+    registerCargoJunctionTypes();
 #endif
 }
 
