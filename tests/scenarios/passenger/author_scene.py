@@ -1,0 +1,400 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/SampleScene.json (the passenger career) and the Passenger* prefabs.
+
+The committed JSON is what the game reads; run this after changing a level here.
+Every level starts at the shared boarding platform at the origin, heading +z; only
+the chosen level's root is active, so the levels may overlap in space.
+"""
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "assets"))
+S = "/SampleScene"
+M = S + "/Manager"
+LOCO = S + "/Trains/Train0/Locomotive"
+PASSENGER_LEVELS = (1, 2, 4, 7, 9, 11, 13)
+CAREER = 15
+# "Next" of each career level: the following level and the scene that plays it.
+def scene_of(level):
+    return "SampleScene" if level in PASSENGER_LEVELS else "Secondscene"
+
+
+def comp(t, enabled=True, **fields):
+    c = {"type": t}
+    if not enabled: c["enabled"] = False
+    if fields: c["fields"] = fields
+    return c
+
+
+def rect(anchor, pos, size, pivot=(0.5, 0.5)):
+    return comp("UiRect", anchorMin=list(anchor), anchorMax=list(anchor), pivot=list(pivot),
+                anchoredPosition=list(pos), size=list(size))
+
+
+def full():
+    return comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1])
+
+
+def bind(target, component, method, kind="none", **value):
+    arg = {"kind": kind}
+    arg.update(value)
+    return {"target": target, "component": component, "method": method, "argument": arg}
+
+
+def cmd(text):
+    return bind(M, "GameManager", "GameplayController", "string", stringValue=text)
+
+
+def call(method, kind="none", **value):
+    return bind(M, "GameManager", method, kind, **value)
+
+
+def label(name, text, anchor=(0.5, 0.5), pos=(0, 0), size=(400, 80), font=36, active=True):
+    return {"name": name, "active": active,
+            "components": [rect(anchor, pos, size), comp("Label", text=text, fontSize=font, alignment=1)]}
+
+
+def button(name, anchor, pos, size, sprite, text=None, active=True, **bindings):
+    fields = {"sprite": sprite}
+    fields.update(bindings)
+    node = {"name": name, "active": active,
+            "components": [rect(anchor, pos, size), comp("Image", sprite="button", color=[0.15, 0.18, 0.24, 0.9]),
+                           comp("Button", **fields)]}
+    if text:
+        node["children"] = [label("Label", text, size=size)]
+    return node
+
+
+def panel(name, title, buttons, active=False, extra=()):
+    children = [label("Title", title, pos=(0, 180), size=(900, 120), font=64)] + list(extra)
+    x = -(len(buttons) - 1) * 150
+    for i, (bname, text, bindings) in enumerate(buttons):
+        children.append(button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
+    return {"name": name, "active": active,
+            "components": [full(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            "children": children}
+
+
+def box(name, pos, size, material, rot=(0, 0, 0), active=True, tag=None, components=(), children=()):
+    node = {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size), "active": active,
+            "components": [comp("Renderer", mesh="box", sharedMaterial=material)] + list(components)}
+    if tag: node["tag"] = tag
+    if children: node["children"] = list(children)
+    return node
+
+
+def zone(name, kind, pos, size, rot=(0, 0, 0), fields=None, visible=None, children=()):
+    """A trigger under its own parent (the platform stop and the barrier remove the parent)."""
+    z = {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=list(size)),
+                                        comp(kind, **(fields or {}))]}
+    kids = [z] + list(children)
+    if visible:
+        kids.append(visible)
+    return {"name": name, "position": list(pos), "rotation": list(rot), "children": kids}
+
+
+def track(name, points, active=True):
+    return {"name": name, "tag": "Rails", "active": active,
+            "components": [comp("TrackPiece", points=points, smooth=True), comp("RailCollider"),
+                           comp("Renderer", mesh="track", sharedMaterial="Rail")]}
+
+
+def coin(name, pos):
+    badge = label("Badge", "+100", size=(200, 80))
+    return zone(name, "Score", pos, (6, 6, 4), fields={"score": "../Badge"},
+                visible=box("Coin", (0, 2.5, 0), (1.2, 1.2, 0.2), "SignalYellow"),
+                children=[{"name": "Badge", "active": False, "position": [0, 4, 0],
+                           "components": [comp("Renderer", mesh="sphere", sharedMaterial="SignalYellow")]}])
+
+
+def platform_stop(pos, length=70):
+    x, y, z = pos
+    return [
+        box("Platform", (x + 5.5, y + 0.5, z), (4, 1, length + 10), "Platform"),
+        zone("PlatformStop", "Levelcom", (x, y + 1.5, z), (6, 4, length),
+             visible=box("Marker", (0, 3.5, length / 2), (6, 0.3, 0.3), "Zone")),
+    ]
+
+
+def level_root(n, children):
+    return {"name": f"Level{n}", "active": False, "children": children}
+
+
+# --- the levels -------------------------------------------------------------------------
+LEAD_IN = [[0, 0, -90], [0, 0, 0], [0, 0, 120]]
+
+
+def level1():
+    line = LEAD_IN + [[6, 0.5, 200], [22, 1.5, 270], [30, 2, 330], [30, 2, 620]]
+    return level_root(1, [track("Line", line)] + platform_stop((30, 2, 470)) + [
+        zone("SpeedSign", "Slowdown", (30, 3, 380), (8, 6, 4), fields={"score": "../Sign"},
+             children=[box("Sign", (-5, 3, 0), (0.3, 2.5, 2.5), "Sign", active=False)]),
+    ])
+
+
+def level2():
+    line = LEAD_IN + [[-8, 1, 220], [-30, 3, 320], [-40, 3.5, 400], [-40, 3.5, 760]]
+    return level_root(2, [track("Line", line)] + platform_stop((-40, 3.5, 600)) + [
+        box("SignalPost", (-44, 6.5, 450), (0.4, 6, 0.4), "Sign"),
+        zone("BrakeHint", "Barkeindicatore", (-40, 4.5, 540), (8, 6, 4)),
+    ])
+
+
+def level4():
+    line = LEAD_IN + [[0, 0.5, 220], [12, 2, 320], [40, 4, 420], [60, 5, 520], [60, 5, 700]]
+    branch = [[0, 0, 120], [-4, 0.5, 220], [-20, 1, 320], [-30, 1, 420]]
+    return level_root(4, [track("Line", line), track("Branch", branch, active=False)] + [
+        coin("Coin1", (0, 1.5, 60)), coin("Coin2", (12, 3, 320)), coin("Coin3", (60, 6, 560)),
+        zone("FinishBarrier", "Levupbarrier", (60, 6, 640), (8, 6, 4),
+             visible=box("Bar", (0, 1.5, 0), (8, 0.4, 0.4), "SignalRed")),
+    ])
+
+
+def level7():
+    line = LEAD_IN + [[10, 1, 220], [30, 2, 320], [30, 2, 640]]
+    return level_root(7, [track("Line", line)] + platform_stop((30, 2, 480)) + [
+        zone("CameraHint", "Cameraswit", (0, 1, 100), (8, 6, 4)),
+    ])
+
+
+def level9():
+    line = LEAD_IN + [[-10, 1, 230], [-20, 2, 300], [-20, 2.5, 700]]
+    passing = [[-30, 2, 200], [-30, 2.5, 700]]
+    return level_root(9, [track("Line", line), track("PassingLine", passing)] + platform_stop((-20, 2.5, 560)) + [
+        zone("SpeedSign", "Slowdown", (-20, 3.5, 420), (8, 6, 4), fields={"score": "../Sign"},
+             children=[box("Sign", (-5, 3, 0), (0.3, 2.5, 2.5), "Sign", active=False)]),
+        zone("CameraHint", "Cameraswit", (0, 1, 60), (8, 6, 4)),
+    ])
+
+
+def level11():
+    line = LEAD_IN + [[8, 1, 220], [24, 2, 300], [24, 2, 680]]
+    spur = [[0, 0, 120], [-6, 0, 200], [-14, 0, 260]]
+    return level_root(11, [track("Line", line), track("Spur", spur, active=False)] + platform_stop((24, 2, 540)) + [
+        zone("Crash1", "Singledect", (24, 3, 660), (8, 6, 4),
+             visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed")),
+        zone("Crash2", "Singledect", (-14, 1, 255), (8, 6, 4)),
+    ])
+
+
+def level13():
+    line = LEAD_IN + [[-6, 0.5, 220], [-18, 1.5, 300], [-18, 1.5, 620]]
+    return level_root(13, [track("Line", line)] + platform_stop((-18, 1.5, 480)) + [
+        zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
+    ])
+
+
+BUILDERS = {1: level1, 2: level2, 4: level4, 7: level7, 9: level9, 11: level11, 13: level13}
+REWARD = {1: 500, 2: 600, 4: 800, 7: 900, 9: 1000, 11: 1200, 13: 1500}
+
+
+def train_prefab():
+    """The lead's driven train with the camera pivot and its two markers on the locomotive."""
+    src = json.load(open(ROOT + "/prefabs/DrivenTrain.json"))
+    src["name"] = "PassengerTrain"
+    loco = next(c for c in src["children"] if c["name"] == "Locomotive")
+    loco["children"] += [
+        {"name": "CamPivot", "position": [0, 2.5, 0], "rotation": [0, 125, 0]},
+        {"name": "StartPos", "position": [0, 2.5, 0]},
+        {"name": "FrontPos", "position": [0, 2.9, 4.5]},
+        {"name": "Interior", "active": False,
+         "components": [comp("Renderer", mesh="box", sharedMaterial="Default")]},
+    ]
+    return src
+
+
+def trains():
+    out = []
+    for i in range(4):
+        order = [f"Livery{(i + k) % 4}" for k in range(4)]
+        over = {"": {"active": False, "name": f"Train{i}"}}
+        for part in ["Locomotive/Body"] + [f"Coach{c}/Body" for c in range(1, 5)]:
+            over[part] = {"TrainModify.TrainMats": order}
+        node = {"prefab": "PassengerTrain", "name": f"Train{i}", "overrides": over}
+        out.append(node)
+    return out
+
+
+def passengers():
+    """The platform at the origin, the eight walkers' templates, their two chains."""
+    templates = []
+    for s in (1, 2):
+        for k in range(1, 5):
+            templates.append({"prefab": "PassengerWalker", "name": f"Set{s}Walker{k}",
+                              "overrides": {"": {"CivilainMovement.Targetcivi":
+                                                 "Targets" if s == 1 else "Targets2"}}})
+    chain1 = [{"name": f"A{k}", "tag": "Targets", "position": [7 - k * 0.9, 1.1, -16 + k * 3.5]} for k in range(1, 6)]
+    chain2 = [{"name": f"B{k}", "tag": "Targets2", "position": [7 - k * 0.9, 1.1, 16 - k * 3.5]} for k in range(1, 6)]
+    spots_in = [{"name": f"In{k}", "position": [8, 1.1, -22 + k * 1.5]} for k in range(4)]
+    spots_out = [{"name": f"Out{k}", "position": [8, 1.1, 22 - k * 1.5]} for k in range(4)]
+    return {"name": "Boarding", "children": [
+        box("Platform", (7, 0.5, 0), (5, 1, 70), "Platform"),
+        {"name": "Templates", "active": False, "children": templates},
+        {"name": "Waypoints", "children": chain1 + chain2},
+        {"name": "SpotsIn", "children": spots_in},
+        {"name": "SpotsOut", "children": spots_out},
+        {"name": "Doors", "children": [
+            {"name": "Door1", "components": [comp("Animator", parameters=["Open", "Close"])]},
+            {"name": "Door2", "components": [comp("Animator", parameters=["Open", "Close"])]}]},
+    ], "components": [comp("Trainmanagers",
+        door1="./Doors/Door1", door2="./Doors/Door2",
+        door1open="Open", door1close="Close", door2open="Open", door2close="Close",
+        camepos=LOCO + "/CamPivot", Startpos=LOCO + "/StartPos", frontpos=LOCO + "/FrontPos",
+        interioronff=LOCO + "/Interior",
+        **{f"set{s}civilianprefabe{k}": f"./Templates/Set{s}Walker{k}" for s in (1, 2) for k in range(1, 5)},
+        civilianposin1="./SpotsIn", civilianposout1="./SpotsOut")]}
+
+
+def speed2x_button(H):
+    node = button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
+                  onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
+    node["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
+    return node
+
+
+def hud():
+    H = S + "/UI/HUD"
+    return {"name": "HUD", "active": False,
+            "components": [full(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward",
+                                        backwordbtn="Reverse")],
+            "children": [
+                {"name": "SpeedSlider", "components": [rect((1, 0.5), (-120, 0), (90, 600)),
+                    comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
+                         onValueChanged=[call("SliderSpeedbtnfunc")])]},
+                button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE",
+                       onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
+                       onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
+                button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
+                       onClick=[bind(H, "DemoUI_v3", "Forward")]),
+                button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV",
+                       onClick=[bind(H, "DemoUI_v3", "Backword")]),
+                button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN",
+                       onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
+                       onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", onClick=[cmd("Paused")]),
+                button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM",
+                       onClick=[call("cameraswitchnew")]),
+                speed2x_button(H),
+                button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
+                       onClick=[call("decreaseSpeedfunc")]),
+                label("LevelText", "1", (0.5, 1), (-120, -60), (200, 80)),
+                label("ScoreText", "0", (0.5, 1), (120, -60), (200, 80)),
+                label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
+                label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
+                label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
+                {"name": "OrbitTouch", "active": False, "components": [full(), comp("DragArea")]},
+            ]}
+
+
+def overlay():
+    return {"name": "Overlay", "components": [full()], "children": [
+        button("Skip", (1, 1), (-140, -90), (220, 110), "button", "SKIP", onClick=[call("skip", "int", intValue=0)]),
+        panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                             ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
+                                             ("Next", "NEXT", {"onClick": [cmd("Next")]})],
+              extra=[label("TotalScore", "0", pos=(0, 40), size=(400, 90), font=48)]),
+        panel("Failed", "Level failed", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})]),
+        panel("PausePanel", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                       ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
+                                       ("Resume", "RESUME", {"onClick": [cmd("Resume")]})]),
+        panel("Loading", "Loading...", []),
+        panel("RateUs", "Enjoying the ride?", [("Rate", "RATE", {"onClick": [cmd("Rateus")]}),
+                                               ("Later", "LATER", {"onClick": [cmd("Laternow")]})]),
+        panel("TrafficNotice", "Traffic manager mode is open", [
+            ("Play", "PLAY", {"onClick": [call("TMfunc", "int", intValue=0)]}),
+            ("Close", "LATER", {"onClick": [call("TMplaybackbtn")]})]),
+        panel("Instructions", "Let the passengers board, then drive to the platform and stop",
+              [("Ok", "OK", {"onClick": [call("skipins")]})], active=False),
+        panel("LevelInstructions", "Stop with the whole train on the platform",
+              [("Ok", "OK", {"onClick": [call("skipins2")]})], active=False),
+        {"name": "WalkControls", "active": False, "components": [full()],
+         "children": [label("Hint", "Walk with the arrows", (0, 0), (300, 200), (500, 90))]},
+        {"name": "Fade", "active": False,
+         "components": [full(), comp("Image", sprite="white", color=[0, 0, 0, 1])]},
+        label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
+        {"name": "Effects", "children": [
+            {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
+            {"name": "Confetti2", "active": False, "components": [comp("ParticleEffect")]}]},
+    ]}
+
+
+def manager():
+    levels_table = [{"Scenename": "", "levelno": 0, "nextLevelUnlock": 0}]
+    for n in range(1, CAREER + 1):
+        nxt = min(n + 1, CAREER)
+        levels_table.append({"Scenename": scene_of(nxt), "levelno": nxt, "nextLevelUnlock": n})
+    O = S + "/UI/Overlay"
+    H = S + "/UI/HUD"
+    T = [f"{S}/Trains/Train{i}" for i in range(4)]
+    return {"name": "Manager", "components": [comp("GameManager",
+        levels=S + "/Levels", Trainpos=S + "/Trainpos",
+        levelwisescroe=[REWARD.get(n, 0) for n in range(1, CAREER + 1)],
+        Levels=levels_table,
+        Thirdcollider=[f"{S}/Walk/Goals/Finish{n}" for n in range(1, CAREER + 1)],
+        Thirdpersoneyes=[f"{S}/Walk/Poses/Pose{n}" for n in range(1, CAREER + 1)],
+        trainsimplayer=T,
+        EngineMat=[t + "/Locomotive/Body" for t in T],
+        BuggieMat1=[t + "/Coach1/Body" for t in T], BuggieMat2=[t + "/Coach2/Body" for t in T],
+        BuggieMat3=[t + "/Coach3/Body" for t in T], BuggieMat4=[t + "/Coach4/Body" for t in T],
+        gameplaypanel=[O + "/Complete", O + "/Failed", O + "/PausePanel", O + "/Loading"],
+        cameraaon=S + "/TrainCamera", inputtouchcampanel=H + "/OrbitTouch",
+        Canvasnew=H, canvasb=O + "/WalkControls", traincame=S + "/TrainCamera",
+        Skipsbtn=O + "/Skip", fadeinfadeout=O + "/Fade", ticketrecevid=O + "/Ticket",
+        instructionpanel=O + "/Instructions", instructionpanellevel=O + "/LevelInstructions",
+        Tutpanel1=H + "/SpeedHint", Tutpanel2=H + "/BrakeHint", Tutpanel4=H + "/CameraHint",
+        lvlcmpEffect1=O + "/Effects/Confetti1", lvlcmpEffect2=O + "/Effects/Confetti2",
+        rateuspanel=O + "/RateUs", TrafficManagerPlayNotification=O + "/TrafficNotice",
+        speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslide=H + "/SpeedSlider",
+        leveltext=H + "/LevelText", scoretext=H + "/ScoreText", totalscore=O + "/Complete/TotalScore",
+        levelfinishaudio=S + "/Audio/Finish", finish="finish",
+        Trainannouncementaudio=S + "/Audio/Announcement", Trainannouncment="announcement",
+        Musicaudio=S + "/Audio/Music")]}
+
+
+def walk():
+    goals, poses = [], []
+    for n in range(1, CAREER + 1):
+        goals.append({"name": f"Finish{n}", "tag": "Thirdcollider", "active": False, "position": [12, 1, 30],
+                      "components": [comp("BoxCollider", isTrigger=True, size=[3, 3, 3])]})
+        poses.append({"name": f"Pose{n}", "position": [10, 1.1, 5]})
+    return {"name": "Walk", "children": [{"name": "Goals", "children": goals},
+                                         {"name": "Poses", "children": poses}]}
+
+
+def scene():
+    levels = [BUILDERS[n]() if n in BUILDERS else level_root(n, []) for n in range(1, CAREER + 1)]
+    starts = [{"name": f"Start{n}", "position": [0, 0, 0]} for n in range(1, CAREER + 1)]
+    return {"name": "SampleScene", "children": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [comp("Light", type=0, intensity=1.1)]},
+        {"name": "Ground", "position": [0, -0.6, 300], "scale": [1200, 1, 1600],
+         "components": [comp("Renderer", mesh="plane", sharedMaterial="Ground")]},
+        {"name": "Levels", "children": levels},
+        {"name": "Trainpos", "children": starts},
+        {"name": "Trains", "children": trains()},
+        passengers(),
+        walk(),
+        {"name": "TrainCamera", "position": [20, 8, -20],
+         "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
+                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", distance=22, height=8),
+                        comp("Came", enabled=False, target=LOCO + "/CamPivot"),
+                        comp("CameraFar"), comp("AudioListener")]},
+        {"name": "Audio", "children": [
+            {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},
+            {"name": "Announcement", "components": [comp("AudioSource", playOnAwake=False)]},
+            {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
+        {"name": "UI", "components": [comp("Canvas"), full()], "children": [hud(), overlay()]},
+        manager(),
+    ]}
+
+
+def walker_prefab():
+    return {"name": "PassengerWalker", "tag": "Civi",
+            "components": [comp("Renderer", mesh="capsule", sharedMaterial="Default"),
+                           comp("CivilainMovement", Targetcivi="Targets")]}
+
+
+if __name__ == "__main__":
+    json.dump(train_prefab(), open(ROOT + "/prefabs/PassengerTrain.json", "w"), indent=1)
+    json.dump(walker_prefab(), open(ROOT + "/prefabs/PassengerWalker.json", "w"), indent=1)
+    json.dump(scene(), open(ROOT + "/scenes/SampleScene.json", "w"), indent=1)
