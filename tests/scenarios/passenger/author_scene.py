@@ -116,6 +116,36 @@ def platform_stop(pos, length=70):
     ]
 
 
+OV = S + "/UI/Overlay"
+
+
+def signal_post(pos, name="Signal"):
+    """Post, barrier and the two lamps, beside the line at pos."""
+    x, y, z = pos
+    return {"name": name, "position": [x - 4, y, z], "children": [
+        box("Post", (0, 3, 0), (0.4, 6, 0.4), "Sign"),
+        {"name": "Barrier", "position": [2, 1.2, 0],
+         "components": [comp("Animator", parameters=["Barrierdown", "Barrierup"])],
+         "children": [box("Arm", (0, 0, 0), (6, 0.3, 0.3), "SignalRed")]},
+        box("Red", (0, 6.4, 0), (0.6, 0.6, 0.6), "SignalRed", active=False),
+        box("Green", (0, 5.6, 0), (0.6, 0.6, 0.6), "SignalGreen"),
+    ]}
+
+
+def signal_zone(name, kind, pos, length, fields, post):
+    sig = {"Singnalanim": f"../{post}/Barrier", "redlight": f"../{post}/Red", "greenlight": f"../{post}/Green",
+           "busypanel": OV + "/LineBusy", "RedSignalUI": OV + "/RedNotice", "GreenSignalUI": OV + "/GreenNotice"}
+    sig.update(fields)
+    return zone(name, kind, pos, (10, 6, length), fields=sig)
+
+
+def vehicle(name, start, end, speed, material="Livery2"):
+    return {"name": name, "position": list(start), "active": False,
+            "components": [comp("Renderer", mesh="box", sharedMaterial=material),
+                           comp("Movement", target=f"../{name}End", speed=speed)]}, \
+           {"name": f"{name}End", "position": list(end)}
+
+
 def level_root(n, children):
     return {"name": f"Level{n}", "active": False, "children": children}
 
@@ -134,8 +164,14 @@ def level1():
 
 def level2():
     line = LEAD_IN + [[-8, 1, 220], [-30, 3, 320], [-40, 3.5, 400], [-40, 3.5, 760]]
+    car1, end1 = vehicle("Car1", (-70, 4, 470), (-10, 4, 470), 8)
+    car2, end2 = vehicle("Car2", (-10, 4, 476), (-70, 4, 476), 6, "Livery3")
     return level_root(2, [track("Line", line)] + platform_stop((-40, 3.5, 600)) + [
-        box("SignalPost", (-44, 6.5, 450), (0.4, 6, 0.4), "Sign"),
+        box("Road", (-40, 3.45, 473), (80, 0.1, 12), "Road"),
+        signal_post((-40, 3.5, 455)),
+        signal_zone("CrossingSignal", "Signalcont", (-40, 4.5, 420), 20,
+                    {"vehicle1": "../../Car1", "vehicle2": "../../Car2"}, "../Signal"),
+        car1, end1, car2, end2,
         zone("BrakeHint", "Barkeindicatore", (-40, 4.5, 540), (8, 6, 4)),
     ])
 
@@ -160,7 +196,16 @@ def level7():
 def level9():
     line = LEAD_IN + [[-10, 1, 230], [-20, 2, 300], [-20, 2.5, 700]]
     passing = [[-30, 2, 200], [-30, 2.5, 700]]
+    other, other_end = vehicle("OtherTrain", (-30, 3, 200), (-30, 3, 700), 25, "Livery1")
+    other["scale"] = [3, 4, 40]
     return level_root(9, [track("Line", line), track("PassingLine", passing)] + platform_stop((-20, 2.5, 560)) + [
+        signal_post((-20, 2.5, 330)),
+        signal_zone("PassingSignal", "Trainsignal", (-20, 3.5, 300), 16,
+                    {"trainai": "../../OtherTrain", "left2": "../../RouteLeft", "center": "../../RouteCenter",
+                     "Delaytime": 10, "Scriptacs12": M}, "../Signal"),
+        other, other_end,
+        box("RouteLeft", (-25, 2.6, 330), (1, 0.2, 6), "SignalYellow", active=False),
+        box("RouteCenter", (-20, 2.6, 340), (1, 0.2, 6), "SignalGreen"),
         zone("SpeedSign", "Slowdown", (-20, 3.5, 420), (8, 6, 4), fields={"score": "../Sign"},
              children=[box("Sign", (-5, 3, 0), (0.3, 2.5, 2.5), "Sign", active=False)]),
         zone("CameraHint", "Cameraswit", (0, 1, 60), (8, 6, 4)),
@@ -308,6 +353,9 @@ def overlay():
               [("Ok", "OK", {"onClick": [call("skipins")]})], active=False),
         panel("LevelInstructions", "Stop with the whole train on the platform",
               [("Ok", "OK", {"onClick": [call("skipins2")]})], active=False),
+        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
+        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
         {"name": "WalkControls", "active": False, "components": [full()],
          "children": [label("Hint", "Walk with the arrows", (0, 0), (300, 200), (500, 90))]},
         {"name": "Fade", "active": False,
