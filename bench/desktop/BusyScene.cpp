@@ -3,7 +3,7 @@
 // lamps, a particle effect and a full driving panel, seen from a chase camera
 // that runs along the line. Run it through fps.sh (it starts Xvfb).
 //
-//   ih_desktop_fps [--frames N] [--quality 0..5] [--screenshot FILE]
+//   ih_desktop_fps [--frames N] [--quality 0..5] [--size WxH] [--screenshot FILE]
 //
 // It prints the front end's --stats lines; fps.sh averages them.
 
@@ -207,13 +207,14 @@ void buildScene(World& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 600, quality = 3;
+    int frames = 600, quality = 3, width = 1280, height = 720;
     std::string shot;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--frames") frames = std::atoi(argv[i + 1]);
         else if (a == "--quality") quality = std::atoi(argv[i + 1]);
         else if (a == "--screenshot") shot = argv[i + 1];
+        else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
     }
     Log::setEchoLevel(LogLevel::Warning);
     registerUiTypes();
@@ -230,5 +231,7 @@ int main(int argc, char** argv) {
     o.frames = frames;
     o.stats = true;
     o.screenshotPath = shot;
+    o.width = width;
+    o.height = height;
     return runDesktop(world, o);
 }

@@ -148,6 +148,7 @@ TEST(Quality, HigherLevelsNeverDrawLess) {
         EXPECT_GE(hi.maxLights, lo.maxLights);
         EXPECT_GE(hi.meshDetail, lo.meshDetail);
         EXPECT_GE(static_cast<int>(hi.specular), static_cast<int>(lo.specular));
+        EXPECT_GE(static_cast<int>(hi.perPixel), static_cast<int>(lo.perPixel));
     }
     // Levels outside 0..5 are the nearest end.
     EXPECT_EQ(QualitySettings::forLevel(-3).maxLights, QualitySettings::forLevel(0).maxLights);

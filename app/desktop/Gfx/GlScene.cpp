@@ -14,7 +14,12 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-const char* kMeshVs = R"(#version 330 core
+// The mesh shaders come in two builds: PER_PIXEL lights every fragment (the
+// higher quality levels); otherwise the sun and the sky light are worked out
+// per vertex and the fragment only textures, fogs and mixes, which is several
+// times cheaper on a software rasterizer. Lamps and fog stay per fragment in
+// both (fog across a large ground quad cannot be interpolated).
+const char* kMeshVsBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -23,25 +28,39 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUv;  // scale xy, offset zw
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec2 uFogRange;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vTint;
+out vec3 vLight;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv * uUv.xy + uUv.zw;
     vTint = aTint;
+#ifndef PER_PIXEL
+    vec3 n = normalize(vNormal);
+    vLight = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55 + uSunColor * max(dot(n, uSunDir), 0.0) * 0.85;
+#else
+    vLight = vec3(0.0);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFsBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vTint;
+in vec3 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -62,9 +81,12 @@ uniform vec4 uLightDir[8];    // spot axis, cosine of the half cone
 void main() {
     vec4 albedo = uColor * vec4(vTint, 1.0);
     if (uHasTex != 0) albedo *= texture(uTex, vUv);
-    vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld;
     float dist = length(toEye);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    fog = fog * fog * (3.0 - 2.0 * fog);
+#ifdef PER_PIXEL
+    vec3 n = normalize(vNormal);
     vec3 v = toEye / max(dist, 1e-4);
     if (uTwoSided != 0 && dot(n, v) < 0.0) n = -n;
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
@@ -75,6 +97,11 @@ void main() {
         vec3 h = normalize(uSunDir + v);
         spec += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl);
     }
+#else
+    vec3 light = vLight;
+    vec3 spec = vec3(0.0);
+    vec3 n = normalize(vNormal);
+#endif
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l = uLightPos[i].xyz - vWorld;
         float d = length(l);
@@ -88,9 +115,7 @@ void main() {
         light += uLightColor[i].rgb * att * (0.25 + max(dot(n, l), 0.0));
     }
     vec3 c = albedo.rgb * light + spec;
-    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-    c = mix(c, uFog, fog * fog * (3.0 - 2.0 * fog));
-    fragColor = vec4(c, albedo.a);
+    fragColor = vec4(mix(c, uFog, fog), albedo.a);
 }
 )";
 
@@ -188,12 +213,12 @@ void uniform(GLuint p, const char* name, Vec3 v) { glUniform3f(loc(p, name), v.x
 QualitySettings QualitySettings::forLevel(int level) {
     QualitySettings q;
     switch (std::clamp(level, 0, 5)) {
-        case 0: q = {0.55f, 0.75f, 0, 1, false, false, 0, false}; break;
-        case 1: q = {0.65f, 1.f, 0, 2, false, true, 0, false}; break;
-        case 2: q = {0.75f, 1.f, 0, 2, true, true, 1, true}; break;
-        case 3: q = {0.85f, 1.f, 0, 4, true, true, 1, true}; break;
-        case 4: q = {1.f, 1.f, 2, 8, true, true, 2, true}; break;
-        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true}; break;
+        case 0: q = {0.55f, 0.75f, 0, 1, false, false, 0, false, false}; break;
+        case 1: q = {0.65f, 1.f, 0, 2, false, true, 0, false, false}; break;
+        case 2: q = {0.75f, 1.f, 0, 2, false, true, 1, true, false}; break;
+        case 3: q = {0.85f, 1.f, 0, 4, false, true, 1, true, false}; break;
+        case 4: q = {1.f, 1.f, 2, 8, true, true, 2, true, true}; break;
+        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true}; break;
     }
     return q;
 }
@@ -214,17 +239,23 @@ GlScene::~GlScene() {
     }
     for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    for (GLuint p : {meshProgram_, skyProgram_, blobProgram_}) {
+    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_}) {
         if (p) glDeleteProgram(p);
     }
 }
 
 bool GlScene::init(std::string& error) {
-    meshProgram_ = link(kMeshVs, kMeshFs, error);
+    const std::string vsPixel = std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshVsBody;
+    const std::string fsPixel = std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshFsBody;
+    const std::string vsVertex = std::string("#version 330 core\n") + kMeshVsBody;
+    const std::string fsVertex = std::string("#version 330 core\n") + kMeshFsBody;
+    meshPixelProgram_ = link(vsPixel.c_str(), fsPixel.c_str(), error);
+    if (!meshPixelProgram_) return false;
+    meshProgram_ = link(vsVertex.c_str(), fsVertex.c_str(), error);
     if (!meshProgram_) return false;
     skyProgram_ = link(kSkyVs, kSkyFs, error);
     if (!skyProgram_) return false;
-    blobProgram_ = link(kMeshVs, kBlobFs, error);
+    blobProgram_ = link(vsVertex.c_str(), kBlobFs, error);
     if (!blobProgram_) return false;
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -279,8 +310,11 @@ GpuMesh GlScene::upload(const MeshData& data) {
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
     m.twoSided = data.twoSided;
+    Vec3 lo{1e30f}, hi{-1e30f};
+    for (const MeshVertex& v : data.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    m.center = data.vertices.empty() ? Vec3{0.f} : (lo + hi) * 0.5f;
     float r = 0.f;
-    for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position));
+    for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position - m.center));
     m.radius = r;
     return m;
 }
@@ -413,7 +447,7 @@ void GlScene::begin(int width, int height, const View& view) {
 
 
 bool GlScene::visible(const DrawItem& item) const {
-    Vec3 centre{item.model[3]};
+    Vec3 centre{item.model * glm::vec4(item.mesh->center, 1.f)};
     float scale = std::max({glm::length(Vec3{item.model[0]}), glm::length(Vec3{item.model[1]}),
                             glm::length(Vec3{item.model[2]})});
     float r = item.mesh->radius * scale;
@@ -461,7 +495,9 @@ void GlScene::end() {
     }
     // Near to far, so hidden pixels fail the depth test before they are shaded
     // (it matters more than state changes on a software renderer).
-    auto depth = [this](const DrawItem* d) { return glm::length(Vec3{d->model[3]} - view_.eye); };
+    auto depth = [this](const DrawItem* d) {
+        return glm::length(Vec3{d->model * glm::vec4(d->mesh->center, 1.f)} - view_.eye);
+    };
     std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
     std::sort(clear.begin(), clear.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
 
@@ -471,7 +507,7 @@ void GlScene::end() {
     // matrix mirrors them into GL's, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    GLuint p = meshProgram_;
+    GLuint p = settings_.perPixel ? meshPixelProgram_ : meshProgram_;
     glUseProgram(p);
     glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     uniform(p, "uEye", view_.eye);
@@ -507,7 +543,7 @@ void GlScene::end() {
           uLightDir = loc(p, "uLightDir");
     auto chooseLamps = [&](const DrawItem& d) {
         lit.clear();
-        Vec3 c{d.model[3]};
+        Vec3 c{d.model * glm::vec4(d.mesh->center, 1.f)};
         float r = d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
                                              glm::length(Vec3{d.model[2]})});
         for (size_t i = 0; i < lampPos.size() && static_cast<int>(lit.size()) < maxLamps; ++i) {

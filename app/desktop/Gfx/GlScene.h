@@ -33,6 +33,7 @@ struct QualitySettings {
     bool mipmaps = true;
     int meshDetail = 1;        // tessellation of round shapes
     bool blobShadows = true;   // soft dark discs under movable things
+    bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
     static QualitySettings forLevel(int level);
 };
 
@@ -40,7 +41,8 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     bool twoSided = false;
-    float radius = 1.f;  // bounding sphere about the origin, local units
+    Vec3 center{0.f};    // bounding sphere, local units
+    float radius = 1.f;
 };
 
 struct LightDesc {
@@ -132,7 +134,7 @@ private:
     QualitySettings settings_;
     int qualityLevel_ = 3;
     bool software_ = false;
-    GLuint meshProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
+    GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint emptyVao_ = 0;
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
     std::map<std::string, GLuint, std::less<>> textures_;

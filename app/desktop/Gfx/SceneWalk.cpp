@@ -49,16 +49,19 @@ std::string trackKey(const SceneObject& o, const Spline& s) {
     return "track:" + std::to_string(h);
 }
 
-MeshData trackMesh(const SceneObject& o, const Spline& s) {
-    float len = s.length();
-    int n = std::clamp(static_cast<int>(len / 1.5f), 2, 4000);
+// Track pieces are cut into chunks of about 60 m, each its own mesh, so the
+// view culls and fogs them like any other object.
+constexpr float kChunk = 60.f;
+
+std::vector<Vec3> trackLine(const SceneObject& o, const Spline& s, float from, float to) {
+    int n = std::max(1, static_cast<int>((to - from) / 1.5f));
     std::vector<Vec3> local;
     local.reserve(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
-        Vec3 world = s.sampleAtDistance(len * static_cast<float>(i) / static_cast<float>(n)).position;
+        Vec3 world = s.sampleAtDistance(from + (to - from) * static_cast<float>(i) / static_cast<float>(n)).position;
         local.push_back(o.inverseTransformPoint(world));
     }
-    return buildTrack(local);
+    return local;
 }
 
 }  // namespace
@@ -123,9 +126,32 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
         std::string_view shape = r->mesh ? std::string_view(r->mesh->shape) : std::string_view("box");
         DrawItem item;
         if (shape == "track") {
-            const Spline* s = trackSpline(o);
-            item.mesh = s ? &gl.cached(trackKey(o, *s), [&] { return trackMesh(o, *s); }) : &gl.shape("track");
             item.model = o.localToWorld();
+            const Spline* s = trackSpline(o);
+            if (!s || s->length() <= 0.f) {
+                item.mesh = &gl.shape("track");
+            } else {
+                const std::string key = trackKey(o, *s);
+                const float len = s->length();
+                const int chunks = std::clamp(static_cast<int>(std::ceil(len / kChunk)), 1, 2000);
+                for (int c = 0; c < chunks; ++c) {
+                    float from = len * static_cast<float>(c) / static_cast<float>(chunks);
+                    float to = len * static_cast<float>(c + 1) / static_cast<float>(chunks);
+                    DrawItem piece = item;
+                    piece.mesh = &gl.cached(key + ":" + std::to_string(c), [&] {
+                        auto line = trackLine(o, *s, from, to);
+                        return buildTrack(line);
+                    });
+                    if (const Material* m = r->drawnMaterial()) {
+                        piece.color = m->color;
+                        piece.texture = gl.texture(m->texture);
+                        piece.uvScale = m->mainTextureScale;
+                        piece.uvOffset = m->mainTextureOffset;
+                    }
+                    gl.submit(piece);
+                }
+                continue;
+            }
         } else {
             item.model = o.localToWorld();
             const bool round = shape == "sphere" || shape == "capsule" || shape == "cylinder";
