@@ -176,12 +176,30 @@ def level2():
     ])
 
 
+COMMON = [[0, 0, -90], [0, 0, 0], [0, 0, 100]]
+JB = S + "/UI/HUD/JunctionButtons"
+
+
+def junction_zone(left, center, right):
+    """The choice is read while the locomotive runs through this zone, before the points at z = 100."""
+    return zone("Junction", "Pathcontrollers", (0, 1, 70), (10, 6, 56),
+                fields={"LeftPath": left, "CenterPath": center, "RightPath": right, "Trainbutton": JB,
+                        "leftrightimageonff": S + "/UI/HUD/ChooseNow"})
+
+
 def level4():
-    line = LEAD_IN + [[0, 0.5, 220], [12, 2, 320], [40, 4, 420], [60, 5, 520], [60, 5, 700]]
-    branch = [[0, 0, 120], [-4, 0.5, 220], [-20, 1, 320], [-30, 1, 420]]
-    return level_root(4, [track("Line", line), track("Branch", branch, active=False)] + [
-        coin("Coin1", (0, 1.5, 60)), coin("Coin2", (12, 3, 320)), coin("Coin3", (60, 6, 560)),
-        zone("FinishBarrier", "Levupbarrier", (60, 6, 640), (8, 6, 4),
+    left = [[0, 0, 100], [-6, 0.5, 200], [-24, 2, 300], [-40, 3, 400], [-40, 3, 700]]
+    center = [[0, 0, 100], [0, 0, 250], [0, 0, 340]]
+    right = [[0, 0, 100], [6, 0, 200], [14, 0, 260]]
+    return level_root(4, [
+        track("Common", COMMON), track("Left", left, active=False), track("Center", center),
+        track("Right", right, active=False),
+        junction_zone("../../Left", "../../Center", "../../Right"),
+        coin("Coin1", (0, 1, 20)), coin("Coin2", (-40, 4, 450)), coin("Coin3", (-40, 4, 520)),
+        zone("DeadEnd", "Singledect", (0, 1, 320), (8, 6, 4),
+             visible=box("Buffer", (0, 1, 3), (6, 2, 1), "SignalRed")),
+        zone("DeadEnd2", "Singledect", (14, 1, 255), (8, 6, 4)),
+        zone("FinishBarrier", "Levupbarrier", (-40, 4, 620), (8, 6, 4),
              visible=box("Bar", (0, 1.5, 0), (8, 0.4, 0.4), "SignalRed")),
     ])
 
@@ -213,13 +231,19 @@ def level9():
 
 
 def level11():
-    line = LEAD_IN + [[8, 1, 220], [24, 2, 300], [24, 2, 680]]
-    spur = [[0, 0, 120], [-6, 0, 200], [-14, 0, 260]]
-    return level_root(11, [track("Line", line), track("Spur", spur, active=False)] + platform_stop((24, 2, 540)) + [
-        zone("Crash1", "Singledect", (24, 3, 660), (8, 6, 4),
-             visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed")),
+    center = [[0, 0, 100], [0, 0, 220], [0, 0, 320]]
+    left = [[0, 0, 100], [-6, 0, 200], [-14, 0, 260]]
+    right = [[0, 0, 100], [6, 0.5, 200], [24, 2, 300], [24, 2, 680]]
+    return level_root(11, [
+        track("Common", COMMON), track("Left", left, active=False), track("Center", center),
+        track("Right", right, active=False),
+        junction_zone("../../Left", "../../Center", "../../Right"),
+        box("StandingWagon", (0, 2, 272), (3, 4, 14), "Livery3"),
+        zone("Crash1", "Singledect", (0, 1, 262), (8, 6, 4)),
         zone("Crash2", "Singledect", (-14, 1, 255), (8, 6, 4)),
-    ])
+        zone("Crash3", "Singledect", (24, 3, 665), (8, 6, 4),
+             visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed")),
+    ] + platform_stop((24, 2, 540)))
 
 
 def level13():
@@ -327,6 +351,17 @@ def hud():
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
+                {"name": "JunctionButtons",
+                 "components": [full(), comp("Leftrightbuttontrain", greenleft="./GreenLeft", greenright="./GreenRight",
+                                             leftbtnmat="./LeftButton", rightbtnmat="./RightButton")],
+                 "children": [
+                     button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                            onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
+                     button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                            onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
+                     label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
+                     label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
+                label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
                 {"name": "OrbitTouch", "active": False, "components": [full(), comp("DragArea")]},
             ]}
 
