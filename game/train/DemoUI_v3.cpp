@@ -1,5 +1,7 @@
 #include "game/train/DemoUI_v3.h"
 
+#include "game/passenger/GameManager.h"
+
 namespace game {
 
 void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
@@ -12,6 +14,7 @@ void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
     t.field("fowardorbackword", &DemoUI_v3::fowardorbackword);
     t.field("locomo", &DemoUI_v3::locomo);
     t.field("cameraswitch", &DemoUI_v3::cameraswitch);
+    t.field("Scriptacs1", &DemoUI_v3::Scriptacs1);
     t.method("Breakup", &DemoUI_v3::Breakup);
     t.method("Breakdown", &DemoUI_v3::Breakdown);
     t.method("Forward", &DemoUI_v3::Forward);
@@ -52,6 +55,8 @@ void DemoUI_v3::onUpdate() {
 
 void DemoUI_v3::Breakup(bool held) {
     Break = held;
+    // On press and on release alike.
+    if (GameManager* gm = Scriptacs1.get()) gm->Tutpanel2->setActive(false);
     afterBrakeChange();
 }
 

@@ -8,6 +8,8 @@
 
 namespace game {
 
+class GameManager;
+
 class DemoUI_v3 : public ih::Component {
 public:
     ih::Ref<TrainController_v3> train;  // looked up by the "Locomotive" tag when empty
@@ -19,6 +21,9 @@ public:
     bool fowardorbackword = false;  // false forward, true reverse
     bool locomo = false;            // designer value the panel does not read
     ih::Ref<ih::SceneObject> cameraswitch;  // designer value the panel does not read
+    /// The passenger manager, whose brake hint the brake button hides; empty in
+    /// the cargo scene.
+    ih::Ref<GameManager> Scriptacs1;
 
     void Breakup(bool held);
     void Breakdown(bool held);

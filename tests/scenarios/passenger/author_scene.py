@@ -324,7 +324,7 @@ def speed2x_button(H):
 def hud():
     H = S + "/UI/HUD"
     return {"name": "HUD", "active": False,
-            "components": [full(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward",
+            "components": [full(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
                                         backwordbtn="Reverse")],
             "children": [
                 {"name": "SpeedSlider", "components": [rect((1, 0.5), (-120, 0), (90, 600)),
