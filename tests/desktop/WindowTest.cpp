@@ -22,6 +22,7 @@
 
 #include "app/desktop/Desktop.h"
 #include "DesktopTestScene.h"
+#include "engine/services/BusyIndicator.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -78,6 +79,9 @@ SDL_Event key(Uint32 type, SDL_Keycode k) {
 TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     World world;
     TestScene scene(world);
+    auto busy = std::make_shared<BusyIndicator>();
+    busy->start();
+    world.setService<BusyIndicator>(busy);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "shot.png").string();
     DesktopOptions o;
@@ -122,6 +126,16 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     // Outside the button's middle there are no letters.
     Vec3 beside = img.at(static_cast<int>(r.x + r.w * 0.1f), static_cast<int>(r.y + r.h / 2));
     EXPECT_LT(beside.g, 0.5f);
+
+    // The busy indicator spins in the lower right corner.
+    int dots = 0;
+    for (int y = 630; y < 700; ++y) {
+        for (int x = 1200; x < 1270; ++x) {
+            Vec3 c = img.at(x, y);
+            if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f) ++dots;
+        }
+    }
+    EXPECT_GT(dots, 30);
     std::filesystem::remove_all(dir);
 }
 

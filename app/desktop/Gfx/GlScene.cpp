@@ -262,7 +262,7 @@ bool GlScene::init(std::string& error) {
     std::string_view name = renderer ? renderer : "";
     software_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
                 name.find("SwiftShader") != std::string_view::npos;
-    if (software_) logDebug("desktop: software renderer '{}': anti-aliasing stays off", name);
+    if (software_) logDebug("desktop: software renderer '{}': no anti-aliasing, lighting per vertex", name);
     MeshData quad;
     Vec3 n{0.f, 1.f, 0.f};
     quad.vertices = {{{-0.5f, 0.f, -0.5f}, n, {0, 0}}, {{-0.5f, 0.f, 0.5f}, n, {0, 1}},
@@ -282,7 +282,10 @@ void GlScene::setQuality(int level) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, next.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         }
     }
-    if (software_) next.msaaSamples = 0;
+    if (software_) {
+        next.msaaSamples = 0;
+        next.perPixel = false;
+    }
     settings_ = next;
     qualityLevel_ = level;
 }

@@ -104,8 +104,9 @@ public:
     /// with: far things get fewer triangles.
     int detailAt(float radius, float distance) const;
     /// A software rasterizer (Mesa llvmpipe and the like) draws multisampled
-    /// targets far too slowly; there the quality levels keep their other
-    /// settings and anti-aliasing stays off.
+    /// targets and per-fragment lighting far too slowly for 60 frames a
+    /// second; there the quality levels keep their other settings, with
+    /// anti-aliasing off and the sun lit per vertex.
     bool softwareRenderer() const { return software_; }
     /// A mesh kept under `key` (track pieces: one per spline and its version).
     const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
