@@ -22,7 +22,11 @@
 #define IH_BOOT_BUSY 1
 #endif
 #if IH_CONSOLE_UI
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiTypes.h"
 #endif
 #if IH_CONSOLE_AUDIO && __has_include("engine/audio/AudioTypes.h") && \
@@ -415,9 +419,72 @@ bool App::start(std::string& error) {
     }
     if (!world.loadSceneNow(first)) {
         error = "scene '" + first + "' did not load (see log)";
-        return false;
+        // In the window the player sees why instead of a window that vanishes.
+        if (options_.headless || !showErrorScreen(first)) return false;
     }
     return true;
+}
+
+#if IH_CONSOLE_UI
+namespace {
+
+/// The screen shown when the first scene cannot be loaded: what went wrong, and
+/// a button that ends the game.
+class ErrorScreen : public Component {
+public:
+    void Quit() { world().quit(); }
+    static void reflect(TypeBuilder<ErrorScreen>& t) { t.method("Quit", &ErrorScreen::Quit); }
+};
+
+}  // namespace
+#endif
+
+bool App::showErrorScreen(const std::string& scene) {
+#if IH_CONSOLE_UI
+    World& world = *world_;
+    std::string cause = "see the log";
+    for (const LogLine& line : Log::peek())
+        if (line.level == LogLevel::Error) cause = line.text;
+    Registry::add<ErrorScreen>("ErrorScreen");
+    world.scenes().addBuilder("ErrorScreen", [scene, cause](World& w) {
+        SceneObject& root = w.createObject("ErrorScreen");
+        root.addComponent<ErrorScreen>();
+        root.addComponent<Canvas>();
+        auto& full = root.addComponent<UiRect>();
+        full.anchorMin = {0, 0};
+        full.anchorMax = {1, 1};
+        auto text = [&](const char* name, std::string value, float y, float size) {
+            SceneObject& o = w.createObject(name, &root);
+            auto& r = o.addComponent<UiRect>();
+            r.anchorMin = r.anchorMax = {0.5f, 0.5f};
+            r.anchoredPosition = {0, y};
+            r.size = {1700, size * 3};
+            auto& l = o.addComponent<Label>();
+            l.text = std::move(value);
+            l.fontSize = size;
+            l.alignment = 1;
+        };
+        text("Title", "The game could not open the scene \"" + scene + "\"", 220, 56);
+        text("Cause", cause, 40, 30);
+        SceneObject& quit = w.createObject("Quit", &root);
+        auto& r = quit.addComponent<UiRect>();
+        r.anchorMin = r.anchorMax = {0.5f, 0.5f};
+        r.anchoredPosition = {0, -220};
+        r.size = {360, 120};
+        auto& b = quit.addComponent<Button>();
+        b.normalColor = {0.75f, 0.2f, 0.2f, 1.f};
+        UiBinding bind;
+        bind.target = &root;
+        bind.component = "ErrorScreen";
+        bind.method = "Quit";
+        b.onClick.push_back(bind);
+        text("QuitLabel", "QUIT", -220, 40);
+    });
+    return world.loadSceneNow("ErrorScreen");
+#else
+    (void)scene;
+    return false;
+#endif
 }
 
 // --- runs ------------------------------------------------------------------------------------

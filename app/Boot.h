@@ -89,6 +89,7 @@ class App {
 
   private:
     void installDevice();
+    bool showErrorScreen(const std::string& scene);
     void chooseLevel(int level);
     void installScenes();
 
