@@ -155,7 +155,12 @@ void Menu::onStart() {
 
     const int quality = prefs.getInt("QualitySetting");
     setQuality(quality);
-    Qaulityimages[quality]->setActive(true);
+    // A level no button writes (a store edited by hand) must not cost the
+    // player the rest of the start: coins, switches and open levels.
+    if (Qaulityimages.inRange(quality))
+        Qaulityimages[quality]->setActive(true);
+    else
+        ih::logWarning("Menu: no quality mark for stored QualitySetting {}", quality);
 
     prefs.setInt("Buycar0", 1);
     refreshScores();

@@ -306,6 +306,17 @@ TEST_F(MenuTest, QualityButtonsStoreApplyAndLightTheirMark) {
     }
 }
 
+TEST_F(MenuTest, AStoredQualityWithoutAMarkStillRestoresTheRest) {
+    store->setInt("QualitySetting", 9);
+    store->setInt("Cashscore", 70);
+    store->setInt("Unlocklevels", 2);
+    load();
+    EXPECT_EQ(run->device->qualityLevel(), ih::Device::kMaxQuality);
+    EXPECT_EQ(rig.scores[6]->text, "70");
+    EXPECT_EQ(opened(rig.career, rig.careerLocks), 2);
+    EXPECT_TRUE(rig.shown(0));
+}
+
 TEST_F(MenuTest, PauseFreezesTimeAndResumeRestoresIt) {
     load();
     run->world->applicationPause(true);
