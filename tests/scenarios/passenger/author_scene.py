@@ -204,10 +204,61 @@ def level4():
     ])
 
 
+def driver(n, pos, yaw, first=None, second=None, third=None, input_on=True, cam_parent="../WalkCamera"):
+    """The walking driver of level n with its goal arrays (only entry n - 1 is read)."""
+    def per_level(ref):
+        return [ref if k == n else None for k in range(1, CAREER + 1)]
+    return {"name": "Driver", "position": list(pos), "rotation": [0, yaw, 0],
+            "components": [comp("Renderer", mesh="capsule", sharedMaterial="Livery1"),
+                           comp("Rigidbody", useGravity=False, constraints=56),
+                           comp("CapsuleCollider"),
+                           comp("ThirdPersonWalker", camera=cam_parent),
+                           comp("WalkerInput", enabled=input_on),
+                           comp("Thirdpersontracker", firstcollider=per_level(first),
+                                Secondcollider=per_level(second), Thirdcollider=per_level(third))]}
+
+
+def goal(name, tag, pos, active=True, children=()):
+    return {"name": name, "tag": tag, "position": list(pos), "active": active,
+            "components": [comp("BoxCollider", isTrigger=True, size=[2.5, 3, 2.5]),
+                           comp("Renderer", mesh="cylinder", sharedMaterial="Zone")],
+            "children": list(children)}
+
+
+def walk_camera(name, target):
+    return {"name": name, "components": [comp("Camera", depth=1, farClipPlane=800),
+                                         comp("WalkerCamera", target=target)]}
+
+
 def level7():
     line = LEAD_IN + [[10, 1, 220], [30, 2, 320], [30, 2, 640]]
+    L = f"{S}/Levels/Level7"
     return level_root(7, [track("Line", line)] + platform_stop((30, 2, 480)) + [
         zone("CameraHint", "Cameraswit", (0, 1, 100), (8, 6, 4)),
+        # The driver fetches the ticket at the booth, then walks back to the cab door.
+        driver(7, (9, 1.5, -30), 0, first=L + "/Ticket", second=L + "/Back", cam_parent=L + "/Ticket/WalkCamera"),
+        goal("Ticket", "Firstcollider", (9, 1.5, -18), children=[walk_camera("WalkCamera", L + "/Driver")]),
+        goal("Back", "Secondcollider", (3.5, 1.5, 2), active=False,
+             children=[walk_camera("WalkCamera2", L + "/Driver")]),
+        {"name": "Pose", "position": [9, 1.5, -14], "rotation": [0, -19, 0]},
+        box("Booth", (11, 2, -18), (1.5, 3, 2), "Sign"),
+    ])
+
+
+def level13():
+    line = LEAD_IN + [[-6, 0.5, 220], [-18, 1.5, 300], [-18, 1.5, 620]]
+    L = f"{S}/Levels/Level13"
+    return level_root(13, [track("Line", line),
+        box("Platform", (-12.5, 2, 480), (4, 1, 80), "Platform"),
+        zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
+        # At the station the driver gets out and walks to the exit.
+        driver(13, (-13, 3, 480), 180, third=L + "/Exit", input_on=True, cam_parent=L + "/WalkCamera"),
+        walk_camera("WalkCamera", L + "/Driver"),
+        goal("Exit", "Thirdcollider", (-13, 3, 472), active=False),
+        {"name": "UI", "components": [comp("Canvas", sortOrder=1), full()], "children": [
+            button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT",
+                   onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
+                            call("thirdcollideron")])]},
     ])
 
 
@@ -244,13 +295,6 @@ def level11():
         zone("Crash3", "Singledect", (24, 3, 665), (8, 6, 4),
              visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed")),
     ] + platform_stop((24, 2, 540)))
-
-
-def level13():
-    line = LEAD_IN + [[-6, 0.5, 220], [-18, 1.5, 300], [-18, 1.5, 620]]
-    return level_root(13, [track("Line", line)] + platform_stop((-18, 1.5, 480)) + [
-        zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
-    ])
 
 
 BUILDERS = {1: level1, 2: level2, 4: level4, 7: level7, 9: level9, 11: level11, 13: level13}
@@ -385,7 +429,7 @@ def overlay():
             ("Play", "PLAY", {"onClick": [call("TMfunc", "int", intValue=0)]}),
             ("Close", "LATER", {"onClick": [call("TMplaybackbtn")]})]),
         panel("Instructions", "Let the passengers board, then drive to the platform and stop",
-              [("Ok", "OK", {"onClick": [call("skipins")]})], active=False),
+              [("Ok", "OK", {"onClick": [call("skipins")]})], active=True),
         panel("LevelInstructions", "Stop with the whole train on the platform",
               [("Ok", "OK", {"onClick": [call("skipins2")]})], active=False),
         label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
@@ -394,7 +438,7 @@ def overlay():
         {"name": "WalkControls", "active": False, "components": [full()],
          "children": [label("Hint", "Walk with the arrows", (0, 0), (300, 200), (500, 90))]},
         {"name": "Fade", "active": False,
-         "components": [full(), comp("Image", sprite="white", color=[0, 0, 0, 1])]},
+         "components": [full(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
         label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
         {"name": "Effects", "children": [
             {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
@@ -414,8 +458,8 @@ def manager():
         levels=S + "/Levels", Trainpos=S + "/Trainpos",
         levelwisescroe=[REWARD.get(n, 0) for n in range(1, CAREER + 1)],
         Levels=levels_table,
-        Thirdcollider=[f"{S}/Walk/Goals/Finish{n}" for n in range(1, CAREER + 1)],
-        Thirdpersoneyes=[f"{S}/Walk/Poses/Pose{n}" for n in range(1, CAREER + 1)],
+        Thirdcollider=[f"{S}/Levels/Level13/Exit" if n == 13 else None for n in range(1, CAREER + 1)],
+        Thirdpersoneyes=[f"{S}/Levels/Level7/Pose" if n == 7 else None for n in range(1, CAREER + 1)],
         trainsimplayer=T,
         EngineMat=[t + "/Locomotive/Body" for t in T],
         BuggieMat1=[t + "/Coach1/Body" for t in T], BuggieMat2=[t + "/Coach2/Body" for t in T],
@@ -456,7 +500,6 @@ def scene():
         {"name": "Trainpos", "children": starts},
         {"name": "Trains", "children": trains()},
         passengers(),
-        walk(),
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
                         comp("SmoothFollowCamera", target=LOCO + "/CamPivot", distance=22, height=8),
