@@ -5,6 +5,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/cargo/junction/Canvindi.h"
@@ -353,6 +354,36 @@ TEST_F(Junctions, TrackToggleGivesGreenFirst) {
         EXPECT_EQ(toggle.GreenTrack->activeSelf(), green);
         EXPECT_EQ(toggle.RedTrack->activeSelf(), !green);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The zones hear the physics layer's own notices: a kinematic locomotive
+// driven through the zone's trigger volume.
+TEST_F(Junctions, ZoneFollowsThePhysicsTriggerNotices) {
+    auto physics = ih::PhysicsWorld::install(world);
+    auto& zone = makeZone<Pathcontrollers>("Zone");
+    auto& box = zone.object().addComponent<ih::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {6, 4, 20};
+    auto& loco = obj("Loco");
+    loco.setTag("Locomotive");
+    loco.setPosition({0, 0, -30});
+    loco.addComponent<ih::Rigidbody>().isKinematic = true;
+    loco.addComponent<ih::BoxCollider>().size = {3, 3, 10};
+    buttons->lefttraindir();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 150; ++i) {
+        loco.setPosition({0, 0, -30.f + 0.5f * static_cast<float>(i)});
+        world.frame(0.02f);
+        const std::string now = Pathcontrollers::TrainEnter ? "in" : "out";
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"out", "in", "out"}));
+    EXPECT_EQ(activePath(zone), "L");
+    EXPECT_TRUE(zone.isInvoking("Indicatoronoff"));
 }
 
 }  // namespace
