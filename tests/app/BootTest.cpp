@@ -105,10 +105,20 @@ TEST(Boot, StartsInSceneZeroWithTheWholeBuildOrderLoadable) {
 }
 
 TEST(Boot, PlaceholderScenesHoldARootNamedAfterThem) {
-    ConsoleSession s("SampleScene");
-    if (s.world().findPath("/SampleScene") == nullptr)
-        GTEST_SKIP() << "SampleScene comes from a scene file in this build";
-    EXPECT_EQ(s.world().roots().size(), 1u);
+    // An assets folder without scene files: every build-order scene still loads.
+    auto dir = freshTempDir("placeholder");
+    std::filesystem::create_directories(dir / "assets" / "scenes");
+    StartOptions o;
+    o.headless = true;
+    o.prefsFile = dir / "prefs.json";
+    o.assetsDir = dir / "assets";
+    o.scene = "SampleScene";
+    App app(o, {});
+    std::string error;
+    ASSERT_TRUE(app.start(error)) << error;
+    EXPECT_NE(app.world().findPath("/SampleScene"), nullptr);
+    EXPECT_EQ(app.world().roots().size(), 1u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Boot, UnknownSceneRefusesToStart) {
