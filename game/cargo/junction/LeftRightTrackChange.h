@@ -50,7 +50,7 @@ public:
         t.field("Red", &TrackChange::Red);
         t.field("GreenTrack", &TrackChange::GreenTrack);
         t.field("RedTrack", &TrackChange::RedTrack);
-        t.field("TrainTurn", &TrackChange::TrainTurn);
+        t.state("TrainTurn", &TrackChange::TrainTurn);
         t.method("TurnRightTrain", &TrackChange::TurnRightTrain);
     }
 };

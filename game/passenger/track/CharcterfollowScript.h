@@ -27,7 +27,7 @@ public:
         t.field("smooth", &CharcterfollowScript::smooth);
         t.field("damping", &CharcterfollowScript::damping);
         t.field("DstanceFromPoint", &CharcterfollowScript::DstanceFromPoint);
-        t.field("counter", &CharcterfollowScript::counter);
+        t.state("counter", &CharcterfollowScript::counter);
         t.state("path", &CharcterfollowScript::path);
         t.state("Target", &CharcterfollowScript::Target);
     }
