@@ -503,7 +503,7 @@ def scene():
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
                         comp("SmoothFollowCamera", target=LOCO + "/CamPivot", distance=22, height=8),
-                        comp("Came", enabled=False, target=LOCO + "/CamPivot"),
+                        comp("Came", enabled=False),
                         comp("CameraFar"), comp("AudioListener")]},
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},
