@@ -84,6 +84,7 @@ private:
     uint64_t appliedRequest_ = 0;
     bool screenOverridden_ = false;  // --screen: keep reporting it until the game sets a resolution
     Clock::time_point started_ = Clock::now();
+    double clock_ = 0.0;  // seconds for animations the front end draws (spinner, particles)
 
     // --stats
     double statLogic_ = 0, statPhysics_ = 0, statDraw_ = 0, statFrame_ = 0;
@@ -307,7 +308,7 @@ void DesktopRun::draw() {
     desktop::View view;
     desktop::buildView(world_, width_, height_, gl_->settings(), view);
     gl_->begin(width_, height_, view);
-    const double now = secondsSince(started_);
+    const double now = clock_;
     desktop::submitScene(world_, *gl_, view.eye, now);
     gl_->end();
 
@@ -363,6 +364,8 @@ int DesktopRun::run() {
         float dt = automated ? static_cast<float>(fixedDt) : static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
         last = frameStart;
         keys_.update(dt, world_.findService<Input>());
+        // Automated pictures animate on their fixed clock too, so they repeat exactly.
+        clock_ = automated ? static_cast<double>(frame) * fixedDt : secondsSince(started_);
 
         if (world_.physics() && world_.physics() != &timedPhysics_) {
             timedPhysics_.inner = world_.physics();

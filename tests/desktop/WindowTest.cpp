@@ -127,10 +127,10 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     Vec3 beside = img.at(static_cast<int>(r.x + r.w * 0.1f), static_cast<int>(r.y + r.h / 2));
     EXPECT_LT(beside.g, 0.5f);
 
-    // The busy indicator spins in the lower right corner.
+    // The busy indicator spins in the lower right corner (below the brake button).
     int dots = 0;
-    for (int y = 630; y < 700; ++y) {
-        for (int x = 1200; x < 1270; ++x) {
+    for (int y = 622; y < 700; ++y) {
+        for (int x = 1165; x < 1255; ++x) {
             Vec3 c = img.at(x, y);
             if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f) ++dots;
         }
