@@ -32,6 +32,9 @@ public:
     bool braking = false;
     bool slidWhileBraking = false;
     bool sawF9 = false;
+    std::vector<bool> pauses;  // onApplicationPause calls, in order
+    /// Runs at the start of every frame's onUpdate with the frame number.
+    std::function<void(int64_t)> everyFrame;
     /// Frame number -> events pushed during that frame (read at the next one).
     std::map<int64_t, std::vector<SDL_Event>> script;
     Ref<Slider> slider;
@@ -54,7 +57,9 @@ public:
     }
 
 protected:
+    void onApplicationPause(bool paused) override { pauses.push_back(paused); }
     void onUpdate() override {
+        if (everyFrame) everyFrame(world().time().frameCount);
         if (auto* in = world().findService<Input>(); in && in->keyDown("f9")) sawF9 = true;
         auto it = script.find(world().time().frameCount);
         if (it == script.end()) return;

@@ -23,6 +23,7 @@
 #include "app/desktop/Desktop.h"
 #include "DesktopTestScene.h"
 #include "engine/services/BusyIndicator.h"
+#include "engine/services/Device.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -184,6 +185,56 @@ TEST_F(WindowTest, KeysWorkTheSameWidgets) {
     // Up held for 14 frames of 1/60 s moves the slider by 14/90 of its range.
     EXPECT_NEAR(scene.slider->value, 100.f * 14.f / 90.f, 2.5f);
     EXPECT_GE(r.speedCalls, 10);
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+TEST_F(WindowTest, TheGameSetsTheResolutionAndFocusPausesIt) {
+    World world;
+    TestScene scene(world);
+    auto device = std::make_shared<HeadlessDevice>();
+    world.setService<Device>(device);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "small.png").string();
+    scene.recorder->everyFrame = [&](int64_t frame) {
+        if (frame == 2) device->setResolution(1024, 576, false);
+    };
+    auto& script = scene.recorder->script;
+    script[4] = {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)};
+    script[6] = {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)};
+    DesktopOptions o;
+    o.screenshotPath = path;
+    o.frames = 12;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    Png img = load(path);
+    EXPECT_EQ(img.w, 1024);
+    EXPECT_EQ(img.h, 576);
+    EXPECT_EQ(device->screenWidth(), 1024);
+    // The X server may add focus changes of its own around the resize; each
+    // loss is still followed by exactly one return, and play ends resumed.
+    const auto& p = scene.recorder->pauses;
+    ASSERT_GE(p.size(), 2u);
+    for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i], i % 2 == 0) << "call " << i;
+    EXPECT_FALSE(p.back());
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughQuit) {
+    World world;
+    TestScene scene(world);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    scene.recorder->script[3] = {quit};
+    DesktopOptions o;
+    o.frames = 500;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    EXPECT_TRUE(world.quitRequested());
+    EXPECT_LT(world.time().frameCount, 10);
 }
 
 }  // namespace
