@@ -146,8 +146,31 @@ def vehicle(name, start, end, speed, material="Livery2"):
            {"name": f"{name}End", "position": list(end)}
 
 
+def scenery(n, children):
+    """Houses and trees beside the level's first line, away from the rails."""
+    line = next((c for c in children if c.get("tag") == "Rails"), None)
+    if not line:
+        return []
+    pts = line["components"][0]["fields"]["points"]
+    out = []
+    for i, (a, b) in enumerate(zip(pts, pts[1:])):
+        for t in (0.25, 0.75):
+            x = a[0] + (b[0] - a[0]) * t
+            y = a[1] + (b[1] - a[1]) * t
+            z = a[2] + (b[2] - a[2]) * t
+            side = 1 if (i + n) % 2 else -1
+            if (i + int(t * 4)) % 2:
+                out.append(box(f"House{i}_{int(t * 4)}", (x + side * 28, y + 3, z), (8, 6, 10), "Sign"))
+            else:
+                out.append({"name": f"Tree{i}_{int(t * 4)}", "position": [x - side * 22, y, z], "children": [
+                    box("Trunk", (0, 2, 0), (0.6, 4, 0.6), "Sleeper"),
+                    {"name": "Crown", "position": [0, 5, 0], "scale": [4, 4, 4],
+                     "components": [comp("Renderer", mesh="sphere", sharedMaterial="Ground")]}]})
+    return [{"name": "Scenery", "children": out}]
+
+
 def level_root(n, children):
-    return {"name": f"Level{n}", "active": False, "children": children}
+    return {"name": f"Level{n}", "active": False, "children": children + scenery(n, children)}
 
 
 # --- the levels -------------------------------------------------------------------------
