@@ -206,6 +206,13 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
 
 GLint loc(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
+// Blending between mip levels only where the lighting is per fragment too; the
+// nearest level is half the texture reads.
+GLint minFilter(const QualitySettings& q) {
+    if (!q.mipmaps) return GL_LINEAR;
+    return q.perPixel ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+}
+
 void uniform(GLuint p, const char* name, Vec3 v) { glUniform3f(loc(p, name), v.x, v.y, v.z); }
 
 }  // namespace
@@ -276,10 +283,10 @@ bool GlScene::init(std::string& error) {
 void GlScene::setQuality(int level) {
     level = std::clamp(level, 0, 5);
     QualitySettings next = QualitySettings::forLevel(level);
-    if (next.mipmaps != settings_.mipmaps) {
+    if (next.mipmaps != settings_.mipmaps || next.perPixel != settings_.perPixel) {
         for (auto& [name, t] : textures_) {
             glBindTexture(GL_TEXTURE_2D, t);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, next.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(next));
         }
     }
     if (software_) {
@@ -357,7 +364,7 @@ GLuint GlScene::texture(std::string_view name) {
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, settings_.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(settings_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
