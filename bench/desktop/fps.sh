@@ -35,7 +35,8 @@ run() {
   xvfb-run -a -s "-screen 0 1280x720x24" "$@" 2>/dev/null | mean_fps
 }
 
-echo "desktop frame rate, 1280x720, Xvfb + $(glxinfo -B 2>/dev/null | sed -n 's/.*Device: //p' | head -n1)"
+renderer=$(xvfb-run -a glxinfo -B 2>/dev/null | sed -n 's/.*Device: //p' | head -n1)
+echo "desktop frame rate, 1280x720, Xvfb + ${renderer:-Mesa (glxinfo not installed)}"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for q in 3 5; do
   printf '  busy bench scene, quality %s: %s fps\n' "$q" "$(run "$fps_bin" --frames "$frames" --quality "$q")"
