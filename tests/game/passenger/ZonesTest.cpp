@@ -44,6 +44,12 @@ protected:
 #endif
     }
 
+    /// The physics world goes before the world it steps.
+    void fresh() {
+        physics.reset();
+        PassengerScene::fresh();
+    }
+
     template <class Z>
     Z& zone(float z = 20.f) {
         auto& parent = obj("ZoneParent");
@@ -87,12 +93,12 @@ TEST_F(Zones, PlatformStopCompletesOnlyAtExactlyZero) {
     for (Case c : {Case{0.f, true}, Case{0.01f, false}, Case{2.f, false}}) {
         SCOPED_TRACE(c.kph);
         fresh();
-        auto& stop = zone<game::Levelcom>();
+        zone<game::Levelcom>();
         mover("Locomotive", 20.f);
         loco->_speed_KPH = c.kph;
         steps(50);  // a second standing in the zone
         EXPECT_EQ(shown(gm->lvlcmpEffect1), c.completes);
-        EXPECT_EQ(stop.object().parent()->destroyed() || !world->findPath("/ZoneParent"), c.completes);
+        EXPECT_EQ(world->findPath("/ZoneParent") == nullptr, c.completes);  // the stop went with its parent
         play(2.1);
         EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completes);
         EXPECT_EQ(prefs().getInt("Rateus"), c.completes ? 1 : 0);  // one completion, not fifty
@@ -152,13 +158,14 @@ TEST_F(Zones, CrashZoneFreezesTheTrainAndFailsTheLevel) {
 
 TEST_F(Zones, SlowDownSignShowsFiveSecondsThenGoes) {
     auto& sign = zone<game::Slowdown>();
-    sign.score = &obj("Sign", nullptr, false);
+    ih::SceneObject& board = obj("Sign", nullptr, false);
+    sign.score = &board;
     mover("Locomotive", 10.f);
     body->velocity = {0, 0, 10.f};
     steps(60);
-    EXPECT_TRUE(sign.score->activeSelf());
-    play(5.1);
-    EXPECT_FALSE(sign.score->activeSelf());
+    EXPECT_TRUE(board.activeSelf());
+    play(5.1);  // the zone is gone from here on
+    EXPECT_FALSE(board.activeSelf());
     EXPECT_EQ(world->findPath("/ZoneParent/Zone"), nullptr);
 }
 
