@@ -32,7 +32,7 @@ int runWindow(ih::App& app) {
     }
     const ih::StartOptions& o = app.options();
     ih::DesktopOptions d;
-    if (o.screenshot) d.screenshot = o.screenshot->string();
+    if (o.screenshot) d.screenshotPath = o.screenshot->string();
     if (o.screen) {
         d.width = o.screen->first;
         d.height = o.screen->second;

@@ -344,7 +344,7 @@ void DesktopRun::printStats() {
 
 int DesktopRun::run() {
     if (!start()) return 2;
-    const std::string shotPath = !options_.screenshotPath.empty() ? options_.screenshotPath : options_.screenshot;
+    const std::string& shotPath = options_.screenshotPath;
     // Automated pictures run on a fixed 60 Hz clock, unpaced, so frame N shows
     // the same moment on every machine.
     const bool automated = !shotPath.empty() || options_.frames > 0 || options_.seconds > 0;

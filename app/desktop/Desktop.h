@@ -22,9 +22,6 @@ class World;
 struct DesktopOptions {
     /// With `frames` or `seconds`: write a PNG of that frame here and exit.
     std::string screenshotPath;
-    /// The same as `screenshotPath`, under the name the start-up code uses;
-    /// whichever is set is taken.
-    std::string screenshot;
     int frames = 0;
     double seconds = 0;
     /// Print frame time split into logic, physics and drawing once a second.

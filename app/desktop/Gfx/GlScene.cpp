@@ -92,14 +92,14 @@ void main() {
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
     float ndl = max(dot(n, uSunDir), 0.0);
     light += uSunColor * ndl * 0.85;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     if (uSpecular != 0) {
         vec3 h = normalize(uSunDir + v);
-        spec += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl);
+        specular += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl);
     }
 #else
     vec3 light = vLight;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     vec3 n = normalize(vNormal);
 #endif
     for (int i = 0; i < uLightCount; ++i) {
@@ -114,7 +114,7 @@ void main() {
         }
         light += uLightColor[i].rgb * att * (0.25 + max(dot(n, l), 0.0));
     }
-    vec3 c = albedo.rgb * light + spec;
+    vec3 c = albedo.rgb * light + specular;
     fragColor = vec4(mix(c, uFog, fog), albedo.a);
 }
 )";

@@ -116,7 +116,7 @@ inline MenuRig buildMenu(ih::World& w) {
         ih::SceneObject* view = obj("View" + std::to_string(i));
         view->setPosition({10.f * i, 2.f, -5.f});
         m.Cameratrain.push_back(view);
-        m.Specifaction.push_back(obj("Spec" + std::to_string(i), false));
+        m.Specifaction.push_back(obj("Sheet" + std::to_string(i), false));
         m.Texturebtns.push_back(obj("Liveries" + std::to_string(i), false));
         for (const char* part : {"Engine", "Coach"}) {
             ih::SceneObject* o = obj(std::string(part) + std::to_string(i));

@@ -21,7 +21,7 @@ protected:
         ih::Log::take();
     }
     Menu& menu() { return *rig.menu; }
-    /// The only visible specification panel and livery group, or -1.
+    /// The only visible data-sheet panel and livery group, or -1.
     int shownTrain() {
         int shown = -1;
         for (int i = 0; i < 4; ++i) {
