@@ -169,6 +169,14 @@ def scenery(n, children):
     return [{"name": "Scenery", "children": out}]
 
 
+def boat(name, start, end, speed):
+    """A boat that crosses only while its signal is red (the signal enables its mover)."""
+    return {"name": name, "position": list(start),
+            "components": [comp("Renderer", mesh="box", sharedMaterial="Livery0"),
+                           comp("Movement", enabled=False, target=f"../{name}End", speed=speed)],
+            "children": []}, {"name": f"{name}End", "position": list(end)}
+
+
 def level_root(n, children):
     return {"name": f"Level{n}", "active": False, "children": children + scenery(n, children)}
 
@@ -274,6 +282,19 @@ def level13():
     return level_root(13, [track("Line", line),
         box("Platform", (-12.5, 2, 480), (4, 1, 80), "Platform"),
         zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
+        # A lifting bridge over the canal beside the line closes while the boats pass.
+        signal_post((-18, 1.5, 330)),
+        signal_zone("BridgeSignal", "Pullsignal", (-18, 2.5, 300), 16,
+                    {"shipanim": "../../Bridge", "car1": "../../Boat1", "car2": "../../Boat2",
+                     "pathon": "../../TowpathOn", "pathoff": "../../TowpathOff"}, "../Signal"),
+        box("Canal", (-60, 0.2, 340), (80, 0.2, 14), "Water"),
+        {"name": "Bridge", "position": [-60, 1.5, 340],
+         "components": [comp("Animator", parameters=["Shippullopen", "Shippullclose"])],
+         "children": [box("Deck", (0, 0, 0), (4, 0.4, 16), "Sleeper")]},
+        *boat("Boat1", (-95, 0.8, 337), (-25, 0.8, 337), 4),
+        *boat("Boat2", (-25, 0.8, 343), (-95, 0.8, 343), 3),
+        box("TowpathOn", (-60, 0.35, 330), (80, 0.1, 2), "Road"),
+        box("TowpathOff", (-60, 0.35, 350), (80, 0.1, 2), "Road"),
         # At the station the driver gets out and walks to the exit.
         driver(13, (-13, 3, 480), 180, third=L + "/Exit", input_on=True, cam_parent=L + "/WalkCamera"),
         walk_camera("WalkCamera", L + "/Driver"),
