@@ -57,7 +57,6 @@ void DemoUI_v3::Breakup(bool held) {
     Break = held;
     // On press and on release alike.
     if (GameManager* gm = Scriptacs1.get()) gm->Tutpanel2->setActive(false);
-    afterBrakeChange();
 }
 
 void DemoUI_v3::Breakdown(bool held) { Break = held; }
@@ -67,7 +66,6 @@ void DemoUI_v3::Forward() {
     fowardorbackword = false;
     Forwardbtn->setActive(false);
     backwordbtn->setActive(true);
-    afterDirectionChange(false);
 }
 
 void DemoUI_v3::Backword() {
@@ -75,7 +73,6 @@ void DemoUI_v3::Backword() {
     fowardorbackword = true;
     backwordbtn->setActive(false);
     Forwardbtn->setActive(true);
-    afterDirectionChange(true);
 }
 
 void DemoUI_v3::Honk(bool on) { locomotive().Honk(on); }

@@ -36,9 +36,6 @@ public:
 
 protected:
     void onUpdate() override;
-    /// Hooks for the scene managers' hints and cab cameras (cargo and passenger).
-    virtual void afterBrakeChange() {}
-    virtual void afterDirectionChange(bool /*reverse*/) {}
 
 private:
     TrainController_v3& locomotive();
