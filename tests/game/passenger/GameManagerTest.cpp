@@ -302,6 +302,43 @@ TEST_F(PassengerScene, NextHandsTheLevelOnAndLoadsItsScene) {
     EXPECT_TRUE(logHas("Exception:"));
 }
 
+// The exits: each shows the loading panel, restores time and sound as listed and
+// asks for its scene.
+TEST_F(PassengerScene, ExitsShowTheLoadingPanelAndRestoreTime) {
+    struct Case {
+        const char* command;
+        int isNext;  // -1: untouched
+    };
+    for (Case c : {Case{"Restart", -1}, Case{"Home", 0}, Case{"Next", 1}}) {
+        SCOPED_TRACE(c.command);
+        fresh();
+        start(1);
+        gm->GameplayController("Paused");
+        gm->GameplayController(c.command);
+        EXPECT_TRUE(shown(gm->gameplaypanel[3]));
+        EXPECT_EQ(timeScale(), 1.f);
+        EXPECT_TRUE(busy->spinning());
+        EXPECT_EQ(prefs().hasKey("IsNext") ? prefs().getInt("IsNext") : -1, c.isNext);
+        frames(1);  // the pause no longer holds time
+        EXPECT_EQ(timeScale(), 1.f);
+    }
+}
+
+TEST_F(PassengerScene, TrafficNoticeOpensTheChosenLevelOrCloses) {
+    start();
+    gm->TrafficManagerPlayNotification->setActive(true);
+    gm->TMplaybackbtn();
+    EXPECT_FALSE(shown(gm->TrafficManagerPlayNotification));
+    gm->TrafficManagerPlayNotification->setActive(true);
+    gm->Musicaudio->mute = true;
+    gm->TMfunc(3);
+    EXPECT_FALSE(shown(gm->TrafficManagerPlayNotification));
+    EXPECT_TRUE(shown(gm->gameplaypanel[3]));
+    EXPECT_EQ(Menu::Levelnumberstraffic, 3);
+    EXPECT_EQ(prefs().getInt("currentlevel"), 3);
+    EXPECT_FALSE(gm->Musicaudio->mute);
+}
+
 TEST_F(PassengerScene, DisablingCancelsThePendingFailureButNotTheCompletion) {
     start();
     gm->levelFailed();
