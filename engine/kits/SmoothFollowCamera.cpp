@@ -15,6 +15,10 @@ void SmoothFollowCamera::snap() { follow(1.f, 1.f); }
 
 void SmoothFollowCamera::follow(float heightT, float rotationT) {
     const SceneObject* t = target.get();
+    if ((!t || !t->activeInHierarchy()) && !targetTag.empty()) {
+        target = world().findWithTag(targetTag);
+        t = target.get();
+    }
     if (!t) return;
     SceneObject& self = object();
     const Vec3 targetPos = t->position();
@@ -32,6 +36,7 @@ void SmoothFollowCamera::follow(float heightT, float rotationT) {
 
 void SmoothFollowCamera::reflect(TypeBuilder<SmoothFollowCamera>& t) {
     t.field("target", &SmoothFollowCamera::target);
+    t.field("targetTag", &SmoothFollowCamera::targetTag);
     t.field("distance", &SmoothFollowCamera::distance);
     t.field("height", &SmoothFollowCamera::height);
     t.field("heightDamping", &SmoothFollowCamera::heightDamping);

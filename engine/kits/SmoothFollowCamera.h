@@ -15,6 +15,9 @@ namespace ih {
 class SmoothFollowCamera : public Component {
 public:
     Ref<SceneObject> target;
+    /// When set: while the target is empty or inactive, the first active object
+    /// with this tag is followed instead (a scene whose trains take turns).
+    std::string targetTag;
     /// Metres behind the target.
     float distance = 10.f;
     /// Metres above the target.

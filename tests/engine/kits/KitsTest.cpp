@@ -94,6 +94,21 @@ TEST_F(Kits, SmoothFollowCameraGlidesToANewDistanceAndHoldsWhileDisabled) {
     expectNear(cam.object().position(), {0, 8, -25}, 0.02f);
 }
 
+TEST_F(Kits, SmoothFollowCameraFindsTheActiveTrainByTag) {
+    SceneObject& first = w.createObject("Train0");
+    first.setTag("Trainnum");
+    SceneObject& second = w.createObject("Train2");
+    second.setTag("Trainnum");
+    second.setPosition({50, 0, 0});
+    auto& cam = w.createObject("Camera").addComponent<SmoothFollowCamera>();
+    cam.target = &first;
+    cam.targetTag = "Trainnum";
+    first.setActive(false);  // the scene drives the other train
+    cam.snap();
+    EXPECT_EQ(cam.target.get(), &second);
+    expectNear(cam.object().position(), {50, 5, -10});
+}
+
 TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
     const struct {
         float cameraYaw, h, v;

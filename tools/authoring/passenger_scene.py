@@ -8,7 +8,7 @@ the chosen level's root is active, so the levels may overlap in space.
 import json
 import os
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "assets"))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
 S = "/SampleScene"
 M = S + "/Manager"
 LOCO = S + "/Trains/Train0/Locomotive"
@@ -546,7 +546,7 @@ def scene():
         passengers(),
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
-                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", distance=22, height=8),
+                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=22, height=8),
                         comp("Came", enabled=False),
                         comp("CameraFar"), comp("AudioListener")]},
         {"name": "Audio", "children": [
