@@ -21,6 +21,7 @@
 #include "app/desktop/Gfx/Screenshot.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
+#include "app/desktop/Ui/AdOverlay.h"
 #include "app/desktop/Ui/UiPainter.h"
 #include "app/desktop/Window.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,16 @@ private:
     void printStats();
     Vec2 fingerPoint(float x, float y) const { return {x * static_cast<float>(width_), y * static_cast<float>(height_)}; }
     Vec2 mousePoint(int x, int y) const;
+    // The pointer path: the ad and consent overlays first, then the widgets.
+    void pointerDown(int64_t id, Vec2 p) {
+        if (!overlay_.down(world_, id, p, static_cast<float>(width_), static_cast<float>(height_))) pointer_.down(id, p);
+    }
+    void pointerMove(int64_t id, Vec2 p) {
+        if (!overlay_.move(id)) pointer_.move(id, p);
+    }
+    void pointerUp(int64_t id, Vec2 p) {
+        if (!overlay_.up(world_, id, p, static_cast<float>(width_), static_cast<float>(height_))) pointer_.up(id, p);
+    }
 
     World& world_;
     DesktopOptions options_;
@@ -72,6 +83,7 @@ private:
     std::unique_ptr<desktop::GlScene> gl_;
     desktop::UiPainter painter_;
     desktop::PointerRouter pointer_;
+    desktop::AdOverlay overlay_;
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
@@ -170,6 +182,7 @@ void DesktopRun::setPaused(bool paused) {
     if (paused) {
         // Nothing stays held while the player is away.
         pointer_.cancelAll();
+        overlay_.cancelAll();
         keys_.releaseAll();
     }
     world_.applicationPause(paused);
@@ -207,24 +220,24 @@ void DesktopRun::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                pointer_.down(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
+                pointerDown(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                pointer_.up(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
+                pointerUp(desktop::PointerRouter::kMouse, mousePoint(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                pointer_.move(desktop::PointerRouter::kMouse, mousePoint(e.motion.x, e.motion.y));
+                pointerMove(desktop::PointerRouter::kMouse, mousePoint(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
-            pointer_.down(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            pointerDown(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERMOTION:
-            pointer_.move(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            pointerMove(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
-            pointer_.up(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+            pointerUp(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -236,6 +249,7 @@ void DesktopRun::handle(const SDL_Event& e) {
                 if (auto* device = world_.findService<Device>()) device->setFullScreen(window_.fullScreen());
                 break;
             }
+            if (down && !e.key.repeat && k == SDLK_ESCAPE && overlay_.escape(world_)) break;
             keys_.key(k, down, e.key.repeat != 0, input);
             break;
         }
@@ -324,6 +338,7 @@ void DesktopRun::draw() {
     }
     painter_.paint(*ImGui::GetBackgroundDrawList(), widgets, focused, busy && busy->spinning(), now,
                    static_cast<float>(width_), static_cast<float>(height_));
+    overlay_.paint(*ImGui::GetBackgroundDrawList(), world_, now, static_cast<float>(width_), static_cast<float>(height_));
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -21,9 +21,11 @@
 #endif
 
 #include "app/desktop/Desktop.h"
+#include "app/desktop/Ui/AdOverlay.h"
 #include "DesktopTestScene.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
+#include "engine/services/ads/PlatformServices.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -235,6 +237,107 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughQuit) {
     ASSERT_EQ(runDesktop(world, o), 0);
     EXPECT_TRUE(world.quitRequested());
     EXPECT_LT(world.time().frameCount, 10);
+}
+
+// An interstitial on screen, shown by the simulated service with `countdown`
+// seconds before it may be closed.
+struct ShownInterstitial {
+    SimulatedServices services;
+    std::shared_ptr<InterstitialAd> ad;
+    ShownInterstitial(World& world, double countdown) {
+        auto config = SimulatedServicesConfig::immediate();
+        config.ads.interstitialCountdownSeconds = countdown;
+        services = installSimulatedServices(world, config);
+        services.ads->loadInterstitial("unit", AdRequest{}, [this](auto loaded, auto) { ad = loaded; });
+        services.waitIdle();
+    }
+    void show() {
+        if (ad) ad->show();
+        services.waitIdle();
+    }
+    OverlayLayout layout() const {
+        ConsentFormView none;
+        none.visible = false;
+        return layoutOverlays(services.ads->houseAds(), none, 1280.f, 720.f);
+    }
+};
+
+TEST_F(WindowTest, AnInterstitialCoversTheGameWithItsCountdown) {
+    World world;
+    TestScene scene(world);
+    ShownInterstitial shown(world, 30);
+    ASSERT_TRUE(shown.ad);
+    shown.show();
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "ad.png").string();
+    DesktopOptions o;
+    o.screenshotPath = path;
+    o.frames = 3;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    Png img = load(path);
+    ASSERT_EQ(img.w, 1280);
+
+    // The creative's ground where the sky and the box were, halfway down its darkening.
+    const HouseAds ads = shown.services.ads->houseAds();
+    ASSERT_TRUE(ads.fullScreenVisible);
+    const Color bg = ads.fullScreen.background;
+    for (Vec2 p : {Vec2{60.f, 360.f}, Vec2{1220.f, 360.f}}) {
+        Vec3 c = img.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        EXPECT_NEAR(c.r, bg.r * 0.775f, 0.08f);
+        EXPECT_NEAR(c.g, bg.g * 0.775f, 0.08f);
+        EXPECT_NEAR(c.b, bg.b * 0.775f, 0.08f);
+    }
+    // The seconds left, in white, where the close button will be.
+    const Rect x = shown.layout().close;
+    EXPECT_FALSE(shown.layout().closeShown);
+    int white = 0;
+    for (int y = static_cast<int>(x.y); y < static_cast<int>(x.y + x.h); ++y) {
+        for (int px = static_cast<int>(x.x); px < static_cast<int>(x.x + x.w); ++px) {
+            Vec3 c = img.at(px, y);
+            if (c.r > 0.85f && c.g > 0.85f && c.b > 0.85f) ++white;
+        }
+    }
+    EXPECT_GT(white, 40);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, TheInterstitialsCloseButtonWorksOnlyAfterTheCountdown) {
+    World world;
+    TestScene scene(world);
+    ShownInterstitial shown(world, 0.3);
+    ASSERT_TRUE(shown.ad);
+    int64_t earlyTap = -1, lateTap = -1, closedAt = -1;
+    bool visibleAfterEarlyTap = false;
+    scene.recorder->everyFrame = [&](int64_t frame) {
+        const HouseAds ads = shown.services.ads->houseAds();
+        auto tap = [&] {
+            const Vec2 close = shown.layout().close.center();
+            SDL_Event d = finger(SDL_FINGERDOWN, 3, close), u = finger(SDL_FINGERUP, 3, close);
+            SDL_PushEvent(&d);
+            SDL_PushEvent(&u);
+        };
+        if (frame == 1) {
+            shown.show();  // in the open window, so the countdown is still running at the first tap
+        } else if (frame == 2) {
+            tap();
+            earlyTap = frame;
+        } else if (frame == earlyTap + 2) {
+            visibleAfterEarlyTap = ads.fullScreenVisible;
+        } else if (earlyTap > 0 && frame > earlyTap + 2 && lateTap < 0 && ads.closeable) {
+            tap();
+            lateTap = frame;
+        } else if (lateTap > 0 && !ads.fullScreenVisible && closedAt < 0) {
+            closedAt = frame;
+            world.quit();
+        }
+    };
+    DesktopOptions o;
+    o.frames = 3000;  // ends when the ad has closed, long after the countdown
+    ASSERT_EQ(runDesktop(world, o), 0);
+    EXPECT_TRUE(visibleAfterEarlyTap);
+    ASSERT_GT(lateTap, 0);
+    EXPECT_EQ(closedAt, lateTap + 1);  // the tap is routed at the next frame's start
+    EXPECT_EQ(scene.recorder->clicks, 0);
 }
 
 }  // namespace
