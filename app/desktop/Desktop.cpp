@@ -19,6 +19,7 @@
 #include "app/desktop/Gfx/GlScene.h"
 #include "app/desktop/Gfx/SceneWalk.h"
 #include "app/desktop/Gfx/Screenshot.h"
+#include "app/desktop/Gfx/WindowCapture.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/AdOverlay.h"
@@ -86,6 +87,7 @@ private:
     desktop::AdOverlay overlay_;
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
+    std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     TimedPhysics timedPhysics_;
     bool sdlUp_ = false, imguiUp_ = false;
@@ -111,6 +113,8 @@ DesktopRun::~DesktopRun() {
     if (audio_ && world_.findService<AudioBackend>() == audio_.get())
         world_.setService<AudioBackend>(std::shared_ptr<AudioBackend>());
     audio_.reset();
+    if (world_.findService<ScreenCapture>() == capture_.get())
+        world_.setService<ScreenCapture>(std::shared_ptr<ScreenCapture>());
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     gl_.reset();
     if (imguiUp_) {
@@ -173,6 +177,7 @@ bool DesktopRun::start() {
     desktop::addSynthClips(world_.assets());
     audio_ = std::make_shared<desktop::SdlAudioBackend>();
     world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
+    world_.setService<ScreenCapture>(std::static_pointer_cast<ScreenCapture>(capture_));
     return true;
 }
 
@@ -394,7 +399,13 @@ int DesktopRun::run() {
         if (world_.quitRequested()) break;
 
         const auto drawStart = Clock::now();
-        if (!minimised_ || automated) draw();
+        if (!minimised_ || automated) {
+            draw();
+            if (capture_->pending()) {
+                glFinish();
+                capture_->writePending(width_, height_);
+            }
+        }
         const bool shootNow = lastFrame > 0 && frame >= lastFrame;
         if (shootNow && !shotPath.empty()) {
             glFinish();

@@ -23,6 +23,7 @@
 #include "app/desktop/Desktop.h"
 #include "app/desktop/Ui/AdOverlay.h"
 #include "DesktopTestScene.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "engine/services/ads/PlatformServices.h"
@@ -338,6 +339,28 @@ TEST_F(WindowTest, TheInterstitialsCloseButtonWorksOnlyAfterTheCountdown) {
     ASSERT_GT(lateTap, 0);
     EXPECT_EQ(closedAt, lateTap + 1);  // the tap is routed at the next frame's start
     EXPECT_EQ(scene.recorder->clicks, 0);
+}
+
+TEST_F(WindowTest, TheScreenCaptureServiceSavesTheFrameAskedIn) {
+    World world;
+    TestScene scene(world);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "f9.png").string();
+    bool asked = false;
+    scene.recorder->everyFrame = [&](int64_t frame) {
+        auto* capture = world.findService<ScreenCapture>();
+        if (frame == 2 && capture) asked = capture->capture(path);
+    };
+    DesktopOptions o;
+    o.frames = 4;
+    ASSERT_EQ(runDesktop(world, o), 0);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(world.findService<ScreenCapture>(), nullptr);  // the window's own, gone with it
+    Png img = load(path);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+    EXPECT_GT(img.at(640, 4).b, 0.7f);  // the sky
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "game/props/Props.h"
+
+#include "engine/core/Reflection.h"
+#include "game/props/TakeScreenshot.h"
+
+namespace game {
+
+void registerPropsTypes() {
+    ih::Registry::add<TakeScreenshot>("TakeScreenshot");
+}
+
+}  // namespace game
