@@ -14,6 +14,9 @@
 #if HAS_IH_GAME_TRAIN
 #include "game/train/Train.h"
 #endif
+#if HAS_IH_GAME_PROPS
+#include "game/props/Props.h"
+#endif
 #if HAS_IH_GAME_CARGO
 #include "game/cargo/junction/Junction.h"
 #endif
@@ -35,6 +38,9 @@ void registerGameTypes() {
 #endif
 #if HAS_IH_GAME_CARGO
     registerCargoJunctionTypes();
+#endif
+#if HAS_IH_GAME_PROPS
+    registerPropsTypes();
 #endif
 }
 

@@ -39,4 +39,6 @@ roots = [
             {"type": "CaptionSteps", "fields": {"interval": 0.4, "steps": [
                 step("OneDot"), step("TwoDot"), step("ThreeDot"), step("FourDot")]}}]}]},
 ]
+# F9 saves a screenshot in every scene.
+roots.append({"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]})
 json.dump({"roots": roots}, open(ROOT + "/scenes/Boot.json", "w"), indent=1)

@@ -278,4 +278,6 @@ roots = [
     node("Garage", [], garage),
     canvas,
 ]
+# F9 saves a screenshot in every scene.
+roots.append({"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]})
 json.dump({"roots": roots}, open(ROOT + "/scenes/MainMenu.json", "w"), indent=1)

@@ -555,6 +555,8 @@ def scene():
             {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
         {"name": "UI", "components": [comp("Canvas"), full()], "children": [hud(), overlay()]},
         manager(),
+        # F9 saves a screenshot.
+        {"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]},
     ]}
 
 

@@ -54,6 +54,7 @@ scene = {"name": "TrainTest", "children": [
      "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
                     comp("SmoothFollowCamera", target="/TrainTest/Train/Locomotive/CameraTarget", distance=22, height=8),
                     comp("CameraFar")]},
+    {"name": "Screenshots", "components": [comp("TakeScreenshot")]},
     {"name": "HUD", "components": [comp("Canvas"), comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1]),
         comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", backwordbtn="Reverse")],
      "children": [
