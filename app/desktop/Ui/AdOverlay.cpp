@@ -54,11 +54,12 @@ void adTag(ImDrawList& l, ImVec2 at, float s) {
     l.AddText(font(), size, ImVec2(at.x + 8.f * s, at.y + 3.f * s), IM_COL32(30, 30, 30, 255), "Ad");
 }
 
-// The creative's ground: its colour, darker towards the bottom, with rails
-// running across in its accent.
-void ground(ImDrawList& l, const Rect& r, const HouseCreative& c, float s) {
+// The creative's ground: its colour, darker towards the bottom, and (where
+// there is room) rails running across in its accent.
+void ground(ImDrawList& l, const Rect& r, const HouseCreative& c, float s, bool rails = true) {
     const Color dark = mix(c.background, Color{0.f, 0.f, 0.f, c.background.a}, 0.45f);
     l.AddRectFilledMultiColor(tl(r), br(r), u32(c.background), u32(c.background), u32(dark), u32(dark));
+    if (!rails) return;
     const float railY = r.y + r.h * 0.78f;
     const float gap = std::max(6.f, r.h * 0.05f);
     const float sleeper = std::max(4.f, r.h * 0.035f);
@@ -170,12 +171,12 @@ void paintBanner(ImDrawList& l, const Rect& r, const HouseCreative& c, float s) 
 }
 
 void paintRectangle(ImDrawList& l, const Rect& r, const HouseCreative& c, float s) {
-    ground(l, r, c, s);
+    ground(l, r, c, s, false);
     const float pad = 20.f * s;
-    const float ts = 40.f * s, ss = 26.f * s;
+    const float ts = 34.f * s, ss = 23.f * s;
     const float wrap = r.w - 2.f * pad;
-    text(l, ts, ImVec2(r.x + pad, r.y + 60.f * s), u32(c.accent), c.title, wrap);
-    const float below = r.y + 60.f * s + measure(ts, c.title, wrap).y + 10.f * s;
+    text(l, ts, ImVec2(r.x + pad, r.y + 56.f * s), u32(c.accent), c.title, wrap);
+    const float below = r.y + 56.f * s + measure(ts, c.title, wrap).y + 10.f * s;
     text(l, ss, ImVec2(r.x + pad, below), IM_COL32(255, 255, 255, 230), c.subtitle, wrap);
     adTag(l, ImVec2(r.x + pad * 0.6f, r.y + pad * 0.6f), s);
     l.AddRect(tl(r), br(r), u32(c.accent, 0.8f), 0.f, 0, std::max(2.f, 4.f * s));
