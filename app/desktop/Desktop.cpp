@@ -75,7 +75,10 @@ private:
         if (!overlay_.move(id)) pointer_.move(id, p);
     }
     void pointerUp(int64_t id, Vec2 p) {
-        if (!overlay_.up(world_, id, p, static_cast<float>(width_), static_cast<float>(height_))) pointer_.up(id, p);
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        if (overlay_.up(world_, id, p, w, h)) return;
+        // Lifted over an ad that came up meanwhile: the widget is let go, not clicked.
+        pointer_.up(id, overlay_.covers(world_, p, w, h) ? Vec2{-1.f, -1.f} : p);
     }
 
     World& world_;
@@ -255,6 +258,9 @@ void DesktopRun::handle(const SDL_Event& e) {
                 break;
             }
             if (down && !e.key.repeat && k == SDLK_ESCAPE && overlay_.escape(world_)) break;
+            // Nothing behind a full-screen ad or the consent form is worked by keys;
+            // releases still pass, so no control stays held. F9 still takes a picture.
+            if (down && k != SDLK_F9 && overlay_.modal(world_)) break;
             keys_.key(k, down, e.key.repeat != 0, input);
             break;
         }
@@ -275,6 +281,11 @@ void DesktopRun::handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
+            if (e.type == SDL_CONTROLLERBUTTONDOWN && overlay_.modal(world_)) {
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                    overlay_.escape(world_);
+                break;
+            }
             keys_.pad(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:

@@ -86,6 +86,7 @@ TEST_F(AdOverlayTest, ATapOnAnAdNeverReachesTheButtonUnderIt) {
         SCOPED_TRACE(c.name);
         scene.recorder->clicks = 0;
         if (c.show) (this->*c.show)();
+        EXPECT_EQ(overlay.covers(world, c.at, W, H), c.clicks == 0);
         tap(c.at);
         EXPECT_EQ(scene.recorder->clicks, c.clicks);
         EXPECT_FALSE(scene.go->held);
@@ -121,6 +122,7 @@ TEST_F(AdOverlayTest, EscapeClosesTheInterstitialOnlyAfterItsCountdown) {
         config.interstitialCountdownSeconds = countdown;
         services.ads->setConfig(config);
         showInterstitial();
+        EXPECT_TRUE(overlay.modal(world));
         EXPECT_TRUE(overlay.escape(world));  // the key is the ad's either way, not the game's pause
         EXPECT_EQ(services.ads->houseAds().fullScreenVisible, !closes);
         interstitial.reset();

@@ -283,6 +283,15 @@ bool AdOverlay::up(World& world, int64_t pointer, Vec2 p, float w, float h) {
     return true;
 }
 
+bool AdOverlay::covers(const World& world, Vec2 p, float w, float h) const {
+    return targetAt(layoutOverlays(adsOf(world), formOf(world), w, h), p) != Target::Nothing;
+}
+
+bool AdOverlay::modal(const World& world) const {
+    const OverlayLayout o = layoutOverlays(adsOf(world), formOf(world), 1.f, 1.f);
+    return o.fullScreen || o.consent;
+}
+
 bool AdOverlay::escape(World& world) {
     if (formOf(world).visible) return true;  // the form wants an answer, not a dismissal
     auto* service = world.findService<SimulatedAdService>();

@@ -58,6 +58,12 @@ public:
     bool move(int64_t pointer) const { return pressed_.count(pointer) != 0; }
     bool up(World& world, int64_t pointer, Vec2 screen, float screenW, float screenH);
 
+    /// Whether an overlay is at `screen` now (a widget's pointer lifting there
+    /// lets go of it without a click).
+    bool covers(const World& world, Vec2 screen, float screenW, float screenH) const;
+    /// A full-screen ad or the consent form is up: key presses are not the game's.
+    bool modal(const World& world) const;
+
     /// Escape: closes a full-screen ad that may be closed now. True when it did.
     bool escape(World& world);
 
