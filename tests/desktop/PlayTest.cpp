@@ -1,0 +1,449 @@
+// The game played in a real window (under Xvfb through run_window.sh): the
+// scenes from assets/ started the way the program starts them, driven only by
+// SDL events (keys, mouse, fingers) on the desktop loop's fixed 60 Hz clock,
+// so every run plays the same frames.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Boot.h"
+#include "app/desktop/Desktop.h"
+#include "app/desktop/Ui/AdOverlay.h"
+#include "app/desktop/Ui/UiLayout.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/services/ads/ConsentService.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiRect.h"
+#include "game/train/TrainController_v3.h"
+
+namespace ih::desktop::test {
+namespace {
+
+constexpr int kFps = 60;  // the desktop loop's fixed step when it runs a set number of frames
+
+const char* const kHud = "/SampleScene/UI/HUD";
+const char* const kSlider = "/SampleScene/UI/HUD/SpeedSlider";
+const char* const kBrake = "/SampleScene/UI/HUD/Brake";
+const char* const kComplete = "/SampleScene/UI/Overlay/Complete";
+const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
+const char* const kLoco = "/SampleScene/Trains/Train0/Locomotive";
+
+SceneObject& need(World& w, std::string_view path) {
+    SceneObject* o = w.findPath(path);
+    if (!o) throw std::runtime_error("no object " + std::string(path));
+    return *o;
+}
+
+// The window's drawing size, where the widgets are laid out. (The game's own
+// idea of the screen can differ: a full-screen resolution it asks for is drawn
+// scaled up to the whole window.)
+Vec2 screenSize(World&) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    if (w <= 0 || h <= 0) throw std::runtime_error("no window");
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Rect rectOf(World& w, std::string_view path) {
+    const Vec2 s = screenSize(w);
+    return need(w, path).getComponent<UiRect>()->screenRect(s.x, s.y);
+}
+
+/// The screen point of a widget's centre in the window as it is now.
+Vec2 centre(World& w, std::string_view path) { return rectOf(w, path).center(); }
+
+/// Where a pointer puts a vertical slider's handle for `value` (its travel is
+/// inset by the handle's radius, as the painter draws it).
+Vec2 sliderPoint(World& w, std::string_view path, float value) {
+    const Rect r = rectOf(w, path);
+    const Slider& s = *need(w, path).getComponent<Slider>();
+    const float inset = std::max(6.f, r.w * 0.48f);
+    const float t = (value - s.minValue) / (s.maxValue - s.minValue);
+    return {r.x + r.w / 2.f, r.y + r.h - inset - t * (r.h - 2.f * inset)};
+}
+
+bool showing(World& w, std::string_view path) {
+    SceneObject* o = w.findPath(path);
+    return o && o->activeInHierarchy();
+}
+
+bool pressable(World& w, std::string_view path) {
+    SceneObject* o = w.findPath(path);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    return b && b->acceptsInput();
+}
+
+float sliderValue(World& w) { return need(w, kSlider).getComponent<Slider>()->value; }
+float speedKph(World& w) { return need(w, kLoco).getComponent<game::TrainController_v3>()->Speed_KPH(); }
+
+void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+SDL_Event key(bool down, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = k;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+    return e;
+}
+
+SDL_Event mouse(Uint32 type, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<Sint32>(p.x);
+        e.motion.y = static_cast<Sint32>(p.y);
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(p.x);
+        e.button.y = static_cast<Sint32>(p.y);
+    }
+    return e;
+}
+
+SDL_Event finger(World& w, Uint32 type, SDL_FingerID id, Vec2 p) {
+    const Vec2 s = screenSize(w);
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = p.x / s.x;
+    e.tfinger.y = p.y / s.y;
+    e.tfinger.pressure = 1.f;
+    return e;
+}
+
+/// How many Tabs from no focus select `path`'s button: the key router walks the
+/// pressable buttons on screen in reading order (top to bottom, then left to right).
+int tabsTo(World& w, std::string_view path) {
+    const Vec2 sz = screenSize(w);
+    const std::vector<UiWidget> ws = layoutWidgets(w, sz.x, sz.y);
+    std::vector<const UiWidget*> order;
+    for (const UiWidget& x : ws)
+        if (x.button && x.button->acceptsInput()) order.push_back(&x);
+    std::stable_sort(order.begin(), order.end(), [](const UiWidget* a, const UiWidget* b) {
+        if (std::abs(a->rect.center().y - b->rect.center().y) > std::min(a->rect.h, b->rect.h) * 0.5f)
+            return a->rect.center().y < b->rect.center().y;
+        return a->rect.center().x < b->rect.center().x;
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i]->object == &need(w, path)) return static_cast<int>(i) + 1;
+    throw std::runtime_error(std::string(path) + " is not a pressable button");
+}
+
+void click(World& w, std::string_view path) {
+    const Vec2 p = centre(w, path);
+    push(mouse(SDL_MOUSEMOTION, p));
+    push(mouse(SDL_MOUSEBUTTONDOWN, p));
+    push(mouse(SDL_MOUSEBUTTONUP, p));
+}
+
+/// One step of a play: called at the start of every frame until it returns
+/// true (done) or its time runs out. Events it pushes reach the game at the
+/// next frame's start, as a real device's would.
+struct Step {
+    std::string what;
+    std::function<bool(World&)> done;
+    double timeoutSeconds = 5.0;
+};
+
+Step act(std::string what, std::function<void(World&)> f) {
+    return {std::move(what), [f](World& w) { f(w); return true; }};
+}
+Step until(std::string what, std::function<bool(World&)> f, double timeout) { return {std::move(what), std::move(f), timeout}; }
+Step waitSeconds(double s) {
+    auto left = std::make_shared<int64_t>(static_cast<int64_t>(s * kFps));
+    return {"wait", [left](World&) { return (*left)-- <= 0; }, s + 1.0};
+}
+
+class Player : public FrameHook {
+public:
+    explicit Player(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    void beforeFrame(World& w) override {
+        try {
+            advance(w);
+        } catch (const std::exception& e) {
+            failure_ = "step " + std::to_string(at_) + " (" + steps_[at_].what + "): " + e.what();
+            w.quit();
+        }
+    }
+    bool finished() const { return at_ == steps_.size(); }
+    const std::string& failure() const { return failure_; }
+
+private:
+    void advance(World& w) {
+        while (at_ < steps_.size()) {
+            Step& s = steps_[at_];
+            if (!s.done(w)) {
+                if (++stepFrames_ > static_cast<int64_t>(s.timeoutSeconds * kFps)) {
+                    failure_ = "timed out at step " + std::to_string(at_) + ": " + s.what;
+                    w.quit();
+                }
+                return;
+            }
+            ++at_;
+            stepFrames_ = 0;
+        }
+        w.quit();
+    }
+
+    std::vector<Step> steps_;
+    size_t at_ = 0;
+    int64_t stepFrames_ = 0;
+    std::string failure_;
+};
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::setEcho(false);
+        Log::clear();
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        app_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    World& start(const std::string& scene, std::optional<int> level = std::nullopt) {
+        StartOptions o;
+        o.scene = scene;
+        o.level = level;
+        o.prefsFile = dir_ / "prefs.json";
+        o.assetsDir = std::filesystem::path(IH_SOURCE_DIR) / "assets";
+        app_ = std::make_unique<App>(o, std::filesystem::path(IH_SOURCE_DIR) / "ironhorse");
+        std::string error;
+        if (!app_->start(error)) throw std::runtime_error("start: " + error);
+        return app_->world();
+    }
+
+    /// Runs the window until every step is done (then the world quits); fails
+    /// with the step that timed out.
+    void play(std::vector<Step> steps) {
+        double budget = 10.0;
+        for (const Step& s : steps) budget += s.timeoutSeconds;
+        Player player(std::move(steps));
+        World& w = app_->world();
+        w.addHook(&player);
+        DesktopOptions d;
+        d.frames = static_cast<int>(budget * kFps);
+        const int status = runDesktop(w, d);
+        w.removeHook(&player);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(player.finished()) << player.failure();
+        for (const LogLine& line : Log::peek()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    }
+
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("ih_play_" + std::to_string(getpid()));
+    std::unique_ptr<App> app_;
+};
+
+// How one input method works the driving panel.
+struct Hands {
+    const char* name;
+    std::function<void(World&, std::string_view)> press;
+    std::function<std::vector<Step>()> speedTo50, brakeOn, brakeOff;
+};
+
+bool atSpeed(World& w) { return sliderValue(w) >= 50.f; }
+
+std::vector<Hands> hands() {
+    return {
+        {"keyboard",
+         [](World& w, std::string_view path) {
+             for (int n = tabsTo(w, path); n > 0; --n) {
+                 push(key(true, SDLK_TAB));
+                 push(key(false, SDLK_TAB));
+             }
+             push(key(true, SDLK_RETURN));
+             push(key(false, SDLK_RETURN));
+         },
+         [] {
+             return std::vector<Step>{act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
+                                      until("slider at 50", atSpeed, 3.0),
+                                      act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
+         },
+         [] { return std::vector<Step>{act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })}; },
+         [] { return std::vector<Step>{act("Space up", [](World&) { push(key(false, SDLK_SPACE)); })}; }},
+        {"mouse", click,
+         [] {
+             return std::vector<Step>{
+                 act("press the slider low",
+                     [](World& w) {
+                         const Vec2 p = sliderPoint(w, kSlider, 10.f);
+                         push(mouse(SDL_MOUSEMOTION, p));
+                         push(mouse(SDL_MOUSEBUTTONDOWN, p));
+                     }),
+                 waitSeconds(0.1),
+                 act("drag it up", [](World& w) { push(mouse(SDL_MOUSEMOTION, sliderPoint(w, kSlider, 30.f))); }),
+                 waitSeconds(0.1),
+                 act("drag it to 50",
+                     [](World& w) {
+                         const Vec2 p = sliderPoint(w, kSlider, 50.5f);
+                         push(mouse(SDL_MOUSEMOTION, p));
+                         push(mouse(SDL_MOUSEBUTTONUP, p));
+                     }),
+                 until("slider at 50", atSpeed, 1.0)};
+         },
+         [] {
+             return std::vector<Step>{act("press the brake", [](World& w) {
+                 const Vec2 p = centre(w, kBrake);
+                 push(mouse(SDL_MOUSEMOTION, p));
+                 push(mouse(SDL_MOUSEBUTTONDOWN, p));
+             })};
+         },
+         [] {
+             return std::vector<Step>{
+                 act("let go of the brake", [](World& w) { push(mouse(SDL_MOUSEBUTTONUP, centre(w, kBrake))); })};
+         }},
+        {"touch",
+         [](World& w, std::string_view path) {
+             const Vec2 p = centre(w, path);
+             push(finger(w, SDL_FINGERDOWN, 3, p));
+             push(finger(w, SDL_FINGERUP, 3, p));
+         },
+         [] {
+             return std::vector<Step>{
+                 act("finger on the slider", [](World& w) {
+                     push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, kSlider, 5.f)));
+                 }),
+                 waitSeconds(0.1),
+                 act("finger drags up",
+                     [](World& w) {
+                         const Vec2 p = sliderPoint(w, kSlider, 50.5f);
+                         push(finger(w, SDL_FINGERMOTION, 2, p));
+                         push(finger(w, SDL_FINGERUP, 2, p));
+                     }),
+                 until("slider at 50", atSpeed, 1.0)};
+         },
+         // The second finger pulls the slider down while the first holds the brake.
+         [] {
+             return std::vector<Step>{
+                 act("finger on the brake", [](World& w) { push(finger(w, SDL_FINGERDOWN, 1, centre(w, kBrake))); }),
+                 waitSeconds(0.2),
+                 until("brake held", [](World& w) { return need(w, kBrake).getComponent<Button>()->held; }, 1.0),
+                 act("other finger on the slider",
+                     [](World& w) { push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, kSlider, 50.f))); }),
+                 waitSeconds(0.1),
+                 act("drags it down",
+                     [](World& w) {
+                         const Vec2 p = sliderPoint(w, kSlider, 0.f);
+                         push(finger(w, SDL_FINGERMOTION, 2, p));
+                         push(finger(w, SDL_FINGERUP, 2, p));
+                     }),
+                 until("slider at 0 with the brake still held",
+                       [](World& w) {
+                           if (!need(w, kBrake).getComponent<Button>()->held) throw std::runtime_error("the brake let go");
+                           return sliderValue(w) == 0.f;
+                       },
+                       1.0)};
+         },
+         [] {
+             return std::vector<Step>{
+                 act("lift the brake finger", [](World& w) { push(finger(w, SDL_FINGERUP, 1, centre(w, kBrake))); })};
+         }},
+    };
+}
+
+class LevelOne : public PlayTest, public ::testing::WithParamInterface<int> {};
+
+// Level 1 as the console scenario plays it: boarding, speed 50, the brake
+// held near the platform until the train stands on it, the completion panel
+// and the level's coins.
+TEST_P(LevelOne, IsPlayedToTheCompletionPanel) {
+    const Hands h = hands()[static_cast<size_t>(GetParam())];
+    World& w = start("SampleScene", 1);
+    std::vector<Step> steps;
+    auto add = [&](std::vector<Step> more) {
+        for (Step& s : more) steps.push_back(std::move(s));
+    };
+    // The first play of a level opens on its instructions, over the panel.
+    add({until("instructions", [](World& w) { return pressable(w, kInstructionsOk); }, 2.0),
+         act("OK", [&h](World& w) { h.press(w, kInstructionsOk); }),
+         until("instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
+    add({until("boarding done, the panel up", [](World& w) { return showing(w, kHud) && pressable(w, kBrake); }, 30.0)});
+    add(h.speedTo50());
+    add({act("slider settled",
+             [](World& w) {
+                 const float v = sliderValue(w);
+                 if (v < 49.f || v > 53.f) throw std::runtime_error("slider at " + std::to_string(v));
+             }),
+         waitSeconds(35.0)});
+    add(h.brakeOn());
+    add({until("train stands", [](World& w) { return speedKph(w) == 0.f; }, 12.0), waitSeconds(2.0)});
+    add(h.brakeOff());
+    add({until("completion panel", [](World& w) { return showing(w, kComplete); }, 6.0)});
+    play(std::move(steps));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(showing(w, kComplete)) << h.name;
+    EXPECT_EQ(w.prefs().getInt("Cashscore"), 500) << h.name;
+    EXPECT_EQ(w.prefs().getInt("Unlocklevels"), 2) << h.name;
+    EXPECT_FALSE(need(w, kBrake).getComponent<Button>()->held) << h.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, LevelOne, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(hands()[static_cast<size_t>(info.param)].name);
+});
+
+// From scene 0 on a fresh store to career level 1, every button clicked with the mouse.
+TEST_F(PlayTest, TheMouseTakesTheMenuToCareerLevelOne) {
+    World& w = start("");
+    auto form = [](World& w) -> SimulatedConsentService& {
+        auto* c = w.findService<SimulatedConsentService>();
+        if (!c) throw std::runtime_error("no consent service");
+        return *c;
+    };
+    std::vector<Step> steps{
+        until("the menu", [](World& w) { return w.scenes().current() == "MainMenu"; }, 15.0),
+        // A fresh store asks for consent first; the form takes every pointer until answered.
+        until("the consent form", [form](World& w) { return form(w).formView().visible; }, 5.0),
+        act("decline personalised ads",
+            [form](World& w) {
+                const Vec2 s = screenSize(w);
+                const Rect r = layoutOverlays(HouseAds{}, form(w).formView(), s.x, s.y).decline;
+                push(mouse(SDL_MOUSEMOTION, r.center()));
+                push(mouse(SDL_MOUSEBUTTONDOWN, r.center()));
+                push(mouse(SDL_MOUSEBUTTONUP, r.center()));
+            }),
+        until("the form answered", [form](World& w) { return !form(w).formView().visible; }, 1.0)};
+    for (const char* path : {"/Canvas/Title/Play", "/Canvas/ModeSelection/Career", "/Canvas/Garage/Owned/Use",
+                             "/Canvas/CareerLevels/Grid/Level1"}) {
+        steps.push_back(until(std::string("shown: ") + path, [path](World& w) { return pressable(w, path); }, 5.0));
+        steps.push_back(act(std::string("click ") + path, [path](World& w) { click(w, path); }));
+        steps.push_back(waitSeconds(0.1));
+    }
+    steps.push_back(until("SampleScene with level 1",
+                          [](World& w) {
+                              return w.scenes().current() == "SampleScene" && showing(w, "/SampleScene/Levels/Level1");
+                          },
+                          10.0));
+    play(std::move(steps));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(w.scenes().current(), "SampleScene");
+    EXPECT_EQ(w.prefs().getInt(SimulatedConsentService::kAnswerKey), 2);
+    EXPECT_FALSE(showing(w, "/SampleScene/Levels/Level2"));
+}
+
+}  // namespace
+}  // namespace ih::desktop::test
