@@ -258,6 +258,11 @@ void DesktopRun::handle(const SDL_Event& e) {
                 break;
             }
             if (down && !e.key.repeat && k == SDLK_ESCAPE && overlay_.escape(world_)) break;
+            if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER) && overlay_.answerConsent(world_, true))
+                break;
+            if (down && !e.key.repeat && (k == SDLK_BACKSPACE || k == SDLK_DELETE) &&
+                overlay_.answerConsent(world_, false))
+                break;
             // Nothing behind a full-screen ad or the consent form is worked by keys;
             // releases still pass, so no control stays held. F9 still takes a picture.
             if (down && k != SDLK_F9 && overlay_.modal(world_)) break;
@@ -282,6 +287,8 @@ void DesktopRun::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.type == SDL_CONTROLLERBUTTONDOWN && overlay_.modal(world_)) {
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && overlay_.answerConsent(world_, true)) break;
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_X && overlay_.answerConsent(world_, false)) break;
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
                     overlay_.escape(world_);
                 break;

@@ -115,6 +115,20 @@ TEST_F(AdOverlayTest, TheConsentFormsButtonsRecordTheAnswer) {
     }
 }
 
+TEST_F(AdOverlayTest, KeysAnswerTheConsentFormToo) {
+    for (auto [accept, stored] : {std::pair{true, 1}, std::pair{false, 2}}) {
+        SCOPED_TRACE(accept);
+        services.consent->reset();
+        EXPECT_FALSE(overlay.answerConsent(world, accept));  // no form: nothing to answer
+        showConsentForm();
+        EXPECT_TRUE(overlay.answerConsent(world, accept));
+        services.waitIdle();
+        EXPECT_FALSE(services.consent->formView().visible);
+        EXPECT_EQ(services.consent->storedAnswer(), stored);
+        form.reset();
+    }
+}
+
 TEST_F(AdOverlayTest, EscapeClosesTheInterstitialOnlyAfterItsCountdown) {
     for (auto [countdown, closes] : {std::pair{0.0, true}, std::pair{60.0, false}}) {
         SCOPED_TRACE(countdown);

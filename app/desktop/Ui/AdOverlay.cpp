@@ -292,6 +292,14 @@ bool AdOverlay::modal(const World& world) const {
     return o.fullScreen || o.consent;
 }
 
+bool AdOverlay::answerConsent(World& world, bool accept) {
+    if (!formOf(world).visible) return false;
+    auto* consent = world.findService<SimulatedConsentService>();
+    if (!consent) return false;
+    consent->answer(accept);
+    return true;
+}
+
 bool AdOverlay::escape(World& world) {
     if (formOf(world).visible) return true;  // the form wants an answer, not a dismissal
     auto* service = world.findService<SimulatedAdService>();

@@ -66,6 +66,9 @@ public:
 
     /// Escape: closes a full-screen ad that may be closed now. True when it did.
     bool escape(World& world);
+    /// Keys and gamepad answer the consent form too (Accept or Decline), so a
+    /// player without a pointer is not stuck on it. True when a form was answered.
+    bool answerConsent(World& world, bool accept);
 
     /// Forgets pointers held on the overlay (focus lost).
     void cancelAll() { pressed_.clear(); }
