@@ -150,13 +150,6 @@ int tabsTo(World& w, std::string_view path) {
     throw std::runtime_error(std::string(path) + " is not a pressable button");
 }
 
-void click(World& w, std::string_view path) {
-    const Vec2 p = centre(w, path);
-    push(mouse(SDL_MOUSEMOTION, p));
-    push(mouse(SDL_MOUSEBUTTONDOWN, p));
-    push(mouse(SDL_MOUSEBUTTONUP, p));
-}
-
 /// One step of a play: called at the start of every frame until it returns
 /// true (done) or its time runs out. Events it pushes reach the game at the
 /// next frame's start, as a real device's would.
@@ -264,7 +257,20 @@ struct Hands {
     const char* name;
     std::function<void(World&, std::string_view)> press;
     std::function<std::vector<Step>()> speedTo50, brakeOn, brakeOff;
+    /// A pointer's tap at a screen point; none for the keyboard.
+    std::function<void(World&, Vec2)> tap;
 };
+
+void mouseTap(World&, Vec2 p) {
+    push(mouse(SDL_MOUSEMOTION, p));
+    push(mouse(SDL_MOUSEBUTTONDOWN, p));
+    push(mouse(SDL_MOUSEBUTTONUP, p));
+}
+
+void fingerTap(World& w, Vec2 p) {
+    push(finger(w, SDL_FINGERDOWN, 3, p));
+    push(finger(w, SDL_FINGERUP, 3, p));
+}
 
 bool atSpeed(World& w) { return sliderValue(w) >= 50.f; }
 
@@ -285,8 +291,9 @@ std::vector<Hands> hands() {
                                       act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
          },
          [] { return std::vector<Step>{act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })}; },
-         [] { return std::vector<Step>{act("Space up", [](World&) { push(key(false, SDLK_SPACE)); })}; }},
-        {"mouse", click,
+         [] { return std::vector<Step>{act("Space up", [](World&) { push(key(false, SDLK_SPACE)); })}; },
+         nullptr},
+        {"mouse", [](World& w, std::string_view path) { mouseTap(w, centre(w, path)); },
          [] {
              return std::vector<Step>{
                  act("press the slider low",
@@ -316,13 +323,10 @@ std::vector<Hands> hands() {
          [] {
              return std::vector<Step>{
                  act("let go of the brake", [](World& w) { push(mouse(SDL_MOUSEBUTTONUP, centre(w, kBrake))); })};
-         }},
-        {"touch",
-         [](World& w, std::string_view path) {
-             const Vec2 p = centre(w, path);
-             push(finger(w, SDL_FINGERDOWN, 3, p));
-             push(finger(w, SDL_FINGERUP, 3, p));
          },
+         mouseTap},
+        {"touch",
+         [](World& w, std::string_view path) { fingerTap(w, centre(w, path)); },
          [] {
              return std::vector<Step>{
                  act("finger on the slider", [](World& w) {
@@ -362,7 +366,8 @@ std::vector<Hands> hands() {
          [] {
              return std::vector<Step>{
                  act("lift the brake finger", [](World& w) { push(finger(w, SDL_FINGERUP, 1, centre(w, kBrake))); })};
-         }},
+         },
+         fingerTap},
     };
 }
 
@@ -406,31 +411,35 @@ INSTANTIATE_TEST_SUITE_P(Hands, LevelOne, ::testing::Values(0, 1, 2), [](const a
     return std::string(hands()[static_cast<size_t>(info.param)].name);
 });
 
-// From scene 0 on a fresh store to career level 1, every button clicked with the mouse.
-TEST_F(PlayTest, TheMouseTakesTheMenuToCareerLevelOne) {
+class FrontEnd : public PlayTest, public ::testing::WithParamInterface<int> {};
+
+// From scene 0 on a fresh store through Play, Career, the garage's Use and the
+// level grid to career level 1.
+TEST_P(FrontEnd, TakesTheMenuToCareerLevelOne) {
+    const Hands h = hands()[static_cast<size_t>(GetParam())];
     World& w = start("");
     auto form = [](World& w) -> SimulatedConsentService& {
         auto* c = w.findService<SimulatedConsentService>();
         if (!c) throw std::runtime_error("no consent service");
         return *c;
     };
-    std::vector<Step> steps{
-        until("the menu", [](World& w) { return w.scenes().current() == "MainMenu"; }, 15.0),
+    std::vector<Step> steps{until("the menu", [](World& w) { return w.scenes().current() == "MainMenu"; }, 15.0)};
+    if (h.tap) {
         // A fresh store asks for consent first; the form takes every pointer until answered.
-        until("the consent form", [form](World& w) { return form(w).formView().visible; }, 5.0),
-        act("decline personalised ads",
-            [form](World& w) {
-                const Vec2 s = screenSize(w);
-                const Rect r = layoutOverlays(HouseAds{}, form(w).formView(), s.x, s.y).decline;
-                push(mouse(SDL_MOUSEMOTION, r.center()));
-                push(mouse(SDL_MOUSEBUTTONDOWN, r.center()));
-                push(mouse(SDL_MOUSEBUTTONUP, r.center()));
-            }),
-        until("the form answered", [form](World& w) { return !form(w).formView().visible; }, 1.0)};
+        steps.push_back(until("the consent form", [form](World& w) { return form(w).formView().visible; }, 5.0));
+        steps.push_back(act("decline personalised ads", [form, &h](World& w) {
+            const Vec2 s = screenSize(w);
+            h.tap(w, layoutOverlays(HouseAds{}, form(w).formView(), s.x, s.y).decline.center());
+        }));
+        steps.push_back(until("the form answered", [form](World& w) { return !form(w).formView().visible; }, 1.0));
+    } else {
+        // The form has no key to answer it by: this store answered it before.
+        w.prefs().setInt(SimulatedConsentService::kAnswerKey, 2);
+    }
     for (const char* path : {"/Canvas/Title/Play", "/Canvas/ModeSelection/Career", "/Canvas/Garage/Owned/Use",
                              "/Canvas/CareerLevels/Grid/Level1"}) {
         steps.push_back(until(std::string("shown: ") + path, [path](World& w) { return pressable(w, path); }, 5.0));
-        steps.push_back(act(std::string("click ") + path, [path](World& w) { click(w, path); }));
+        steps.push_back(act(std::string("press ") + path, [path, &h](World& w) { h.press(w, path); }));
         steps.push_back(waitSeconds(0.1));
     }
     steps.push_back(until("SampleScene with level 1",
@@ -440,10 +449,14 @@ TEST_F(PlayTest, TheMouseTakesTheMenuToCareerLevelOne) {
                           10.0));
     play(std::move(steps));
     if (HasFatalFailure()) return;
-    EXPECT_EQ(w.scenes().current(), "SampleScene");
-    EXPECT_EQ(w.prefs().getInt(SimulatedConsentService::kAnswerKey), 2);
-    EXPECT_FALSE(showing(w, "/SampleScene/Levels/Level2"));
+    EXPECT_EQ(w.scenes().current(), "SampleScene") << h.name;
+    EXPECT_EQ(w.prefs().getInt(SimulatedConsentService::kAnswerKey), 2) << h.name;
+    EXPECT_FALSE(showing(w, "/SampleScene/Levels/Level2")) << h.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hands, FrontEnd, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(hands()[static_cast<size_t>(info.param)].name);
+});
 
 }  // namespace
 }  // namespace ih::desktop::test
