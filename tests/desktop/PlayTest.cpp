@@ -424,18 +424,21 @@ TEST_P(FrontEnd, TakesTheMenuToCareerLevelOne) {
         return *c;
     };
     std::vector<Step> steps{until("the menu", [](World& w) { return w.scenes().current() == "MainMenu"; }, 15.0)};
+    // A fresh store asks for consent first; the form takes every pointer and key
+    // until answered.
+    steps.push_back(until("the consent form", [form](World& w) { return form(w).formView().visible; }, 5.0));
     if (h.tap) {
-        // A fresh store asks for consent first; the form takes every pointer until answered.
-        steps.push_back(until("the consent form", [form](World& w) { return form(w).formView().visible; }, 5.0));
         steps.push_back(act("decline personalised ads", [form, &h](World& w) {
             const Vec2 s = screenSize(w);
             h.tap(w, layoutOverlays(HouseAds{}, form(w).formView(), s.x, s.y).decline.center());
         }));
-        steps.push_back(until("the form answered", [form](World& w) { return !form(w).formView().visible; }, 1.0));
     } else {
-        // The form has no key to answer it by: this store answered it before.
-        w.prefs().setInt(SimulatedConsentService::kAnswerKey, 2);
+        steps.push_back(act("decline by key", [](World&) {
+            push(key(true, SDLK_BACKSPACE));
+            push(key(false, SDLK_BACKSPACE));
+        }));
     }
+    steps.push_back(until("the form answered", [form](World& w) { return !form(w).formView().visible; }, 1.0));
     for (const char* path : {"/Canvas/Title/Play", "/Canvas/ModeSelection/Career", "/Canvas/Garage/Owned/Use",
                              "/Canvas/CareerLevels/Grid/Level1"}) {
         steps.push_back(until(std::string("shown: ") + path, [path](World& w) { return pressable(w, path); }, 5.0));
