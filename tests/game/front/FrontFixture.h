@@ -193,4 +193,22 @@ inline int adCalls() {
     return n;
 }
 
+/// A menu scene over a store that outlives it: load() starts a fresh one.
+class MenuFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
+    std::unique_ptr<GameRun> run;
+    MenuRig rig;
+
+    void SetUp() override { ih::Log::setEcho(false); }
+    void load() {
+        run = std::make_unique<GameRun>(store);
+        rig = buildMenu(*run->world);
+        run->frames(1);
+        run->clicks();
+        ih::Log::take();
+    }
+    Menu& menu() { return *rig.menu; }
+};
+
 }  // namespace game::test

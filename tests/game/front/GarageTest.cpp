@@ -6,21 +6,8 @@
 namespace game::test {
 namespace {
 
-class GarageTest : public ::testing::Test {
+class GarageTest : public MenuFixture {
 protected:
-    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
-    std::unique_ptr<GameRun> run;
-    MenuRig rig;
-
-    void SetUp() override { ih::Log::setEcho(false); }
-    void load() {
-        run = std::make_unique<GameRun>(store);
-        rig = buildMenu(*run->world);
-        run->frames(1);
-        run->clicks();
-        ih::Log::take();
-    }
-    Menu& menu() { return *rig.menu; }
     /// The only visible data-sheet panel and livery group, or -1.
     int shownTrain() {
         int shown = -1;

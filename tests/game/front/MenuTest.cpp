@@ -6,24 +6,7 @@
 namespace game::test {
 namespace {
 
-class MenuTest : public ::testing::Test {
-protected:
-    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
-    std::unique_ptr<GameRun> run;
-    MenuRig rig;
-
-    void SetUp() override { ih::Log::setEcho(false); }
-
-    /// A fresh menu scene over the store, started.
-    void load() {
-        run = std::make_unique<GameRun>(store);
-        rig = buildMenu(*run->world);
-        run->frames(1);
-        run->clicks();
-        ih::Log::take();
-    }
-    Menu& menu() { return *rig.menu; }
-};
+using MenuTest = MenuFixture;
 
 int opened(const std::vector<ih::Button*>& buttons, const std::vector<ih::SceneObject*>& locks) {
     int n = 0;
