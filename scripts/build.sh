@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-args=(-DCMAKE_BUILD_TYPE=Release -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON)
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   args=(-DCMAKE_BUILD_TYPE=Debug -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=OFF)
