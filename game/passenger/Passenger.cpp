@@ -12,6 +12,7 @@
 #include "game/passenger/zones/Singledect.h"
 #include "game/passenger/zones/Slowdown.h"
 #include "game/passenger/zones/SpeedChangeBtn.h"
+#include "game/passenger/zones/StopReveal.h"
 #if IH_PASSENGER_HAS_TRACK
 #include "game/passenger/track/Track.h"
 #endif
@@ -33,6 +34,7 @@ void registerPassengerTypes() {
     ih::Registry::add<Barkeindicatore>("Barkeindicatore");
     ih::Registry::add<Cameraswit>("Cameraswit");
     ih::Registry::add<SpeedChangeBtn>("SpeedChangeBtn");
+    ih::Registry::add<StopReveal>("StopReveal");
 #if IH_PASSENGER_HAS_TRACK
     registerPassengerTrackTypes();
 #endif

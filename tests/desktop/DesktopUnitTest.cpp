@@ -325,6 +325,41 @@ TEST_F(Routing, BindingsFindTheirWidgetsByMethodNameAndAxis) {
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
 }
 
+// A full-screen panel in front of the HUD (an instruction card, say) keeps the
+// keys off the widgets it covers, as it keeps fingers off them.
+TEST_F(Routing, KeysLeaveCoveredWidgetsAlone) {
+    keys.key(SDLK_TAB, true, false, &input);
+    ASSERT_GE(keys.focused(), 0);
+    auto& panel = world.createObject("Panel", world.findPath("/Canvas"));
+    auto& pr = panel.addComponent<UiRect>();
+    pr.anchorMin = {0.f, 0.f};
+    pr.anchorMax = {1.f, 1.f};
+    pr.size = {0.f, 0.f};
+    panel.addComponent<Image>();
+    refresh();
+    EXPECT_EQ(keys.focused(), -1);
+    EXPECT_TRUE(focusOrder(pointer.widgets()).empty());
+    keys.key(SDLK_SPACE, true, false, &input);
+    keys.key(SDLK_UP, true, false, &input);
+    keys.update(0.5f, &input);
+    keys.key(SDLK_RETURN, true, false, &input);
+    EXPECT_FALSE(scene.brake->held);
+    EXPECT_EQ(scene.slider->value, 0.f);
+    EXPECT_EQ(scene.recorder->clicks, 0);
+    keys.key(SDLK_SPACE, false, false, &input);
+    keys.key(SDLK_UP, false, false, &input);
+
+    // A brake held before the panel came up still lets go with its key.
+    panel.setActive(false);
+    refresh();
+    keys.key(SDLK_SPACE, true, false, &input);
+    panel.setActive(true);
+    refresh();
+    keys.key(SDLK_SPACE, false, false, &input);
+    EXPECT_FALSE(scene.brake->held);
+    EXPECT_EQ(scene.recorder->releases, 1);
+}
+
 TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
     scene.slider->wholeNumbers = true;
     scene.slider->maxValue = 10.f;

@@ -256,6 +256,21 @@ def goal(name, tag, pos, active=True, children=()):
             "children": list(children)}
 
 
+def walk_pad():
+    """The on-screen walking controls: four arrows that hold the walker's axes (W A S D
+    find the same buttons). Its own canvas, in front of the fade panel."""
+    def arrow(name, sprite, pos, axis, value):
+        return {"name": name, "components": [rect((0, 0), pos, (150, 150)),
+                                             comp("Image", sprite=sprite, color=[1, 1, 1, 0.85]),
+                                             comp("AxisButton", axisName=axis, axisValue=value)]}
+    return {"name": "WalkPad", "components": [comp("Canvas", sortOrder=2), full()], "children": [
+        arrow("Forward", "forward", (330, 400), "Vertical", 1),
+        arrow("Back", "reverse", (330, 150), "Vertical", -1),
+        arrow("Left", "arrow_left", (170, 275), "Horizontal", -1),
+        arrow("Right", "arrow_right", (490, 275), "Horizontal", 1),
+        label("Hint", "Walk with the arrows or W A S D", (0, 0), (330, 560), (640, 80), font=32)]}
+
+
 def walk_camera(name, target):
     return {"name": name, "components": [comp("Camera", depth=1, farClipPlane=800),
                                          comp("WalkerCamera", target=target)]}
@@ -267,10 +282,15 @@ def level7():
     return level_root(7, [track("Line", line)] + platform_stop((30, 2, 480)) + [
         zone("CameraHint", "Cameraswit", (0, 1, 100), (8, 6, 4)),
         # The driver fetches the ticket at the booth, then walks back to the cab door.
-        driver(7, (9, 1.5, -30), 0, first=L + "/Ticket", second=L + "/Back", cam_parent=L + "/Ticket/WalkCamera"),
-        goal("Ticket", "Firstcollider", (9, 1.5, -18), children=[walk_camera("WalkCamera", L + "/Driver")]),
+        # He and his controls are the scene manager's walking group: it shows them when
+        # the instructions close and hides them once he is back in the cab.
+        {"name": "Walk", "active": False, "children": [
+            driver(7, (9, 1.5, -30), 0, first=L + "/Ticket", second=L + "/Back",
+                   cam_parent=L + "/Ticket/WalkCamera"),
+            walk_pad()]},
+        goal("Ticket", "Firstcollider", (9, 1.5, -18), children=[walk_camera("WalkCamera", L + "/Walk/Driver")]),
         goal("Back", "Secondcollider", (3.5, 1.5, 2), active=False,
-             children=[walk_camera("WalkCamera2", L + "/Driver")]),
+             children=[walk_camera("WalkCamera2", L + "/Walk/Driver")]),
         {"name": "Pose", "position": [9, 1.5, -14], "rotation": [0, -19, 0]},
         box("Booth", (11, 2, -18), (1.5, 3, 2), "Sign"),
     ])
@@ -295,12 +315,15 @@ def level13():
         *boat("Boat2", (-25, 0.8, 343), (-95, 0.8, 343), 3),
         box("TowpathOn", (-60, 0.35, 330), (80, 0.1, 2), "Road"),
         box("TowpathOff", (-60, 0.35, 350), (80, 0.1, 2), "Road"),
-        # At the station the driver gets out and walks to the exit.
-        driver(13, (-13, 3, 480), 180, third=L + "/Exit", input_on=True, cam_parent=L + "/WalkCamera"),
-        walk_camera("WalkCamera", L + "/Driver"),
-        goal("Exit", "Thirdcollider", (-13, 3, 472), active=False),
+        # Standing at the station, the driver may get out; he, his camera and his
+        # controls appear with the exit goal, and he walks into it.
+        zone("Station", "StopReveal", (-18, 2.5, 480), (8, 6, 80), fields={"reveal": L + "/UI/GetOut"}),
+        goal("Exit", "Thirdcollider", (-13, 3, 472), active=False, children=[
+            driver(13, (0, 0, 8), 180, third=L + "/Exit", input_on=True, cam_parent=L + "/Exit/WalkCamera"),
+            walk_camera("WalkCamera", L + "/Exit/Driver"),
+            walk_pad()]),
         {"name": "UI", "components": [comp("Canvas", sortOrder=1), full()], "children": [
-            button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT",
+            button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
                    onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
                             call("thirdcollideron")])]},
     ])
@@ -479,8 +502,6 @@ def overlay():
         label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
         label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
         label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
-        {"name": "WalkControls", "active": False, "components": [full()],
-         "children": [label("Hint", "Walk with the arrows", (0, 0), (300, 200), (500, 90))]},
         {"name": "Fade", "active": False,
          "components": [full(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
         label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
@@ -510,7 +531,7 @@ def manager():
         BuggieMat3=[t + "/Coach3/Body" for t in T], BuggieMat4=[t + "/Coach4/Body" for t in T],
         gameplaypanel=[O + "/Complete", O + "/Failed", O + "/PausePanel", O + "/Loading"],
         cameraaon=S + "/TrainCamera", inputtouchcampanel=H + "/OrbitTouch",
-        Canvasnew=H, canvasb=O + "/WalkControls", traincame=S + "/TrainCamera",
+        Canvasnew=H, canvasb=S + "/Levels/Level7/Walk", traincame=S + "/TrainCamera",
         Skipsbtn=O + "/Skip", fadeinfadeout=O + "/Fade", ticketrecevid=O + "/Ticket",
         instructionpanel=O + "/Instructions", instructionpanellevel=O + "/LevelInstructions",
         Tutpanel1=H + "/SpeedHint", Tutpanel2=H + "/BrakeHint", Tutpanel4=H + "/CameraHint",

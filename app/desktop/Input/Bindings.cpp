@@ -82,10 +82,13 @@ int methodRank(const Array<UiBinding>& list, const Binding& b) {
     return best;
 }
 
-bool usable(const UiWidget& w) {
-    if (w.button) return w.button->acceptsInput() || w.button->held;
-    if (w.slider) return w.slider->acceptsInput();
-    return false;
+// A control a key may work: one that takes input and that no panel in front
+// of it covers (a held button stays usable, so its release always arrives).
+bool usable(const std::vector<UiWidget>& widgets, size_t i) {
+    const UiWidget& w = widgets[i];
+    if (w.button && w.button->held) return true;
+    bool takes = w.button ? w.button->acceptsInput() : w.slider && w.slider->acceptsInput();
+    return takes && reachable(widgets, i);
 }
 
 }  // namespace
@@ -95,13 +98,13 @@ const std::vector<Binding>& bindingTable() { return kBindings; }
 int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& b) {
     // 1. An explicit "binding" field.
     for (size_t i = 0; i < widgets.size(); ++i) {
-        if (usable(widgets[i]) && hasBindingName(*widgets[i].object, b.action)) return static_cast<int>(i);
+        if (hasBindingName(*widgets[i].object, b.action) && usable(widgets, i)) return static_cast<int>(i);
     }
     // 2. Bound methods (and commands): the best rank wins, the front-most on a tie.
     int best = -1, bestRank = 1 << 20;
     for (size_t i = widgets.size(); i-- > 0;) {
         const UiWidget& w = widgets[i];
-        if (!usable(w) || b.methods.empty()) continue;
+        if (b.methods.empty()) continue;
         int rank = -1;
         if (w.button) {
             for (const Array<UiBinding>* list : {&w.button->onPress, &w.button->onClick}) {
@@ -111,7 +114,7 @@ int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& b) {
         } else if (w.slider && b.kind == BindingKind::Slide) {
             rank = methodRank(w.slider->onValueChanged, b);
         }
-        if (rank >= 0 && rank < bestRank) {
+        if (rank >= 0 && rank < bestRank && usable(widgets, i)) {
             best = static_cast<int>(i);
             bestRank = rank;
         }
@@ -121,7 +124,7 @@ int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& b) {
     if (!b.axis.empty()) {
         for (size_t i = widgets.size(); i-- > 0;) {
             auto* ab = dynamic_cast<AxisButton*>(widgets[i].button);
-            if (ab && usable(widgets[i]) && sameText(ab->axisName, b.axis) && ab->axisValue * b.sign > 0.f)
+            if (ab && usable(widgets, i) && sameText(ab->axisName, b.axis) && ab->axisValue * b.sign > 0.f)
                 return static_cast<int>(i);
         }
     }
@@ -130,14 +133,14 @@ int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& b) {
         for (size_t i = widgets.size(); i-- > 0;) {
             const UiWidget& w = widgets[i];
             bool kindFits = b.kind == BindingKind::Slide ? w.slider != nullptr : w.button != nullptr;
-            if (kindFits && usable(w) && sameText(w.object->name(), name)) return static_cast<int>(i);
+            if (kindFits && sameText(w.object->name(), name) && usable(widgets, i)) return static_cast<int>(i);
         }
     }
     // 5. A slide with no marked slider takes the one interactable slider on screen.
     if (b.kind == BindingKind::Slide) {
         int only = -1;
         for (size_t i = 0; i < widgets.size(); ++i) {
-            if (widgets[i].slider && usable(widgets[i])) {
+            if (widgets[i].slider && usable(widgets, i)) {
                 if (only >= 0) return -1;
                 only = static_cast<int>(i);
             }
@@ -155,27 +158,34 @@ std::string KeyRouter::keyName(SDL_Keycode key) {
 
 int KeyRouter::focused() const {
     if (!widgets_ || !focus_) return -1;
-    return findWidget(*widgets_, focus_.get());
+    // A focused button that a panel has since covered is out of the keys' reach.
+    const int at = findWidget(*widgets_, focus_.get());
+    return at >= 0 && reachable(*widgets_, static_cast<size_t>(at)) ? at : -1;
+}
+
+std::vector<int> focusOrder(const std::vector<UiWidget>& widgets) {
+    std::vector<int> order;
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const UiWidget& w = widgets[i];
+        if (w.button && w.button->acceptsInput() && reachable(widgets, i)) order.push_back(static_cast<int>(i));
+    }
+    // Reading order: top to bottom, then left to right.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Rect& ra = widgets[static_cast<size_t>(a)].rect;
+        const Rect& rb = widgets[static_cast<size_t>(b)].rect;
+        if (std::abs(ra.center().y - rb.center().y) > std::min(ra.h, rb.h) * 0.5f) return ra.center().y < rb.center().y;
+        return ra.center().x < rb.center().x;
+    });
+    return order;
 }
 
 void KeyRouter::moveFocus(int step) {
     if (!widgets_) return;
-    std::vector<int> order;
-    for (size_t i = 0; i < widgets_->size(); ++i) {
-        const UiWidget& w = (*widgets_)[i];
-        if (w.button && w.button->acceptsInput()) order.push_back(static_cast<int>(i));
-    }
+    const std::vector<int> order = focusOrder(*widgets_);
     if (order.empty()) {
         focus_ = nullptr;
         return;
     }
-    // Reading order: top to bottom, then left to right.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const Rect& ra = (*widgets_)[static_cast<size_t>(a)].rect;
-        const Rect& rb = (*widgets_)[static_cast<size_t>(b)].rect;
-        if (std::abs(ra.center().y - rb.center().y) > std::min(ra.h, rb.h) * 0.5f) return ra.center().y < rb.center().y;
-        return ra.center().x < rb.center().x;
-    });
     int now = focused();
     auto it = std::find(order.begin(), order.end(), now);
     int pos = it == order.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - order.begin());

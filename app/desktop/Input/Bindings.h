@@ -53,6 +53,10 @@ const std::vector<Binding>& bindingTable();
 /// The widget `binding` acts on among `widgets`, or -1.
 int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& binding);
 
+/// The buttons Tab walks through, as indices into `widgets`: those that take
+/// input and are not covered, in reading order (top to bottom, then left to right).
+std::vector<int> focusOrder(const std::vector<UiWidget>& widgets);
+
 /// Routes keys and pad buttons to the widgets. Holds are remembered per
 /// action, so the release goes to the very button that was pressed.
 class KeyRouter {

@@ -71,4 +71,8 @@ int hitTest(const std::vector<UiWidget>& widgets, Vec2 point) {
     return -1;
 }
 
+bool reachable(const std::vector<UiWidget>& widgets, size_t index) {
+    return index < widgets.size() && hitTest(widgets, widgets[index].rect.center()) == static_cast<int>(index);
+}
+
 }  // namespace ih::desktop

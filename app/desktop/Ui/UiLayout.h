@@ -35,6 +35,11 @@ std::vector<UiWidget> layoutWidgets(const World& world, float screenW, float scr
 /// from the front widget under it up through its parents; -1 when none.
 int hitTest(const std::vector<UiWidget>& widgets, Vec2 point);
 
+/// Whether a pointer at the widget's centre would reach this very control,
+/// i.e. no picture or control in front of it covers it. Keys and pad buttons
+/// only act on widgets a finger could press.
+bool reachable(const std::vector<UiWidget>& widgets, size_t index);
+
 /// The widget entry of `object` in the list, or -1.
 int findWidget(const std::vector<UiWidget>& widgets, const SceneObject* object);
 
