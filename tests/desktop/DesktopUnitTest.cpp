@@ -349,9 +349,12 @@ TEST_F(Routing, KeysLeaveCoveredWidgetsAlone) {
     keys.key(SDLK_SPACE, false, false, &input);
     keys.key(SDLK_UP, false, false, &input);
 
-    // A brake held before the panel came up still lets go with its key.
+    // The focus is gone for good, not back when the panel goes.
     panel.setActive(false);
     refresh();
+    EXPECT_EQ(keys.focused(), -1);
+
+    // A brake held before the panel came up still lets go with its key.
     keys.key(SDLK_SPACE, true, false, &input);
     panel.setActive(true);
     refresh();

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,17 +16,20 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Boot.h"
 #include "app/desktop/Desktop.h"
+#include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Ui/AdOverlay.h"
 #include "app/desktop/Ui/UiLayout.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/services/ads/ConsentService.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -132,22 +136,14 @@ SDL_Event finger(World& w, Uint32 type, SDL_FingerID id, Vec2 p) {
     return e;
 }
 
-/// How many Tabs from no focus select `path`'s button: the key router walks the
-/// pressable buttons on screen in reading order (top to bottom, then left to right).
+/// How many Tabs from no focus select `path`'s button, in the key router's own order.
 int tabsTo(World& w, std::string_view path) {
     const Vec2 sz = screenSize(w);
     const std::vector<UiWidget> ws = layoutWidgets(w, sz.x, sz.y);
-    std::vector<const UiWidget*> order;
-    for (const UiWidget& x : ws)
-        if (x.button && x.button->acceptsInput()) order.push_back(&x);
-    std::stable_sort(order.begin(), order.end(), [](const UiWidget* a, const UiWidget* b) {
-        if (std::abs(a->rect.center().y - b->rect.center().y) > std::min(a->rect.h, b->rect.h) * 0.5f)
-            return a->rect.center().y < b->rect.center().y;
-        return a->rect.center().x < b->rect.center().x;
-    });
+    const std::vector<int> order = focusOrder(ws);
     for (size_t i = 0; i < order.size(); ++i)
-        if (order[i]->object == &need(w, path)) return static_cast<int>(i) + 1;
-    throw std::runtime_error(std::string(path) + " is not a pressable button");
+        if (ws[static_cast<size_t>(order[i])].object == &need(w, path)) return static_cast<int>(i) + 1;
+    throw std::runtime_error(std::string(path) + " is not a button the keys can reach");
 }
 
 /// One step of a play: called at the start of every frame until it returns
@@ -195,8 +191,21 @@ private:
             }
             ++at_;
             stepFrames_ = 0;
+            shoot(w);
         }
         w.quit();
+    }
+
+    // With IH_PLAY_SHOTS=DIR, a picture of the window as each step begins, for
+    // seeing what a failing play saw.
+    void shoot(World& w) {
+        const char* dir = std::getenv("IH_PLAY_SHOTS");
+        auto* camera = w.findService<ScreenCapture>();
+        if (!dir || !camera || at_ >= steps_.size()) return;
+        std::string name = std::to_string(at_) + "-" + steps_[at_].what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+        camera->capture((std::filesystem::path(dir) / (name + ".png")).string());
     }
 
     std::vector<Step> steps_;
@@ -241,24 +250,45 @@ protected:
         w.addHook(&player);
         DesktopOptions d;
         d.frames = static_cast<int>(budget * kFps);
+        // A small window: the layout scales with it, and a software renderer on
+        // two cores draws it at the loop's 60 Hz.
+        d.width = 640;
+        d.height = 360;
         const int status = runDesktop(w, d);
         w.removeHook(&player);
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(player.finished()) << player.failure();
-        for (const LogLine& line : Log::peek()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+        // The bridge signal of level 13 announces itself on the error log by design.
+        for (const LogLine& line : Log::peek()) {
+            if (line.text == "PullSignal Script") continue;
+            EXPECT_NE(line.level, LogLevel::Error) << line.text;
+        }
     }
 
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("ih_play_" + std::to_string(getpid()));
     std::unique_ptr<App> app_;
 };
 
-// How one input method works the driving panel.
+// How one input method works the game's widgets.
 struct Hands {
     const char* name;
+    /// A tap on a button (the keyboard: Tab to it, then Enter).
     std::function<void(World&, std::string_view)> press;
     std::function<std::vector<Step>()> speedTo50, brakeOn, brakeOff;
     /// A pointer's tap at a screen point; none for the keyboard.
     std::function<void(World&, Vec2)> tap;
+    /// Holding a button down and letting it go; the keyboard holds `key`.
+    std::function<void(World&, std::string_view, SDL_Keycode, bool down)> hold;
+    bool keys() const { return tap == nullptr; }
+    /// A button with a key of its own: the keyboard player uses the key.
+    void pressWithKey(World& w, std::string_view path, SDL_Keycode k) const {
+        if (keys()) {
+            push(key(true, k));
+            push(key(false, k));
+        } else {
+            press(w, path);
+        }
+    }
 };
 
 void mouseTap(World&, Vec2 p) {
@@ -292,7 +322,7 @@ std::vector<Hands> hands() {
          },
          [] { return std::vector<Step>{act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })}; },
          [] { return std::vector<Step>{act("Space up", [](World&) { push(key(false, SDLK_SPACE)); })}; },
-         nullptr},
+         nullptr, [](World&, std::string_view, SDL_Keycode k, bool down) { push(key(down, k)); }},
         {"mouse", [](World& w, std::string_view path) { mouseTap(w, centre(w, path)); },
          [] {
              return std::vector<Step>{
@@ -324,7 +354,12 @@ std::vector<Hands> hands() {
              return std::vector<Step>{
                  act("let go of the brake", [](World& w) { push(mouse(SDL_MOUSEBUTTONUP, centre(w, kBrake))); })};
          },
-         mouseTap},
+         mouseTap,
+         [](World& w, std::string_view path, SDL_Keycode, bool down) {
+             const Vec2 p = centre(w, path);
+             push(mouse(SDL_MOUSEMOTION, p));
+             push(mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, p));
+         }},
         {"touch",
          [](World& w, std::string_view path) { fingerTap(w, centre(w, path)); },
          [] {
@@ -367,49 +402,195 @@ std::vector<Hands> hands() {
              return std::vector<Step>{
                  act("lift the brake finger", [](World& w) { push(finger(w, SDL_FINGERUP, 1, centre(w, kBrake))); })};
          },
-         fingerTap},
+         fingerTap,
+         [](World& w, std::string_view path, SDL_Keycode, bool down) {
+             push(finger(w, down ? SDL_FINGERDOWN : SDL_FINGERUP, 4, centre(w, path)));
+         }},
     };
 }
 
-class LevelOne : public PlayTest, public ::testing::WithParamInterface<int> {};
+// --- the passenger career, level by level ------------------------------------------
 
-// Level 1 as the console scenario plays it: boarding, speed 50, the brake
-// held near the platform until the train stands on it, the completion panel
-// and the level's coins.
-TEST_P(LevelOne, IsPlayedToTheCompletionPanel) {
-    const Hands h = hands()[static_cast<size_t>(GetParam())];
-    World& w = start("SampleScene", 1);
+const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
+const char* const kCamera = "/SampleScene/UI/HUD/CameraButton";
+
+float locoZ(World& w) { return need(w, kLoco).position().z; }
+
+/// The moves a player makes, each a few steps built for one pair of hands.
+struct Moves {
+    const Hands& h;
     std::vector<Step> steps;
-    auto add = [&](std::vector<Step> more) {
+
+    void add(std::vector<Step> more) {
         for (Step& s : more) steps.push_back(std::move(s));
-    };
-    // The first play of a level opens on its instructions, over the panel.
-    add({until("instructions", [](World& w) { return pressable(w, kInstructionsOk); }, 2.0),
-         act("OK", [&h](World& w) { h.press(w, kInstructionsOk); }),
-         until("instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
-    add({until("boarding done, the panel up", [](World& w) { return showing(w, kHud) && pressable(w, kBrake); }, 30.0)});
-    add(h.speedTo50());
-    add({act("slider settled",
-             [](World& w) {
-                 const float v = sliderValue(w);
-                 if (v < 49.f || v > 53.f) throw std::runtime_error("slider at " + std::to_string(v));
+    }
+    void press(std::string what, const char* path, SDL_Keycode k = SDLK_UNKNOWN, double wait = 5.0) {
+        const Hands* hands = &h;
+        add({until("shown: " + what, [path](World& w) { return pressable(w, path); }, wait),
+             act("press " + what, [hands, path, k](World& w) {
+                 if (k == SDLK_UNKNOWN) hands->press(w, path);
+                 else hands->pressWithKey(w, path, k);
              }),
-         waitSeconds(35.0)});
-    add(h.brakeOn());
-    add({until("train stands", [](World& w) { return speedKph(w) == 0.f; }, 12.0), waitSeconds(2.0)});
-    add(h.brakeOff());
-    add({until("completion panel", [](World& w) { return showing(w, kComplete); }, 6.0)});
-    play(std::move(steps));
+             waitSeconds(0.1)});
+    }
+    // Every level opens on its instructions, over everything else.
+    void readInstructions() {
+        press("instructions OK", kInstructionsOk, SDLK_UNKNOWN, 2.0);
+        add({until("instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
+    }
+    void skipBoarding() {
+        press("skip", kSkip);
+        add({until("the panel up", [](World& w) { return pressable(w, kBrake); }, 2.0)});
+    }
+    void waitForBoarding() {
+        add({until("boarding done, the panel up", [](World& w) { return showing(w, kHud) && pressable(w, kBrake); },
+                   40.0)});
+    }
+    // Speed 50, then fast-forward for the open line, as players do (it holds until
+    // the slider is next back at 0).
+    void driveOff() {
+        add(h.speedTo50());
+        add({act("slider settled", [](World& w) {
+            const float v = sliderValue(w);
+            if (v < 49.f || v > 53.f) throw std::runtime_error("slider at " + std::to_string(v));
+        })});
+        press("fast-forward", "/SampleScene/UI/HUD/Speed2x");
+        add({until("running at twice the speed", [](World& w) { return w.time().timeScale == 2.f; }, 1.0)});
+    }
+    void stopNow() {
+        add(h.brakeOn());
+        add({until("train stands", [](World& w) { return speedKph(w) == 0.f; }, 12.0), waitSeconds(1.0)});
+        add(h.brakeOff());
+    }
+    // The player brakes where the platform begins to pass the cab.
+    void stopAtPlatform(float brakeAtZ, double within) {
+        add({until("platform in reach", [brakeAtZ](World& w) { return locoZ(w) >= brakeAtZ; }, within)});
+        stopNow();
+    }
+    // A red notice or lamp: stop, wait for green, drive on.
+    void obeySignal(const char* red, const char* green, double within) {
+        add({until(std::string("red: ") + red, [red](World& w) { return showing(w, red); }, within)});
+        stopNow();
+        add({until(std::string("green: ") + green, [green](World& w) { return showing(w, green); }, 30.0)});
+        driveOff();
+    }
+    // Holds the walking pad's forward arrow (W on the keyboard) until `done`.
+    void walk(const char* forward, std::string what, std::function<bool(World&)> done, double within) {
+        const Hands* hands = &h;
+        add({until("walking controls", [forward](World& w) { return pressable(w, forward); }, 5.0),
+             act("walk", [hands, forward](World& w) { hands->hold(w, forward, SDLK_w, true); }),
+             until(std::move(what), std::move(done), within),
+             act("stop walking", [hands, forward](World& w) { hands->hold(w, forward, SDLK_w, false); })});
+    }
+    void completes(double within = 8.0) {
+        add({until("completion panel", [](World& w) { return showing(w, kComplete); }, within)});
+    }
+};
+
+struct CareerLevel {
+    int level;
+    int coins;  // the balance after it, from an empty purse
+    std::function<void(Moves&)> play;
+};
+
+// Each level as a player plays it, reacting to what the screen shows: the
+// notices and lamps of the signals, the platform coming up, the walking goals.
+const std::vector<CareerLevel>& careerLevels() {
+    static const std::vector<CareerLevel> levels = {
+        {1, 500,
+         [](Moves& m) {
+             m.readInstructions();
+             m.waitForBoarding();
+             m.driveOff();
+             m.stopAtPlatform(465.f, 60.f);
+         }},
+        {2, 600,
+         [](Moves& m) {
+             m.readInstructions();
+             m.skipBoarding();
+             m.driveOff();
+             m.obeySignal("/SampleScene/UI/Overlay/LineBusy", "/SampleScene/Levels/Level2/Signal/Green", 45.0);
+             m.stopAtPlatform(592.f, 40.f);
+         }},
+        {4, 1100,
+         [](Moves& m) {
+             m.readInstructions();
+             m.skipBoarding();
+             m.press("left at the points", "/SampleScene/UI/HUD/JunctionButtons/LeftButton", SDLK_LEFT);
+             m.driveOff();
+             m.completes(70.0);  // through the finish barrier at speed
+         }},
+        {7, 900,
+         [](Moves& m) {
+             m.readInstructions();
+             // The driver fetches the ticket and walks back to the cab while they board.
+             m.walk("/SampleScene/Levels/Level7/Walk/WalkPad/Forward", "back in the cab",
+                    [](World& w) { return !showing(w, "/SampleScene/Levels/Level7/Walk"); }, 30.0);
+             m.waitForBoarding();
+             m.driveOff();
+             m.stopAtPlatform(451.f, 60.f);
+         }},
+        {9, 1000,
+         [](Moves& m) {
+             m.readInstructions();
+             m.skipBoarding();
+             m.driveOff();
+             // Past the camera hint: through the orbit, cab and chase views.
+             m.add({until("camera hint armed", [](World& w) { return w.prefs().getInt("Tut3") == 1; }, 15.0)});
+             for (int i = 0; i < 3; ++i) m.press("camera", kCamera, SDLK_c);
+             m.obeySignal("/SampleScene/UI/Overlay/RedNotice", "/SampleScene/UI/Overlay/GreenNotice", 30.0);
+             m.stopAtPlatform(552.f, 40.f);
+         }},
+        {11, 1200,
+         [](Moves& m) {
+             m.readInstructions();
+             m.skipBoarding();
+             m.press("right at the points", "/SampleScene/UI/HUD/JunctionButtons/RightButton", SDLK_RIGHT);
+             m.driveOff();
+             m.stopAtPlatform(521.f, 60.f);
+         }},
+        {13, 1500,
+         [](Moves& m) {
+             m.readInstructions();
+             m.skipBoarding();
+             m.driveOff();
+             m.obeySignal("/SampleScene/UI/Overlay/LineBusy", "/SampleScene/Levels/Level13/Signal/Green", 40.0);
+             m.stopAtPlatform(458.f, 40.f);
+             m.press("get out", "/SampleScene/UI/HUD/GetOut", SDLK_UNKNOWN, 3.0);
+             m.walk("/SampleScene/Levels/Level13/Exit/WalkPad/Forward", "completion panel",
+                    [](World& w) { return showing(w, kComplete); }, 15.0);
+         }},
+    };
+    return levels;
+}
+
+class Career : public PlayTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+// Every passenger level of the career from its start to the completion panel,
+// with the level's coins added and the next level opened.
+TEST_P(Career, LevelIsPlayedToTheCompletionPanel) {
+    const CareerLevel& level = careerLevels()[static_cast<size_t>(std::get<0>(GetParam()))];
+    const Hands h = hands()[static_cast<size_t>(std::get<1>(GetParam()))];
+    World& w = start("SampleScene", level.level);
+    w.prefs().setInt("Unlocklevels", level.level);  // as the menu leaves it when the level is the newest open
+    Moves m{h, {}};
+    level.play(m);
+    m.completes();
+    play(std::move(m.steps));
     if (HasFatalFailure()) return;
     EXPECT_TRUE(showing(w, kComplete)) << h.name;
-    EXPECT_EQ(w.prefs().getInt("Cashscore"), 500) << h.name;
-    EXPECT_EQ(w.prefs().getInt("Unlocklevels"), 2) << h.name;
+    EXPECT_FALSE(showing(w, "/SampleScene/UI/Overlay/Failed")) << h.name;
+    EXPECT_EQ(w.prefs().getInt("Cashscore"), level.coins) << h.name;
+    EXPECT_EQ(w.prefs().getInt("Unlocklevels"), level.level + 1) << h.name;
     EXPECT_FALSE(need(w, kBrake).getComponent<Button>()->held) << h.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hands, LevelOne, ::testing::Values(0, 1, 2), [](const auto& info) {
-    return std::string(hands()[static_cast<size_t>(info.param)].name);
-});
+INSTANTIATE_TEST_SUITE_P(Hands, Career,
+                         ::testing::Combine(::testing::Range(0, 7), ::testing::Values(0, 1, 2)),
+                         [](const auto& info) {
+                             return "L" + std::to_string(careerLevels()[static_cast<size_t>(std::get<0>(info.param))].level) +
+                                    "_" + hands()[static_cast<size_t>(std::get<1>(info.param))].name;
+                         });
 
 class FrontEnd : public PlayTest, public ::testing::WithParamInterface<int> {};
 

@@ -317,15 +317,11 @@ def level13():
         box("TowpathOff", (-60, 0.35, 350), (80, 0.1, 2), "Road"),
         # Standing at the station, the driver may get out; he, his camera and his
         # controls appear with the exit goal, and he walks into it.
-        zone("Station", "StopReveal", (-18, 2.5, 480), (8, 6, 80), fields={"reveal": L + "/UI/GetOut"}),
+        zone("Station", "StopReveal", (-18, 2.5, 480), (8, 6, 80), fields={"reveal": S + "/UI/HUD/GetOut"}),
         goal("Exit", "Thirdcollider", (-13, 3, 472), active=False, children=[
             driver(13, (0, 0, 8), 180, third=L + "/Exit", input_on=True, cam_parent=L + "/Exit/WalkCamera"),
             walk_camera("WalkCamera", L + "/Exit/Driver"),
             walk_pad()]),
-        {"name": "UI", "components": [comp("Canvas", sortOrder=1), full()], "children": [
-            button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
-                   onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
-                            call("thirdcollideron")])]},
     ])
 
 
@@ -438,6 +434,9 @@ def hud():
             "components": [full(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
                                         backwordbtn="Reverse")],
             "children": [
+                # The orbit camera's drag area lies behind every control, so the panel
+                # still works while the player looks around.
+                {"name": "OrbitTouch", "active": False, "components": [full(), comp("DragArea")]},
                 {"name": "SpeedSlider", "components": [rect((1, 0.5), (-120, 0), (90, 600)),
                     comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
                          onValueChanged=[call("SliderSpeedbtnfunc")])]},
@@ -473,7 +472,11 @@ def hud():
                      label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
                      label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
                 label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
-                {"name": "OrbitTouch", "active": False, "components": [full(), comp("DragArea")]},
+                # A walking-driver finish: shown by the level's station zone once the
+                # train stands there; it goes with the panel when the driver gets out.
+                button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
+                       onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
+                                call("thirdcollideron")]),
             ]}
 
 

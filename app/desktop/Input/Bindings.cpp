@@ -156,6 +156,11 @@ std::string KeyRouter::keyName(SDL_Keycode key) {
     return name;
 }
 
+void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
+    widgets_ = widgets;
+    if (focus_ && focused() < 0) focus_ = nullptr;
+}
+
 int KeyRouter::focused() const {
     if (!widgets_ || !focus_) return -1;
     // A focused button that a panel has since covered is out of the keys' reach.

@@ -61,7 +61,9 @@ std::vector<int> focusOrder(const std::vector<UiWidget>& widgets);
 /// action, so the release goes to the very button that was pressed.
 class KeyRouter {
 public:
-    void setWidgets(const std::vector<UiWidget>* widgets) { widgets_ = widgets; }
+    /// The widgets on screen now. A focused button that has left the screen (or
+    /// that a panel now covers) loses the focus: Tab starts again from the top.
+    void setWidgets(const std::vector<UiWidget>* widgets);
     /// A key (by SDL keycode) or pad button changed; `name` goes to the Input
     /// service. Returns true when some binding used it.
     bool key(SDL_Keycode key, bool down, bool repeat, Input* input);
