@@ -38,7 +38,18 @@ struct Png {
         const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
         return Vec3{p[0], p[1], p[2]} / 255.f;
     }
+    /// How many pixels of the area (every `step`-th in each direction) pass `test`.
+    template <class Test>
+    int count(Rect area, Test test, int step = 1) const {
+        int n = 0;
+        for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.h); y += step)
+            for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.w); x += step)
+                if (test(at(x, y))) ++n;
+        return n;
+    }
 };
+
+bool isWhite(Vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 
 Png load(const std::string& path) {
     Png img;
@@ -103,43 +114,22 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     EXPECT_GT(low.r, top.r);
 
     // The box covers the middle; its checker shows both of its colours.
-    int yellow = 0, blue = 0;
-    for (int y = 260; y < 400; y += 2) {
-        for (int x = 560; x < 720; x += 2) {
-            Vec3 c = img.at(x, y);
-            if (c.r > 0.45f && c.g > 0.35f && c.b < c.r * 0.6f) ++yellow;
-            if (c.b > c.r + 0.1f && c.r < 0.3f) ++blue;
-        }
-    }
-    EXPECT_GT(yellow, 300);
-    EXPECT_GT(blue, 300);
+    const Rect middle{560.f, 260.f, 160.f, 140.f};
+    EXPECT_GT(img.count(middle, [](Vec3 c) { return c.r > 0.45f && c.g > 0.35f && c.b < c.r * 0.6f; }, 2), 300);
+    EXPECT_GT(img.count(middle, [](Vec3 c) { return c.b > c.r + 0.1f && c.r < 0.3f; }, 2), 300);
 
     // The button where its UiRect says, red, with white letters in its middle.
     Rect r = scene.goObject->getComponent<UiRect>()->screenRect(1280.f, 720.f);
     Vec3 face = img.at(static_cast<int>(r.x + 25), static_cast<int>(r.y + r.h / 2));
     EXPECT_GT(face.r, 0.7f);
     EXPECT_LT(face.g, 0.3f);
-    int white = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y) {
-        for (int x = static_cast<int>(r.x + r.w * 0.3f); x < static_cast<int>(r.x + r.w * 0.7f); ++x) {
-            Vec3 c = img.at(x, y);
-            if (c.r > 0.85f && c.g > 0.85f && c.b > 0.85f) ++white;
-        }
-    }
-    EXPECT_GT(white, 150);
+    EXPECT_GT(img.count({r.x + r.w * 0.3f, r.y, r.w * 0.4f, r.h}, isWhite), 150);
     // Outside the button's middle there are no letters.
     Vec3 beside = img.at(static_cast<int>(r.x + r.w * 0.1f), static_cast<int>(r.y + r.h / 2));
     EXPECT_LT(beside.g, 0.5f);
 
     // The busy indicator spins in the lower right corner (below the brake button).
-    int dots = 0;
-    for (int y = 622; y < 700; ++y) {
-        for (int x = 1165; x < 1255; ++x) {
-            Vec3 c = img.at(x, y);
-            if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f) ++dots;
-        }
-    }
-    EXPECT_GT(dots, 30);
+    EXPECT_GT(img.count({1165.f, 622.f, 90.f, 78.f}, [](Vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }), 30);
     std::filesystem::remove_all(dir);
 }
 
@@ -291,14 +281,7 @@ TEST_F(WindowTest, AnInterstitialCoversTheGameWithItsCountdown) {
     // The seconds left, in white, where the close button will be.
     const Rect x = shown.layout().close;
     EXPECT_FALSE(shown.layout().closeShown);
-    int white = 0;
-    for (int y = static_cast<int>(x.y); y < static_cast<int>(x.y + x.h); ++y) {
-        for (int px = static_cast<int>(x.x); px < static_cast<int>(x.x + x.w); ++px) {
-            Vec3 c = img.at(px, y);
-            if (c.r > 0.85f && c.g > 0.85f && c.b > 0.85f) ++white;
-        }
-    }
-    EXPECT_GT(white, 40);
+    EXPECT_GT(img.count(x, isWhite), 40);
     std::filesystem::remove_all(dir);
 }
 

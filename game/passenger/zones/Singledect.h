@@ -2,22 +2,16 @@
 // A crash zone: the locomotive that enters it shows its crash effect, is frozen
 // where it stands and the level fails. It stays armed for every entry.
 
-#include "engine/core/World.h"
+#include "game/passenger/zones/LocomotiveZone.h"
 
 namespace game {
 
-class Trainmanagers;
-
-class Singledect : public ih::Component {
+class Singledect : public LocomotiveZone {
 public:
     static void reflect(ih::TypeBuilder<Singledect>& t) { t.looksUpTag("Locomotive"); }
 
 protected:
-    void onCreate() override;
     void onTriggerEnter(ih::Collider& other) override;
-
-private:
-    ih::Ref<Trainmanagers> Tm;
 };
 
 }  // namespace game
