@@ -119,33 +119,40 @@ void main() {
 }
 )";
 
+// The sky: the view ray of a pixel is a linear function of its screen position
+// (before normalising), so the vertex stage works it out once per corner and
+// the fragment only normalises, grades and adds the sun, with no powers but one
+// square root: a full-screen pass that a software rasterizer can afford.
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz - uEye * far.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     float up = dir.y;
-    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.6))
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up))
                        : mix(uHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
     float s = max(dot(dir, uSunDir), 0.0);
-    c += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+    float s4 = s * s;
+    s4 *= s4;
+    float glow = s4 * s4 * s4;  // s to the 12th
+    c += uSunColor * (smoothstep(0.9975, 0.9995, s) * 1.5 + glow * 0.18);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -478,6 +485,7 @@ void GlScene::drawSky() {
     glUseProgram(skyProgram_);
     glm::mat4 inv = glm::inverse(viewProj_);
     glUniformMatrix4fv(loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    uniform(skyProgram_, "uEye", view_.eye);
     uniform(skyProgram_, "uZenith", view_.skyZenith);
     uniform(skyProgram_, "uHorizon", view_.skyHorizon);
     uniform(skyProgram_, "uGround", view_.ground);
