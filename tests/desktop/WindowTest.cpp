@@ -69,6 +69,18 @@ protected:
         Log::setEcho(false);
     }
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ih_window_" + std::to_string(getpid()));
+
+    /// Plays `frames` frames in the window and returns the last one as saved
+    /// in `dir`/`name` (an empty picture when the run failed).
+    Png shoot(World& world, const std::string& name, int frames) {
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / name).string();
+        DesktopOptions o;
+        o.screenshotPath = path;
+        o.frames = frames;
+        EXPECT_EQ(runDesktop(world, o), 0);
+        return load(path);
+    }
 };
 
 SDL_Event finger(Uint32 type, SDL_FingerID id, Vec2 screen, float w = 1280.f, float h = 720.f) {
@@ -97,13 +109,7 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     auto busy = std::make_shared<BusyIndicator>();
     busy->start();
     world.setService<BusyIndicator>(busy);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "shot.png").string();
-    DesktopOptions o;
-    o.screenshotPath = path;
-    o.frames = 3;
-    ASSERT_EQ(runDesktop(world, o), 0);
-    Png img = load(path);
+    Png img = shoot(world, "shot.png", 3);
     ASSERT_EQ(img.w, 1280);
     ASSERT_EQ(img.h, 720);
 
@@ -192,19 +198,13 @@ TEST_F(WindowTest, TheGameSetsTheResolutionAndFocusPausesIt) {
     TestScene scene(world);
     auto device = std::make_shared<HeadlessDevice>();
     world.setService<Device>(device);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "small.png").string();
     scene.recorder->everyFrame = [&](int64_t frame) {
         if (frame == 2) device->setResolution(1024, 576, false);
     };
     auto& script = scene.recorder->script;
     script[4] = {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)};
     script[6] = {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)};
-    DesktopOptions o;
-    o.screenshotPath = path;
-    o.frames = 12;
-    ASSERT_EQ(runDesktop(world, o), 0);
-    Png img = load(path);
+    Png img = shoot(world, "small.png", 12);
     EXPECT_EQ(img.w, 1024);
     EXPECT_EQ(img.h, 576);
     EXPECT_EQ(device->screenWidth(), 1024);
@@ -259,13 +259,7 @@ TEST_F(WindowTest, AnInterstitialCoversTheGameWithItsCountdown) {
     ShownInterstitial shown(world, 30);
     ASSERT_TRUE(shown.ad);
     shown.show();
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "ad.png").string();
-    DesktopOptions o;
-    o.screenshotPath = path;
-    o.frames = 3;
-    ASSERT_EQ(runDesktop(world, o), 0);
-    Png img = load(path);
+    Png img = shoot(world, "ad.png", 3);
     ASSERT_EQ(img.w, 1280);
 
     // The creative's ground where the sky and the box were, halfway down its darkening.
