@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DragArea.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyBinding.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
@@ -20,6 +21,7 @@ void registerUiTypes() {
     Registry::add<Slider>("Slider");
     Registry::add<Image>("Image");
     Registry::add<DragArea>("DragArea");
+    Registry::add<KeyBinding>("KeyBinding");
 }
 
 }  // namespace ih

@@ -1,0 +1,14 @@
+#include "engine/ui/KeyBinding.h"
+
+namespace ih {
+
+void KeyBinding::reflect(TypeBuilder<KeyBinding>& t) {
+    t.field("keys", &KeyBinding::keys);
+    t.field("padButtons", &KeyBinding::padButtons);
+    t.field("decreaseKeys", &KeyBinding::decreaseKeys);
+    t.field("decreasePadButtons", &KeyBinding::decreasePadButtons);
+    t.field("padTriggers", &KeyBinding::padTriggers);
+    t.field("hold", &KeyBinding::hold);
+}
+
+}  // namespace ih
