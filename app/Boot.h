@@ -1,72 +1,30 @@
 #pragma once
-// Start-up of the `ironhorse` program: its command line, and a world wired the
-// way the game starts (types registered, preferences store, device, scene
-// sources, the game's services, the first scene).
+// Start-up of the `ironhorse` program: a world wired the way the game starts
+// (types registered, preferences store, device and platform services, scene
+// files, the game, the first scene). The command line is app/StartOptions.h.
 //
 // Order: registerAllTypes(), then App::start(): store, device and input
-// services, scene files, the game, the built-in and placeholder scenes, then
-// the first scene (--scene, or build index 0) loads before any frame runs.
+// services, scene files, the game (its build order), the built-in scenes, the
+// --level start, then the first scene (--scene, or build index 0) loads before
+// any frame runs.
 
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "app/StartOptions.h"
 
 namespace ih {
 
 class World;
-
-struct StartOptions {
-    bool help = false;
-    bool headless = false;
-    bool strict = false;
-    /// --validate [SCENE...]: check scene files and exit (no scene names: all).
-    bool validate = false;
-    std::vector<std::string> validateScenes;
-
-    std::optional<std::filesystem::path> prefsFile;  // default: FilePrefs::defaultPath()
-    std::optional<std::filesystem::path> script;     // default: standard input
-    std::optional<std::filesystem::path> assetsDir;  // default: findAssetsDir()
-    std::string scene;                               // empty: build index 0
-
-    // The device as the first scene finds it; unset ones keep the device's own.
-    std::optional<int> memoryMB;
-    std::optional<std::pair<int, int>> screen;
-    std::optional<bool> android;
-    std::optional<bool> network;
-
-    /// --level N: the level a gameplay scene starts with when launched directly.
-    std::optional<int> level;
-
-    // The window only.
-    std::optional<std::filesystem::path> screenshot;
-    std::optional<int> frames;
-    std::optional<double> seconds;
-    bool stats = false;
-    bool fullscreen = false;
-
-    /// The options this process started with (game code reads `level` here).
-    static const StartOptions& current();
-    static void setCurrent(StartOptions options);
-};
-
-/// Parses the arguments after the program name; nullopt with `error` set on a
-/// bad command line.
-std::optional<StartOptions> parseStartOptions(std::span<const std::string> args,
-                                              std::string& error);
-/// The --help text.
-std::string usage();
 
 /// The nearest folder with an "assets/scenes" folder inside, looking upward
 /// from `executable`'s folder and then from `workingDir`; empty when none.
 std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
                                     const std::filesystem::path& workingDir);
 
-/// Registers every component type of every layer in this build (once).
+/// Registers every component type of every layer (once).
 void registerAllTypes();
 
 /// One run of the game: the world and what start-up gave it.
@@ -79,7 +37,8 @@ class App {
     App& operator=(const App&) = delete;
 
     /// Wires the world and loads the first scene; false with `error` when it
-    /// cannot (an unknown --scene, a scene that fails to build).
+    /// cannot (an unknown --scene, a --level the scene does not have, a
+    /// build-order scene without its file, a scene that fails to build).
     bool start(std::string& error);
     World& world() { return *world_; }
     const StartOptions& options() const { return options_; }
@@ -89,9 +48,8 @@ class App {
 
   private:
     void installDevice();
+    bool installScenes(std::string& error);
     bool showErrorScreen(const std::string& scene);
-    void chooseLevel(int level);
-    void installScenes();
 
     StartOptions options_;
     std::filesystem::path executable_;
@@ -105,7 +63,7 @@ class App {
 int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err);
 
 /// `ironhorse --validate`: the scene validator's exit status (0 clean, 1
-/// findings, 2 when this build has no validator).
+/// findings, 2 without an assets folder).
 int runValidate(const StartOptions& options, const std::filesystem::path& executable,
                 std::ostream& out, std::ostream& err);
 

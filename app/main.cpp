@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
-#ifdef IRONHORSE_HAS_DESKTOP
+#if IRONHORSE_DESKTOP
 #include "app/desktop/Desktop.h"
 #endif
 
@@ -24,7 +24,7 @@ std::filesystem::path executablePath(const char* argv0) {
 }
 
 int runWindow(ih::App& app) {
-#ifdef IRONHORSE_HAS_DESKTOP
+#if IRONHORSE_DESKTOP  // the one optional part of the program
     std::string error;
     if (!app.start(error)) {
         std::cerr << "ironhorse: " << error << '\n';

@@ -1,5 +1,6 @@
 #include "app/console/Console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -7,26 +8,16 @@
 #include <ostream>
 #include <variant>
 
-#include "app/console/Features.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-
-#if IH_CONSOLE_UI
+#include "engine/services/Device.h"
+#include "engine/services/ads/NetworkStatus.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Slider.h"
-#endif
-#if IH_CONSOLE_DEVICE
-#include "engine/services/Device.h"
-#endif
-#if IH_CONSOLE_AUDIO
-#include "engine/audio/AudioListener.h"
-#endif
-#if IH_CONSOLE_NETWORK
-#include "engine/services/ads/NetworkStatus.h"
-#endif
 
 namespace ih::console {
 
@@ -223,36 +214,101 @@ int Console::run(std::istream& in, std::ostream& out, bool strict) {
     return 0;
 }
 
-Json Console::execute(CommandLine& line) {
-    std::string command = line.need("command");
-    return dispatch(command, line);
+std::span<const Console::Command> Console::commands() {
+    // The one list of commands. docs/console.md's summary is made from it (a
+    // test fails when they differ); its sections say more about each.
+    static const Command table[] = {
+        // Scenes and time
+        {"scene", "NAME|#INDEX", "loads a scene by name or build index and runs that frame",
+         &Console::sceneCommand},
+        {"frames", "N", "runs N frames", &Console::framesCommand},
+        {"seconds", "S", "runs frames until S seconds of unscaled time have passed",
+         &Console::secondsCommand},
+        {"dt", "S", "sets the length of the frames to come", &Console::dtCommand},
+        {"time", "", "the clock, the scene and its build index, the listener volume",
+         &Console::timeCommand},
+        // Objects and components
+        {"get", "PATH [COMPONENT.FIELD[I].MEMBER]",
+         "an object's summary, or a field read through reflection", &Console::getCommand},
+        {"set", "PATH COMPONENT.FIELD JSON", "writes a field", &Console::setCommand},
+        {"move", "PATH X Y Z", "sets an object's world position", &Console::moveCommand},
+        {"find", "COMPONENT", "every object carrying the component", &Console::findCommand},
+        {"findtag", "TAG", "every object with the tag", &Console::findtagCommand},
+        {"call", "PATH COMPONENT METHOD [ARG]", "calls a registered method",
+         &Console::callCommand},
+        // Playing
+        {"click", "PATH", "the player's tap on a Button", &Console::clickCommand},
+        {"press", "PATH", "a finger goes down on a Button", &Console::pressCommand},
+        {"release", "PATH", "the finger comes up from a Button", &Console::releaseCommand},
+        {"slide", "PATH VALUE", "the player's drag of a Slider", &Console::slideCommand},
+        {"axis", "NAME VALUE", "holds a virtual axis at VALUE", &Console::axisCommand},
+        {"key", "NAME down|up", "presses or lets go of a key", &Console::keyCommand},
+        {"app", "pause|resume", "the application goes to the background or comes back",
+         &Console::appCommand},
+        // Device
+        {"device", "memory MB|screen W H|platform desktop|android|network on|off",
+         "sets what the simulated device reports", &Console::deviceCommand},
+        // Store and statics
+        {"pref", "KEY [N]", "reads or writes a stored integer", &Console::prefCommand},
+        {"prefs", "", "every stored key", &Console::prefsCommand},
+        {"static", "CLASS.FIELD [JSON]", "reads or writes a process-wide static field",
+         &Console::staticCommand},
+        // The console itself
+        {"log", "", "the log lines captured since the last log", &Console::logCommand},
+        {"assert", "COMMAND... == JSON", "runs COMMAND and compares its answer with JSON",
+         &Console::assertCommand},
+        {"help", "", "every command and how it is written", &Console::helpCommand},
+        {"quit", "", "ends the run", &Console::quitCommand},
+    };
+    return table;
 }
 
-Json Console::dispatch(const std::string& c, CommandLine& line) {
-    if (c == "scene") return sceneCommand(line);
-    if (c == "frames") return framesCommand(line);
-    if (c == "seconds") return secondsCommand(line);
-    if (c == "dt") return dtCommand(line);
-    if (c == "click" || c == "press" || c == "release") return buttonCommand(c, line);
-    if (c == "slide") return slideCommand(line);
-    if (c == "call") return callCommand(line);
-    if (c == "get") return getCommand(line);
-    if (c == "set") return setCommand(line);
-    if (c == "move") return moveCommand(line);
-    if (c == "find") return findCommand(line);
-    if (c == "findtag") return findtagCommand(line);
-    if (c == "pref") return prefCommand(line);
-    if (c == "prefs") return prefsCommand(line);
-    if (c == "static") return staticCommand(line);
-    if (c == "time") return timeCommand(line);
-    if (c == "log") return logCommand(line);
-    if (c == "app") return appCommand(line);
-    if (c == "axis") return axisCommand(line);
-    if (c == "key") return keyCommand(line);
-    if (c == "device") return deviceCommand(line);
-    if (c == "quit") return quitCommand(line);
-    if (c == "assert") return assertCommand(line);
-    throw CommandError("unknown command '" + c + "'");
+Json Console::execute(CommandLine& line) {
+    std::string command = line.need("command");
+    for (const Command& c : commands())
+        if (c.name == command) return (this->*c.run)(line);
+    throw CommandError("unknown command '" + command + "'");
+}
+
+namespace {
+
+std::string written(const Console::Command& c) {
+    std::string text(c.name);
+    if (!c.usage.empty()) text += " " + std::string(c.usage);
+    return text;
+}
+
+}  // namespace
+
+std::string commandSummaryText() {
+    size_t width = 0;
+    for (const Console::Command& c : Console::commands()) width = std::max(width, written(c).size());
+    std::string out;
+    for (const Console::Command& c : Console::commands()) {
+        std::string w = written(c);
+        out += "  " + w + std::string(width - w.size() + 2, ' ') + std::string(c.does) + "\n";
+    }
+    return out;
+}
+
+std::string commandSummaryMarkdown() {
+    std::string out = "| command | does |\n| --- | --- |\n";
+    for (const Console::Command& c : Console::commands()) {
+        std::string w;
+        for (char ch : written(c)) {
+            if (ch == '|') w += '\\';
+            w += ch;
+        }
+        out += "| `" + w + "` | " + std::string(c.does) + " |\n";
+    }
+    return out;
+}
+
+Json Console::helpCommand(CommandLine& line) {
+    line.finish("help");
+    Json list = Json::array();
+    for (const Command& c : commands()) list.push_back({{"command", written(c)}, {"does", c.does}});
+    return {{"commands", list}};
 }
 
 SceneObject& Console::object(const std::string& path) const {
@@ -334,7 +390,6 @@ Json Console::buttonCommand(const std::string& command, CommandLine& line) {
     std::string path = line.need("object path");
     line.finish(command);
     SceneObject& o = object(path);
-#if IH_CONSOLE_UI
     auto* button = o.getComponent<Button>();
     if (!button) throw CommandError(o.path() + " has no component Button");
     if (command == "release") {
@@ -352,10 +407,6 @@ Json Console::buttonCommand(const std::string& command, CommandLine& line) {
     if (!(command == "click" ? button->click() : button->press()))
         throw CommandError(command + " refused by " + o.path());
     return kOk;
-#else
-    (void)o;
-    throw CommandError(command + ": this build has no UI layer");
-#endif
 }
 
 Json Console::slideCommand(CommandLine& line) {
@@ -363,7 +414,6 @@ Json Console::slideCommand(CommandLine& line) {
     double v = parseNumber(line.need("slider value"), "slider value");
     line.finish("slide");
     SceneObject& o = object(path);
-#if IH_CONSOLE_UI
     auto* slider = o.getComponent<Slider>();
     if (!slider) throw CommandError(o.path() + " has no component Slider");
     // As the player's drag: refused where a finger could not move it.
@@ -375,11 +425,6 @@ Json Console::slideCommand(CommandLine& line) {
         throw CommandError("slide refused: the Slider of " + o.path() + " is disabled");
     }
     return kOk;
-#else
-    (void)o;
-    (void)v;
-    throw CommandError("slide: this build has no UI layer");
-#endif
 }
 
 // --- reflection -------------------------------------------------------------------------------
@@ -609,9 +654,7 @@ Json Console::timeCommand(CommandLine& line) {
     line.finish("time");
     const Time& t = world_.time();
     Json volume = nullptr;
-#if IH_CONSOLE_AUDIO
     volume = AudioListener::volume();
-#endif
     int index = world_.scenes().currentIndex();
     return {{"timeScale", t.timeScale},
             {"time", t.time},
@@ -643,35 +686,24 @@ Json Console::axisCommand(CommandLine& line) {
     std::string name = line.need("axis name");
     double v = parseNumber(line.need("axis value"), "axis value");
     line.finish("axis");
-#if IH_CONSOLE_UI
     auto* input = world_.findService<Input>();
     if (!input) throw CommandError("axis: no input service in this world");
     input->setAxis(name, static_cast<float>(v));
     return kOk;
-#else
-    (void)v;
-    throw CommandError("axis: this build has no UI layer");
-#endif
 }
 
 Json Console::keyCommand(CommandLine& line) {
     std::string name = line.need("key name");
     bool down = onOff(line.need("down or up"), "down", "up", "key");
     line.finish("key");
-#if IH_CONSOLE_UI
     auto* input = world_.findService<Input>();
     if (!input) throw CommandError("key: no input service in this world");
     input->setKey(name, down);
     return kOk;
-#else
-    (void)down;
-    throw CommandError("key: this build has no UI layer");
-#endif
 }
 
 Json Console::deviceCommand(CommandLine& line) {
     std::string what = line.need("device setting");
-#if IH_CONSOLE_DEVICE
     auto* device = dynamic_cast<HeadlessDevice*>(world_.findService<Device>());
     if (!device) throw CommandError("device: this world's device cannot be set from the console");
     if (what == "memory") {
@@ -694,19 +726,13 @@ Json Console::deviceCommand(CommandLine& line) {
         bool on = onOff(line.need("network state"), "on", "off", "network");
         line.finish("device network");
         device->setNetwork(on);
-#if IH_CONSOLE_NETWORK
         // The platform services ask their own reachability; both tell the same.
         if (auto* net = world_.findService<SimulatedNetwork>()) net->setReachable(on);
-#endif
     } else {
         throw CommandError("unknown device setting '" + what +
                            "' (memory, screen, platform, network)");
     }
     return kOk;
-#else
-    line.rest();
-    throw CommandError("device " + what + ": this build has no device service");
-#endif
 }
 
 Json Console::quitCommand(CommandLine& line) {

@@ -5,10 +5,16 @@
 //
 // Commands run between frames. Those that run frames (scene, frames, seconds)
 // call World::frame with the console's frame time (dt, 1/60 s unless set).
+//
+// Every command is one row of Console::commands() (Console.cpp): its name, how
+// it is written, what it does, and its handler. The dispatch, `help`, the
+// program's --help and the summary table of docs/console.md all come from it
+// (tests/app checks the page against it).
 
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +33,16 @@ using Json = nlohmann::ordered_json;
 
 class Console {
   public:
+    using Handler = Json (Console::*)(CommandLine&);
+    struct Command {
+        std::string_view name;
+        std::string_view usage;  // the words after the name, as --help shows them
+        std::string_view does;   // one line
+        Handler run;
+    };
+    /// Every command, in the order docs/console.md lists them.
+    static std::span<const Command> commands();
+
     explicit Console(World& world);
 
     /// The answer to one line: {"ok": true}, a query's JSON, or {"error": "..."};
@@ -43,12 +59,14 @@ class Console {
 
   private:
     Json execute(CommandLine& line);
-    Json dispatch(const std::string& command, CommandLine& line);
 
     Json sceneCommand(CommandLine& line);
     Json framesCommand(CommandLine& line);
     Json secondsCommand(CommandLine& line);
     Json dtCommand(CommandLine& line);
+    Json clickCommand(CommandLine& line) { return buttonCommand("click", line); }
+    Json pressCommand(CommandLine& line) { return buttonCommand("press", line); }
+    Json releaseCommand(CommandLine& line) { return buttonCommand("release", line); }
     Json buttonCommand(const std::string& command, CommandLine& line);
     Json slideCommand(CommandLine& line);
     Json callCommand(CommandLine& line);
@@ -68,6 +86,7 @@ class Console {
     Json deviceCommand(CommandLine& line);
     Json quitCommand(CommandLine& line);
     Json assertCommand(CommandLine& line);
+    Json helpCommand(CommandLine& line);
 
     SceneObject& object(const std::string& path) const;
     Component& component(SceneObject& object, const std::string& typeName) const;
@@ -77,6 +96,11 @@ class Console {
     float dt_ = 1.f / 60.f;
     bool quit_ = false;
 };
+
+/// The commands for --help: one "  NAME USAGE  does" line each.
+std::string commandSummaryText();
+/// The summary table of docs/console.md, between its markers, as Markdown.
+std::string commandSummaryMarkdown();
 
 /// Whether a console answer matches what an `assert` expects: objects match
 /// when every expected key matches (extra keys are fine), arrays element by

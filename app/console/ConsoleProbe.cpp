@@ -1,18 +1,12 @@
 #include "app/console/ConsoleProbe.h"
 
-#include "app/console/Features.h"
 #include "engine/core/Log.h"
-
-#if IH_CONSOLE_UI
+#include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
-#endif
-#if IH_CONSOLE_DEVICE
-#include "engine/services/Device.h"
-#endif
 
 namespace ih::console {
 
@@ -39,20 +33,16 @@ void ConsoleProbe::onStart() {
 
 void ConsoleProbe::onUpdate() {
     ++ticks_;
-#if IH_CONSOLE_UI
     if (auto* input = world().findService<Input>()) {
         horizontal_ = input->axis("Horizontal");
         jump_ = input->key("Jump");
     }
-#endif
-#if IH_CONSOLE_DEVICE
     if (auto* device = world().findService<Device>()) {
         memoryMB_ = device->memoryMB();
         screenWidth_ = device->screenWidth();
         platform_ = platformName(device->platform());
         network_ = device->networkReachable();
     }
-#endif
 }
 
 void ConsoleProbe::reflect(TypeBuilder<ConsoleProbe>& t) {
@@ -94,8 +84,8 @@ void buildConsoleTest(World& world) {
     SceneObject& root = world.createObject("ConsoleTest");
     root.setTag("Probe");
     auto& probe = root.addComponent<ConsoleProbe>();
-    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"SampleScene", 1},
-                            ProbeLevel{"Secondscene", 2}};
+    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"NearScene", 1},
+                            ProbeLevel{"FarScene", 2}};
     SceneObject& target = world.createObject("Target", &root);
     target.setLocalPosition({1.f, 2.f, 3.f});
     probe.target = &target;
@@ -109,7 +99,6 @@ void buildConsoleTest(World& world) {
     SceneObject& hidden = world.createObject("Hidden", &canvas);
     hidden.setTag("Probe");
     SceneObject& secret = world.createObject("Secret", &hidden);
-#if IH_CONSOLE_UI
     auto bind = [&](const char* method, const char* kind = "none") {
         UiBinding b;
         b.target = &root;
@@ -129,9 +118,6 @@ void buildConsoleTest(World& world) {
     swatch.addComponent<Image>().color = Color{1.f, 0.f, 0.f, 1.f};
     hidden.addComponent<Slider>().value = 0.5f;
     secret.addComponent<Button>().onClick.items().push_back(bind("Bump"));
-#else
-    (void)title, (void)go, (void)locked, (void)volume, (void)swatch, (void)secret;
-#endif
     hidden.setActive(false);
 }
 

@@ -2,14 +2,6 @@
 
 namespace ih {
 
-const std::vector<std::string>& Scenes::defaultBuildOrder() {
-    static const std::vector<std::string> order = {"Boot",       "MainMenu",   "SampleScene",
-                                                   "Secondscene", "Thirdscene", "TrainRacescene"};
-    return order;
-}
-
-Scenes::Scenes() : order_(defaultBuildOrder()) {}
-
 std::string Scenes::nameAt(int index) const {
     if (index < 0 || index >= static_cast<int>(order_.size())) return {};
     return order_[static_cast<size_t>(index)];

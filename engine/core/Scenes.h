@@ -25,11 +25,7 @@ public:
 
 class Scenes {
 public:
-    /// The game's build order: 0 boot, 1 "MainMenu", 2 "SampleScene",
-    /// 3 "Secondscene", 4 "Thirdscene", 5 "TrainRacescene".
-    static const std::vector<std::string>& defaultBuildOrder();
-
-    Scenes();
+    /// The scenes by build index, as the game sets them (empty until then).
     void setBuildOrder(std::vector<std::string> names) { order_ = std::move(names); }
     const std::vector<std::string>& buildOrder() const { return order_; }
     /// The name at a build index, or empty when out of range.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if IH_KITS_WITH_UI
 #include "engine/ui/Input.h"
-#endif
 
 namespace ih {
 
@@ -30,9 +28,7 @@ SettableAxes& SettableAxes::install(World& world) {
 }
 
 float readAxis(World& world, std::string_view name) {
-#if IH_KITS_WITH_UI
     if (const Input* input = world.findService<Input>()) return input->axis(name);
-#endif
     if (const AxisReader* reader = world.findService<AxisReader>()) return reader->axis(name);
     return 0.f;
 }

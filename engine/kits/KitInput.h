@@ -1,10 +1,10 @@
 #pragma once
 // Where the kits read their virtual axes ("Horizontal", "Vertical", "Mouse X", ...).
 //
-// readAxis() asks the world's ih::Input (engine/ui) when the UI layer is built
-// in and installed; otherwise an AxisReader service, if the world has one;
-// otherwise the axis reads 0. Builds without the UI layer, and tests, install a
-// SettableAxes as the AxisReader.
+// readAxis() asks the world's ih::Input (engine/ui) when it has one installed;
+// otherwise an AxisReader service, if the world has one; otherwise the axis
+// reads 0. Tests that need no input service install a SettableAxes as the
+// AxisReader.
 
 #include <map>
 #include <string>

@@ -1,13 +1,11 @@
 #include "engine/kits/KitTypes.h"
 
+#include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/ThirdPersonWalker.h"
+#include "engine/kits/VehicleCamera.h"
 #include "engine/kits/WalkerCamera.h"
 #include "engine/kits/WalkerInput.h"
-#if IH_KITS_WITH_PHYSICS
-#include "engine/kits/DrivableVehicle.h"
-#include "engine/kits/VehicleCamera.h"
-#endif
 
 namespace ih {
 
@@ -16,10 +14,8 @@ void registerKitTypes() {
     Registry::add<WalkerInput>("WalkerInput");
     Registry::add<ThirdPersonWalker>("ThirdPersonWalker");
     Registry::add<WalkerCamera>("WalkerCamera");
-#if IH_KITS_WITH_PHYSICS
     Registry::add<DrivableVehicle>("DrivableVehicle");
     Registry::add<VehicleCamera>("VehicleCamera");
-#endif
 }
 
 }  // namespace ih

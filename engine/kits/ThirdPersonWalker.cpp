@@ -2,13 +2,8 @@
 
 #include "engine/kits/KitInput.h"
 #include "engine/kits/WalkerInput.h"
-
-#if IH_KITS_WITH_PHYSICS
 #include "engine/physics/Rigidbody.h"
-#endif
-#if IH_KITS_WITH_RENDER
 #include "engine/render/Animator.h"
-#endif
 
 namespace ih {
 
@@ -49,13 +44,11 @@ void ThirdPersonWalker::onUpdate() {
     }
 
     bool byBody = false;
-#if IH_KITS_WITH_PHYSICS
     if (Rigidbody* body = getComponent<Rigidbody>(); body && !body->isKinematic) {
         byBody = true;
         const Vec3 v = dir * walkSpeed;
         body->velocity = Vec3(v.x, body->velocity.y, v.z);
     }
-#endif
     if (!byBody && moving) self.setPosition(self.position() + dir * walkSpeed * dt);
     setWalking(moving);
 }
@@ -64,17 +57,13 @@ void ThirdPersonWalker::onDisable() { setWalking(false); }
 
 void ThirdPersonWalker::setWalking(bool on) {
     walking_ = on;
-#if IH_KITS_WITH_RENDER
     // The model's animator may sit on a child; look it up once, again if it goes.
     if (!animator_) animator_ = object().getComponentInChildren<Animator>(true);
     if (auto* animator = static_cast<Animator*>(animator_.get())) animator->setBool(walkParameter, on);
-#endif
 }
 
 void ThirdPersonWalker::jump() {
-#if IH_KITS_WITH_PHYSICS
     if (Rigidbody* body = getComponent<Rigidbody>(); body && !body->isKinematic) body->velocity.y = jumpSpeed;
-#endif
 }
 
 void ThirdPersonWalker::reflect(TypeBuilder<ThirdPersonWalker>& t) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "game/Game.h"
 #include "tests/app/ConsoleTestScene.h"
 
 namespace ih::test {
@@ -96,28 +97,41 @@ TEST(StartOptions, RefusesBadCommandLines) {
     }
 }
 
-TEST(Boot, StartsInSceneZeroWithTheWholeBuildOrderLoadable) {
+TEST(Boot, StartsInSceneZeroOfTheGamesBuildOrder) {
     ConsoleSession s("");
-    EXPECT_EQ(s.world().scenes().current(), "Boot");
-    for (const auto& name : Scenes::defaultBuildOrder())
+    EXPECT_EQ(s.world().scenes().buildOrder(), game::sceneBuildOrder());
+    EXPECT_EQ(s.world().scenes().current(), game::sceneBuildOrder().at(0));
+    for (const auto& name : game::sceneBuildOrder())
         EXPECT_TRUE(s.world().scenes().exists(name)) << name;
     EXPECT_TRUE(s.world().scenes().exists("ConsoleTest"));
 }
 
-TEST(Boot, PlaceholderScenesHoldARootNamedAfterThem) {
-    // An assets folder without scene files: every build-order scene still loads.
-    auto dir = freshTempDir("placeholder");
+TEST(Boot, EveryBuildOrderSceneHasItsFile) {
+    const auto scenes = std::filesystem::path(IH_SOURCE_DIR) / "assets" / "scenes";
+    for (const auto& name : game::sceneBuildOrder())
+        EXPECT_TRUE(std::filesystem::is_regular_file(scenes / (name + ".json"))) << name;
+}
+
+TEST(Boot, ABuildOrderSceneWithoutItsFileRefusesToStart) {
+    // Every scene but the last one copied: the run names the one that is missing.
+    auto dir = freshTempDir("missing");
+    const auto& order = game::sceneBuildOrder();
     std::filesystem::create_directories(dir / "assets" / "scenes");
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        std::filesystem::copy_file(
+            std::filesystem::path(IH_SOURCE_DIR) / "assets" / "scenes" / (order[i] + ".json"),
+            dir / "assets" / "scenes" / (order[i] + ".json"));
     StartOptions o;
     o.headless = true;
     o.prefsFile = dir / "prefs.json";
     o.assetsDir = dir / "assets";
-    o.scene = "SampleScene";
+    o.scene = "ConsoleTest";
     App app(o, {});
     std::string error;
-    ASSERT_TRUE(app.start(error)) << error;
-    EXPECT_NE(app.world().findPath("/SampleScene"), nullptr);
-    EXPECT_EQ(app.world().roots().size(), 1u);
+    EXPECT_FALSE(app.start(error));
+    EXPECT_NE(error.find("scene '" + order.back() + "' of the build order has no file"),
+              std::string::npos)
+        << error;
     std::filesystem::remove_all(dir);
 }
 
@@ -134,19 +148,54 @@ TEST(Boot, UnknownSceneRefusesToStart) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Boot, LevelIsKeptForTheGame) {
-    auto dir = freshTempDir("boot");
-    StartOptions o;
-    o.headless = true;
-    o.prefsFile = dir / "prefs.json";
-    o.level = 4;
-    App app(o, {});
-    EXPECT_EQ(StartOptions::current().level, 4);
-    std::filesystem::remove_all(dir);
+// --level N prepares the scene's level as the menu would have before the scene
+// loads: the career's selection statics, or the stored level of the traffic and
+// race modes; a level the scene does not have stops the start.
+TEST(Boot, LevelStartsTheSceneAtThatLevelOrRefuses) {
+    struct Case {
+        const char* scene;
+        int level;
+        const char* error;  // empty: starts
+        const char* check;  // a console line and what it answers
+        const char* answer;
+    } cases[] = {
+        {"SampleScene", 4, "", "static Menu.Levelnumberspass", "4"},
+        {"SampleScene", 4, "", "static Menu.Levelnumbersunlock", "4"},
+        {"Secondscene", 15, "", "static Menu.Levelnumberspass", "15"},
+        {"Thirdscene", 13, "", "pref currentlevel", "13"},
+        {"TrainRacescene", 0, "", "pref currentlevel", "0"},
+        {"SampleScene", 0, "--level 0 is outside SampleScene's levels 1..15", "", ""},
+        {"Secondscene", 16, "--level 16 is outside Secondscene's levels 1..15", "", ""},
+        {"Thirdscene", 14, "--level 14 is outside Thirdscene's levels 0..13", "", ""},
+        {"TrainRacescene", 11, "--level 11 is outside TrainRacescene's levels 0..10", "", ""},
+        {"MainMenu", 1, "--level: scene 'MainMenu' has no levels", "", ""},
+        {"ConsoleTest", 1, "--level: scene 'ConsoleTest' has no levels", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.level));
+        auto dir = freshTempDir("level");
+        StartOptions o;
+        o.headless = true;
+        o.prefsFile = dir / "prefs.json";
+        o.scene = c.scene;
+        o.level = c.level;
+        App app(o, {});
+        std::string error;
+        const bool started = app.start(error);
+        if (*c.error) {
+            EXPECT_FALSE(started);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(started) << error;
+            EXPECT_EQ(app.world().scenes().current(), c.scene);
+            console::Console console(app.world());
+            EXPECT_EQ(console.answer(c.check)->at("value").dump(), c.answer);
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Boot, DeviceOptionsHoldBeforeTheFirstScene) {
-    if (!IH_CONSOLE_DEVICE) GTEST_SKIP() << "no device service in this build";
     auto dir = freshTempDir("boot");
     StartOptions o;
     o.headless = true;

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/console/ConsoleProbe.h"
-#include "app/console/Features.h"
 #include "engine/core/FilePrefs.h"
 #include "tests/app/ConsoleTestScene.h"
 
@@ -20,8 +21,6 @@ struct Case {
         before;  // lines run first; each must not fail unless it starts with '!'
     const char* line;
     const char* expected;  // console::matches semantics: objects by subset, "error" by substring
-    bool needsUi = false;
-    bool needsDevice = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -32,8 +31,6 @@ class ConsoleCommands : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConsoleCommands, Answers) {
     const Case& c = GetParam();
-    if (c.needsUi && !IH_CONSOLE_UI) GTEST_SKIP() << "no UI layer in this build";
-    if (c.needsDevice && !IH_CONSOLE_DEVICE) GTEST_SKIP() << "no device service in this build";
     ConsoleSession s;
     for (std::string line : c.before) {
         bool mayFail = line[0] == '!';
@@ -64,7 +61,7 @@ const Case kCases[] = {
     // fields
     {"GetField", {}, "get /ConsoleTest ConsoleProbe.numbers", R"j({"value":[1,2,3]})j"},
     {"GetReference", {}, "get /ConsoleTest ConsoleProbe.target", R"j({"value":"/ConsoleTest/Target"})j"},
-    {"GetRecord", {}, "get /ConsoleTest ConsoleProbe.levels[1]", R"j({"value":{"Scenename":"SampleScene","levelno":1}})j"},
+    {"GetRecord", {}, "get /ConsoleTest ConsoleProbe.levels[1]", R"j({"value":{"Scenename":"NearScene","levelno":1}})j"},
     {"GetRecordMember", {}, "get /ConsoleTest ConsoleProbe.levels[2].levelno", R"j({"value":2})j"},
     {"GetIndexOutside", {}, "get /ConsoleTest ConsoleProbe.levels[5]", R"j({"error":"index 5 outside ConsoleProbe.levels (3 elements)"})j"},
     {"GetState", {"frames 3"}, "get /ConsoleTest ConsoleProbe._ticks", R"j({"value":3})j"},
@@ -98,7 +95,7 @@ const Case kCases[] = {
     {"CallFault", {}, "call /ConsoleTest ConsoleProbe Boom", R"j({"error":"ConsoleProbe.Boom on /ConsoleTest failed: boom on purpose"})j"},
     // look-ups
     {"FindComponent", {}, "find ConsoleProbe", R"j({"paths":["/ConsoleTest"]})j"},
-    {"FindIncludesHidden", {}, "find Button", R"j({"paths":["/Canvas/Go","/Canvas/Locked","/Canvas/Hidden/Secret"]})j", true},
+    {"FindIncludesHidden", {}, "find Button", R"j({"paths":["/Canvas/Go","/Canvas/Locked","/Canvas/Hidden/Secret"]})j"},
     {"FindUnknown", {}, "find Nope", R"j({"error":"unknown component Nope"})j"},
     {"FindTag", {}, "findtag Probe", R"j({"paths":["/ConsoleTest","/Canvas/Hidden"]})j"},
     {"FindTagNone", {}, "findtag Nothing", R"j({"paths":[]})j"},
@@ -136,29 +133,29 @@ const Case kCases[] = {
     {"SceneUnknown", {}, "scene Nowhere", R"j({"error":"unknown scene 'Nowhere'"})j"},
     {"SceneIndexOutside", {}, "scene #9", R"j({"error":"no scene at build index 9 (the build has 6)"})j"},
     // widgets
-    {"Label", {}, "get /Canvas/Title Label.text", R"j({"value":"Console test"})j", true},
-    {"Image", {}, "get /Canvas/Swatch Image.color", R"j({"value":[1,0,0,1]})j", true},
-    {"Click", {"click /Canvas/Go"}, "get /ConsoleTest ConsoleProbe.count", R"j({"value":1})j", true},
-    {"PressRelease", {"press /Canvas/Go"}, "release /Canvas/Go", R"j({"ok":true})j", true},
-    {"ReleaseNotHeld", {}, "release /Canvas/Go", R"j({"error":"release refused: /Canvas/Go is not held"})j", true},
-    {"ReleaseAfterHidden", {"press /Canvas/Go", "set /Canvas/Go Button.interactable false"}, "release /Canvas/Go", R"j({"ok":true})j", true},
-    {"SlideNotice", {"slide /Canvas/Volume 0.25"}, "get /ConsoleTest ConsoleProbe.level", R"j({"value":0.25})j", true},
-    {"ClickNotInteractable", {}, "click /Canvas/Locked", R"j({"error":"click refused: /Canvas/Locked is not interactable"})j", true},
-    {"PressInactive", {}, "press /Canvas/Hidden/Secret", R"j({"error":"press refused: /Canvas/Hidden/Secret is inactive in hierarchy"})j", true},
-    {"ClickNoButton", {}, "click /ConsoleTest", R"j({"error":"/ConsoleTest has no component Button"})j", true},
-    {"Slide", {"slide /Canvas/Volume 0.75"}, "get /Canvas/Volume Slider.value", R"j({"value":0.75})j", true},
-    {"SlideInactive", {}, "slide /Canvas/Hidden 0.5", R"j({"error":"slide refused: /Canvas/Hidden is inactive in hierarchy"})j", true},
-    {"Axis", {"axis Horizontal 0.5", "frames 1"}, "get /ConsoleTest ConsoleProbe._horizontal", R"j({"value":0.5})j", true},
-    {"KeyDown", {"key Jump down", "frames 1"}, "get /ConsoleTest ConsoleProbe._jump", R"j({"value":true})j", true},
-    {"KeyUp", {"key Jump down", "key Jump up", "frames 1"}, "get /ConsoleTest ConsoleProbe._jump", R"j({"value":false})j", true},
+    {"Label", {}, "get /Canvas/Title Label.text", R"j({"value":"Console test"})j"},
+    {"Image", {}, "get /Canvas/Swatch Image.color", R"j({"value":[1,0,0,1]})j"},
+    {"Click", {"click /Canvas/Go"}, "get /ConsoleTest ConsoleProbe.count", R"j({"value":1})j"},
+    {"PressRelease", {"press /Canvas/Go"}, "release /Canvas/Go", R"j({"ok":true})j"},
+    {"ReleaseNotHeld", {}, "release /Canvas/Go", R"j({"error":"release refused: /Canvas/Go is not held"})j"},
+    {"ReleaseAfterHidden", {"press /Canvas/Go", "set /Canvas/Go Button.interactable false"}, "release /Canvas/Go", R"j({"ok":true})j"},
+    {"SlideNotice", {"slide /Canvas/Volume 0.25"}, "get /ConsoleTest ConsoleProbe.level", R"j({"value":0.25})j"},
+    {"ClickNotInteractable", {}, "click /Canvas/Locked", R"j({"error":"click refused: /Canvas/Locked is not interactable"})j"},
+    {"PressInactive", {}, "press /Canvas/Hidden/Secret", R"j({"error":"press refused: /Canvas/Hidden/Secret is inactive in hierarchy"})j"},
+    {"ClickNoButton", {}, "click /ConsoleTest", R"j({"error":"/ConsoleTest has no component Button"})j"},
+    {"Slide", {"slide /Canvas/Volume 0.75"}, "get /Canvas/Volume Slider.value", R"j({"value":0.75})j"},
+    {"SlideInactive", {}, "slide /Canvas/Hidden 0.5", R"j({"error":"slide refused: /Canvas/Hidden is inactive in hierarchy"})j"},
+    {"Axis", {"axis Horizontal 0.5", "frames 1"}, "get /ConsoleTest ConsoleProbe._horizontal", R"j({"value":0.5})j"},
+    {"KeyDown", {"key Jump down", "frames 1"}, "get /ConsoleTest ConsoleProbe._jump", R"j({"value":true})j"},
+    {"KeyUp", {"key Jump down", "key Jump up", "frames 1"}, "get /ConsoleTest ConsoleProbe._jump", R"j({"value":false})j"},
     {"KeyBad", {}, "key Jump sideways", R"j({"error":"key must be down or up"})j"},
     // device
-    {"DeviceMemory", {"device memory 512", "frames 1"}, "get /ConsoleTest ConsoleProbe._memoryMB", R"j({"value":512})j", false, true},
-    {"DeviceScreen", {"device screen 800 600", "frames 1"}, "get /ConsoleTest ConsoleProbe._screenWidth", R"j({"value":800})j", false, true},
-    {"DevicePlatform", {"device platform android", "frames 1"}, "get /ConsoleTest ConsoleProbe._platform", R"j({"value":"android"})j", false, true},
-    {"DeviceNetwork", {"device network off", "frames 1"}, "get /ConsoleTest ConsoleProbe._network", R"j({"value":false})j", false, true},
-    {"DeviceBadMemory", {}, "device memory -1", R"j({"error":"memory must be a positive number of MB"})j", false, true},
-    {"DeviceUnknown", {}, "device battery 5", R"j({"error":"unknown device setting 'battery'"})j", false, true},
+    {"DeviceMemory", {"device memory 512", "frames 1"}, "get /ConsoleTest ConsoleProbe._memoryMB", R"j({"value":512})j"},
+    {"DeviceScreen", {"device screen 800 600", "frames 1"}, "get /ConsoleTest ConsoleProbe._screenWidth", R"j({"value":800})j"},
+    {"DevicePlatform", {"device platform android", "frames 1"}, "get /ConsoleTest ConsoleProbe._platform", R"j({"value":"android"})j"},
+    {"DeviceNetwork", {"device network off", "frames 1"}, "get /ConsoleTest ConsoleProbe._network", R"j({"value":false})j"},
+    {"DeviceBadMemory", {}, "device memory -1", R"j({"error":"memory must be a positive number of MB"})j"},
+    {"DeviceUnknown", {}, "device battery 5", R"j({"error":"unknown device setting 'battery'"})j"},
     // the console itself
     {"Quit", {}, "quit", R"j({"ok":true})j"},
     {"UnknownCommand", {}, "bogus 1 2", R"j({"error":"unknown command 'bogus'"})j"},
@@ -242,6 +239,56 @@ TEST(Console, EveryAnswerIsOneLine) {
         EXPECT_FALSE(Json::parse(line, nullptr, false).is_discarded()) << line;
     }
     EXPECT_EQ(n, 5);
+}
+
+// --- the command table ------------------------------------------------------------------
+
+TEST(ConsoleTable, NamesEveryCommandOnceAndDispatchesToIt) {
+    std::set<std::string_view> seen;
+    for (const console::Console::Command& c : console::Console::commands()) {
+        EXPECT_TRUE(seen.insert(c.name).second) << "twice: " << c.name;
+        EXPECT_FALSE(c.does.empty()) << c.name;
+        EXPECT_NE(c.run, nullptr) << c.name;
+        // Every name reaches a handler: whatever the handler makes of no
+        // arguments, it is not the unknown-command answer.
+        ConsoleSession s;
+        Json a = s.ask(std::string(c.name));
+        EXPECT_FALSE(a.is_object() && a.contains("error") &&
+                     a["error"].get<std::string>().rfind("unknown command", 0) == 0)
+            << c.name << " -> " << a.dump();
+    }
+}
+
+TEST(ConsoleTable, HelpAndTheProgramsHelpListEveryCommand) {
+    ConsoleSession s;
+    Json help = s.ask("help");
+    ASSERT_TRUE(help.contains("commands")) << help.dump();
+    const auto commands = console::Console::commands();
+    ASSERT_EQ(help["commands"].size(), commands.size());
+    const std::string text = usage();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const std::string name(commands[i].name);
+        const std::string written = help["commands"][i]["command"].get<std::string>();
+        EXPECT_EQ(written.substr(0, written.find(' ')), name);
+        EXPECT_NE(text.find("\n  " + written + "  "), std::string::npos) << written;
+    }
+}
+
+// docs/console.md's summary is the table's, word for word: a command added,
+// renamed or redescribed in Console.cpp fails here until the page says the same.
+TEST(ConsoleTable, DocsSummaryMatchesTheTable) {
+    std::ifstream file(std::filesystem::path(IH_SOURCE_DIR) / "docs" / "console.md");
+    ASSERT_TRUE(file) << "docs/console.md";
+    std::stringstream page;
+    page << file.rdbuf();
+    const std::string text = page.str();
+    const std::string begin = "<!-- commands: begin -->\n", end = "<!-- commands: end -->";
+    const size_t a = text.find(begin), b = text.find(end);
+    ASSERT_NE(a, std::string::npos) << "docs/console.md has no " << begin;
+    ASSERT_NE(b, std::string::npos) << "docs/console.md has no " << end;
+    EXPECT_EQ(text.substr(a + begin.size(), b - a - begin.size()), console::commandSummaryMarkdown())
+        << "docs/console.md's summary differs from Console::commands(); the table is:\n"
+        << console::commandSummaryMarkdown();
 }
 
 }  // namespace

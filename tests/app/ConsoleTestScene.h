@@ -11,7 +11,6 @@
 
 #include "app/Boot.h"
 #include "app/console/Console.h"
-#include "app/console/Features.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"

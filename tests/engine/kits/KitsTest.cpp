@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/KitInput.h"
 #include "engine/kits/KitTypes.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/ThirdPersonWalker.h"
+#include "engine/kits/VehicleCamera.h"
 #include "engine/kits/WalkerCamera.h"
 #include "engine/kits/WalkerInput.h"
-#if IH_KITS_WITH_PHYSICS
-#include "engine/kits/DrivableVehicle.h"
-#include "engine/kits/VehicleCamera.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#endif
-#if IH_KITS_WITH_RENDER
 #include "engine/render/Animator.h"
 #include "engine/render/RenderTypes.h"
-#endif
-#if IH_KITS_WITH_UI
 #include "engine/ui/Input.h"
-#endif
 
 using namespace ih;
 
@@ -35,12 +29,8 @@ class Kits : public ::testing::Test {
 protected:
     void SetUp() override {
         registerKitTypes();
-#if IH_KITS_WITH_RENDER
         registerRenderTypes();
-#endif
-#if IH_KITS_WITH_PHYSICS
         registerPhysicsTypes();
-#endif
         Log::setEcho(false);
         axes = &SettableAxes::install(w);
     }
@@ -129,9 +119,7 @@ TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
         body.addComponent<WalkerInput>();
         auto& walker = body.addComponent<ThirdPersonWalker>();
         walker.camera = &camera;
-#if IH_KITS_WITH_RENDER
         auto& animator = body.addComponent<Animator>();
-#endif
         axes->setAxis("Horizontal", c.h);
         axes->setAxis("Vertical", c.v);
         run(1.f);
@@ -141,9 +129,7 @@ TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
         if (moves) {
             EXPECT_NEAR(yawOf(body.forward()), yawOf(c.moved), 0.5f);
         }
-#if IH_KITS_WITH_RENDER
         EXPECT_EQ(animator.getBool("Walk"), moves);
-#endif
         w.destroy(body);
         w.destroy(camera);
         w.frame(0.f);
@@ -198,16 +184,13 @@ TEST(KitInput, AnglesTakeTheShortWayRound) {
     EXPECT_NEAR(moveTowardsAngle(10, 350, 30), -10, 1e-4f);
 }
 
-#if IH_KITS_WITH_UI
 TEST_F(Kits, AxesComeFromTheInputServiceWhenItIsInstalled) {
     Input& input = Input::install(w);
     input.setAxis("Vertical", 0.5f);
     axes->setAxis("Vertical", -1.f);
     EXPECT_FLOAT_EQ(readAxis(w, "Vertical"), 0.5f);
 }
-#endif
 
-#if IH_KITS_WITH_PHYSICS
 class Vehicle : public Kits {
 protected:
     DrivableVehicle& car(const char* name = "Car") {
@@ -282,6 +265,5 @@ TEST_F(Vehicle, CameraFollowsWhicheverControllerItIsGiven) {
     run(1.f);
     expectNear(cam.object().position(), {43, 3, 0});
 }
-#endif
 
 }  // namespace
