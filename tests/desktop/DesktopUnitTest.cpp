@@ -20,6 +20,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
+#include "engine/ui/KeyBinding.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -214,10 +215,31 @@ TEST_F(Sound, SourcesPlayThroughTheMixer) {
 
 // --- pointer and key routing ------------------------------------------------------------
 
+KeyBinding& keysFor(SceneObject& o, std::vector<std::string> keys, std::vector<std::string> pads = {}) {
+    auto& b = o.addComponent<KeyBinding>();
+    b.keys.items() = std::move(keys);
+    b.padButtons.items() = std::move(pads);
+    return b;
+}
+
+// The test scene's widgets with the keys a scene file gives them: the brake
+// holds on Space and A, the slider rises on Up / Page Up / D-pad up, falls on
+// Down / Page Down / D-pad down, and takes the triggers.
+struct BoundScene : TestScene {
+    explicit BoundScene(World& world) : TestScene(world) {
+        keysFor(*brakeObject, {"Space"}, {"a"}).hold = true;
+        auto& s = keysFor(*sliderObject, {"Up", "PageUp"}, {"dpup"});
+        s.decreaseKeys.items() = {"Down", "Page Down"};
+        s.decreasePadButtons.items() = {"dpdown"};
+        s.padTriggers = true;
+        keysFor(*goObject, {"G"}, {"x"});
+    }
+};
+
 class Routing : public ::testing::Test {
 protected:
     World world;
-    TestScene scene{world};
+    BoundScene scene{world};
     PointerRouter pointer;
     KeyRouter keys;
     Input& input = Input::install(world);
@@ -292,15 +314,15 @@ TEST_F(Routing, LiftingAfterTheButtonVanishedStillReleasesIt) {
     EXPECT_EQ(scene.recorder->clicks, 0);
 }
 
-TEST_F(Routing, BindingsFindTheirWidgetsByMethodNameAndAxis) {
-    // The brake is found by the method its press calls, not by its name.
+TEST_F(Routing, KeysWorkTheWidgetsTheirSceneBindsThemTo) {
+    // Found by the KeyBinding on the widget, whatever the object is called.
     scene.brakeObject->setName("SomethingElse");
     refresh();
-    const Binding* brake = nullptr;
-    for (const Binding& b : bindingTable())
-        if (b.action == "brake") brake = &b;
-    ASSERT_TRUE(brake);
-    EXPECT_EQ(findBindingTarget(pointer.widgets(), *brake), findWidget(pointer.widgets(), scene.brakeObject));
+    EXPECT_EQ(keys.target(keyControl(SDLK_SPACE)).widget, findWidget(pointer.widgets(), scene.brakeObject));
+    EXPECT_EQ(keys.target(keyControl(SDLK_SPACE)).action, KeyAction::Hold);
+    EXPECT_EQ(keys.target(keyControl(SDLK_g)).action, KeyAction::Click);
+    EXPECT_EQ(keys.target(keyControl(SDLK_PAGEDOWN)).action, KeyAction::Decrease);
+    EXPECT_EQ(keys.target(keyControl(SDLK_h)).widget, -1);
 
     keys.key(SDLK_SPACE, true, false, &input);
     EXPECT_TRUE(scene.brake->held);
@@ -308,21 +330,109 @@ TEST_F(Routing, BindingsFindTheirWidgetsByMethodNameAndAxis) {
     keys.key(SDLK_SPACE, false, false, &input);
     EXPECT_EQ(scene.recorder->presses, 1);
     EXPECT_EQ(scene.recorder->releases, 1);
+    EXPECT_EQ(scene.recorder->clicks, 0);  // a held key is a hold, not a tap
     EXPECT_TRUE(input.keyDown("space"));
 
-    // Crane keys hold the axis buttons of their axis and sign.
-    auto& left = world.createObject("CraneLeft", world.findPath("/Canvas"));
+    keys.key(SDLK_g, true, false, &input);  // a click button's key taps it
+    keys.key(SDLK_g, false, false, &input);
+    EXPECT_FALSE(scene.go->held);
+
+    // Pad buttons work the same way.
+    keys.pad(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(scene.brake->held);
+    keys.pad(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(scene.recorder->releases, 2);
+    keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    keys.update(0.75f, &input);
+    EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
+    keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    keys.key(SDLK_DOWN, true, false, &input);
+    keys.update(0.3f, &input);
+    keys.key(SDLK_DOWN, false, false, &input);
+    keys.update(0.3f, &input);
+    EXPECT_NEAR(scene.slider->value, 30.f, 0.01f);
+    // The triggers: right raises, left lowers, by how far they are pulled.
+    keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.5f, &input);
+    keys.update(0.6f, &input);
+    EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
+    keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.f, &input);
+    keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.f, &input);
+    keys.update(0.15f, &input);
+    EXPECT_NEAR(scene.slider->value, 40.f, 0.01f);
+    keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.f, &input);
+
+    // An axis button always holds while its key is down.
+    auto& left = world.createObject("ArrowLeft", world.findPath("/Canvas"));
     place(left, {100.f, 600.f}, {150.f, 150.f});
     auto& ab = left.addComponent<AxisButton>();
     ab.axisName = "Horizontal";
     ab.axisValue = -1.f;
+    keysFor(left, {"A"});
     refresh();
     keys.key(SDLK_a, true, false, &input);
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), -1.f);
-    keys.key(SDLK_d, true, false, &input);  // no right-hand button on screen
+    keys.key(SDLK_d, true, false, &input);  // no widget takes D
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), -1.f);
     keys.key(SDLK_a, false, false, &input);
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
+}
+
+TEST_F(Routing, TheFrontMostUsableWidgetTakesASharedKey) {
+    // A pause-panel button drawn over the brake claims Space as well.
+    auto& front = world.createObject("Front", world.findPath("/Canvas"));
+    place(front, {1000.f, 600.f}, {200.f, 200.f});
+    auto& button = front.addComponent<Button>();
+    button.onClick.push_back(bind(*world.findPath("/Recorder"), "clicked"));
+    keysFor(front, {"Space"});
+    refresh();
+    keys.key(SDLK_SPACE, true, false, &input);
+    keys.key(SDLK_SPACE, false, false, &input);
+    EXPECT_EQ(scene.recorder->clicks, 1);
+    EXPECT_EQ(scene.recorder->presses, 0);
+    // Once it takes no input, the one behind it gets the key again.
+    button.interactable = false;
+    refresh();
+    keys.key(SDLK_SPACE, true, false, &input);
+    EXPECT_TRUE(scene.brake->held);
+    // The release goes to the button the press reached, even if the front one
+    // came back in between.
+    button.interactable = true;
+    refresh();
+    keys.key(SDLK_SPACE, false, false, &input);
+    EXPECT_FALSE(scene.brake->held);
+    EXPECT_EQ(scene.recorder->clicks, 1);
+}
+
+TEST_F(Routing, NamesSdlDoesNotKnowAreLoggedOncePerObject) {
+    EXPECT_EQ(keyFromName("Page Up"), SDLK_PAGEUP);
+    EXPECT_EQ(keyFromName("Left Shift"), SDLK_LSHIFT);
+    EXPECT_EQ(keyFromName("Nokey"), SDLK_UNKNOWN);
+    auto& odd = world.createObject("Odd", world.findPath("/Canvas"));
+    place(odd, {1000.f, 600.f}, {200.f, 200.f});
+    odd.addComponent<Button>();
+    keysFor(odd, {"Nokey", "Space"}, {"zz"});
+    Log::clear();
+    refresh();
+    refresh();
+    std::vector<std::string> warnings;
+    for (const LogLine& l : Log::take())
+        if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("/Canvas/Odd"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"Nokey\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("gamepad button \"zz\""), std::string::npos) << warnings[1];
+}
+
+TEST_F(Routing, SticksAreThePlatformsAxes) {
+    keys.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.8f, &input);
+    keys.padAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.5f, &input);  // pushed up
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.8f);
+    EXPECT_FLOAT_EQ(input.axis("Vertical"), 0.5f);
+    keys.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0.05f, &input);  // at rest
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0.f);
+    keys.padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 1.f, &input);
+    keys.update(0.5f, &input);
+    EXPECT_FLOAT_EQ(input.axis("Mouse X"), 3.f);
 }
 
 // A full-screen panel in front of the HUD (an instruction card, say) keeps the

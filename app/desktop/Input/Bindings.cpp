@@ -4,83 +4,17 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/Log.h"
 #include "engine/ui/AxisButton.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/KeyBinding.h"
 
 namespace ih::desktop {
 namespace {
 
-using K = BindingKind;
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The one table of controls. docs/controls.md lists the same.
-const std::vector<Binding> kBindings = {
-    {"speed_up", K::Slide, {SDLK_UP, SDLK_PAGEUP}, {SDL_CONTROLLER_BUTTON_DPAD_UP},
-     {"SliderSpeedbtnfunc", "TrainSpeedControl"}, {}, {"maxSpeedSlider", "SpeedSlider", "Slider"}, {}, 1.f},
-    {"speed_down", K::Slide, {SDLK_DOWN, SDLK_PAGEDOWN}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN},
-     {"SliderSpeedbtnfunc", "TrainSpeedControl"}, {}, {"maxSpeedSlider", "SpeedSlider", "Slider"}, {}, -1.f},
-    {"brake", K::Hold, {SDLK_SPACE}, {SDL_CONTROLLER_BUTTON_A}, {"Breakup", "BrakeBtn", "Breakdown"}, {},
-     {"Brake", "Break", "Breakbtn", "BrakeButton"}, {}, 1.f},
-    {"horn", K::Hold, {SDLK_h}, {SDL_CONTROLLER_BUTTON_B}, {"Honk", "Honkfunc"}, {}, {"Horn", "Hornbtn", "HornButton"}, {}, 1.f},
-    {"forward", K::Click, {SDLK_f}, {}, {"Forward"}, {}, {"Forwardbtn", "Forward"}, {}, 1.f},
-    {"reverse", K::Click, {SDLK_r}, {}, {"Backword"}, {}, {"backwordbtn", "Reverse"}, {}, 1.f},
-    {"direction", K::Click, {}, {SDL_CONTROLLER_BUTTON_BACK}, {"Forward", "Backword"}, {}, {}, {}, 1.f},
-    {"lamps", K::Click, {SDLK_l}, {SDL_CONTROLLER_BUTTON_X}, {"ToggleLights"}, {}, {"Lights", "Lamp", "Lightbtn"}, {}, 1.f},
-    {"camera", K::Click, {SDLK_c}, {SDL_CONTROLLER_BUTTON_Y}, {"cameraswitchnew"}, {}, {"Camera", "Camerabtn", "cameraswitch"}, {}, 1.f},
-    {"pause", K::Click, {SDLK_ESCAPE, SDLK_p}, {SDL_CONTROLLER_BUTTON_START}, {"GameplayController"},
-     {"Resume", "Resumecar", "Paused", "Pausedcar"}, {"Pause", "Pausebtn", "Resume"}, {}, 1.f},
-    {"junction_left", K::Click, {SDLK_LEFT}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"lefttraindir"}, {},
-     {"Left", "Leftbtn", "LeftButton"}, {}, 1.f},
-    {"junction_right", K::Click, {SDLK_RIGHT}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, {"Righttraindir"}, {},
-     {"Right", "Rightbtn", "RightButton"}, {}, 1.f},
-    {"boost", K::Click, {SDLK_b, SDLK_LSHIFT}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK}, {"TrainBoost"}, {}, {"Boost", "Boostbtn"}, {}, 1.f},
-    {"crane_left", K::Axis, {SDLK_a}, {}, {}, {}, {}, "Horizontal", -1.f},
-    {"crane_right", K::Axis, {SDLK_d}, {}, {}, {}, {}, "Horizontal", 1.f},
-    {"crane_forward", K::Axis, {SDLK_w}, {}, {}, {}, {}, "Vertical", 1.f},
-    {"crane_back", K::Axis, {SDLK_s}, {}, {}, {}, {}, "Vertical", -1.f},
-    {"crane_up", K::Axis, {SDLK_e}, {}, {}, {}, {}, "Vertical1", 1.f},
-    {"crane_down", K::Axis, {SDLK_q}, {}, {}, {}, {}, "Vertical1", -1.f},
-    {"menu_next", K::Focus, {SDLK_TAB}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, {}, {}, {}, {}, 1.f},
-    {"menu_previous", K::Focus, {}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {}, {}, {}, {}, -1.f},
-    {"menu_select", K::Activate, {SDLK_RETURN, SDLK_KP_ENTER}, {SDL_CONTROLLER_BUTTON_GUIDE}, {}, {}, {}, {}, 1.f},
-};
-
-// The text of a string field named "binding" on any component of the object.
-bool hasBindingName(const SceneObject& o, std::string_view action) {
-    for (const auto& c : o.components()) {
-        if (c->destroyed()) continue;
-        const FieldInfo* f = c->type().field("binding");
-        if (!f || !f->get) continue;
-        Json v = f->get(*c, o.world().writeContext());
-        if (v.is_string() && sameText(v.get<std::string>(), action)) return true;
-    }
-    return false;
-}
-
-// How well a list of UI bindings matches: the index of the first wanted method
-// (with a wanted command when commands are given) it calls, or -1.
-int methodRank(const Array<UiBinding>& list, const Binding& b) {
-    int best = -1;
-    for (const UiBinding& u : list) {
-        for (size_t m = 0; m < b.methods.size(); ++m) {
-            if (u.method != b.methods[m]) continue;
-            int rank = static_cast<int>(m);
-            if (!b.commands.empty()) {
-                auto it = std::find(b.commands.begin(), b.commands.end(), u.argument.stringValue);
-                if (it == b.commands.end()) continue;
-                rank = static_cast<int>(it - b.commands.begin());
-            }
-            if (best < 0 || rank < best) best = rank;
-        }
-    }
-    return best;
-}
+// Sticks and triggers below this deflection are at rest.
+constexpr float kStickDead = 0.15f;
+constexpr float kTriggerDead = 0.1f;
 
 // A control a key may work: one that takes input and that no panel in front
 // of it covers (a held button stays usable, so its release always arrives).
@@ -91,63 +25,82 @@ bool usable(const std::vector<UiWidget>& widgets, size_t i) {
     return takes && reachable(widgets, i);
 }
 
+const KeyBinding* bindingOf(const UiWidget& w) {
+    if (!w.button && !w.slider) return nullptr;
+    const KeyBinding* b = w.object->getComponent<KeyBinding>();
+    return b && b->enabled() && !b->destroyed() ? b : nullptr;
+}
+
 }  // namespace
 
-const std::vector<Binding>& bindingTable() { return kBindings; }
+SDL_Keycode keyFromName(const std::string& name) {
+    SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key != SDLK_UNKNOWN || name.find(' ') == std::string::npos) return key;
+    // "Page Up" as a person writes it; SDL's own name is "PageUp".
+    std::string joined;
+    for (char c : name)
+        if (c != ' ') joined += c;
+    return SDL_GetKeyFromName(joined.c_str());
+}
 
-int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& b) {
-    // 1. An explicit "binding" field.
-    for (size_t i = 0; i < widgets.size(); ++i) {
-        if (hasBindingName(*widgets[i].object, b.action) && usable(widgets, i)) return static_cast<int>(i);
+Control KeyRouter::keyOf(const std::string& name) const {
+    auto [it, fresh] = keyNames_.try_emplace(name, 0);
+    if (fresh) it->second = keyControl(keyFromName(name));
+    return it->second;
+}
+
+Control KeyRouter::padOf(const std::string& name) const {
+    auto [it, fresh] = padNames_.try_emplace(name, 0);
+    if (fresh) {
+        SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+        if (b != SDL_CONTROLLER_BUTTON_INVALID) it->second = padControl(b);
     }
-    // 2. Bound methods (and commands): the best rank wins, the front-most on a tie.
-    int best = -1, bestRank = 1 << 20;
-    for (size_t i = widgets.size(); i-- > 0;) {
-        const UiWidget& w = widgets[i];
-        if (b.methods.empty()) continue;
-        int rank = -1;
-        if (w.button) {
-            for (const Array<UiBinding>* list : {&w.button->onPress, &w.button->onClick}) {
-                int r = methodRank(*list, b);
-                if (r >= 0 && (rank < 0 || r < rank)) rank = r;
-            }
-        } else if (w.slider && b.kind == BindingKind::Slide) {
-            rank = methodRank(w.slider->onValueChanged, b);
-        }
-        if (rank >= 0 && rank < bestRank && usable(widgets, i)) {
-            best = static_cast<int>(i);
-            bestRank = rank;
-        }
+    return it->second;
+}
+
+bool KeyRouter::lists(const KeyBinding& binding, bool decrease, Control c) const {
+    if (c == 0) return false;
+    if (c > 0) {
+        for (const std::string& name : decrease ? binding.decreaseKeys : binding.keys)
+            if (keyOf(name) == c) return true;
+    } else {
+        for (const std::string& name : decrease ? binding.decreasePadButtons : binding.padButtons)
+            if (padOf(name) == c) return true;
     }
-    if (best >= 0) return best;
-    // 3. Axis buttons.
-    if (!b.axis.empty()) {
-        for (size_t i = widgets.size(); i-- > 0;) {
-            auto* ab = dynamic_cast<AxisButton*>(widgets[i].button);
-            if (ab && usable(widgets, i) && sameText(ab->axisName, b.axis) && ab->axisValue * b.sign > 0.f)
-                return static_cast<int>(i);
+    return false;
+}
+
+void KeyRouter::checkNames(const SceneObject& object, const KeyBinding& binding) {
+    auto report = [&](const std::string& name, const char* what) {
+        if (!reported_.insert(object.path() + ": " + name).second) return;
+        logWarning("desktop: the KeyBinding of {} names {} \"{}\", which SDL does not know",
+                   object.path(), what, name);
+    };
+    for (const auto* keys : {&binding.keys, &binding.decreaseKeys})
+        for (const std::string& name : *keys)
+            if (keyOf(name) == 0) report(name, "the key");
+    for (const auto* pads : {&binding.padButtons, &binding.decreasePadButtons})
+        for (const std::string& name : *pads)
+            if (padOf(name) == 0) report(name, "the gamepad button");
+}
+
+KeyTarget KeyRouter::target(Control c) const {
+    if (!widgets_) return {};
+    // Back to front: the first usable widget from the front that claims it.
+    for (size_t i = widgets_->size(); i-- > 0;) {
+        const UiWidget& w = (*widgets_)[i];
+        const KeyBinding* b = bindingOf(w);
+        if (!b || !usable(*widgets_, i)) continue;
+        KeyAction action = KeyAction::None;
+        if (w.slider && !w.button) {
+            if (lists(*b, false, c)) action = KeyAction::Increase;
+            else if (lists(*b, true, c)) action = KeyAction::Decrease;
+        } else if (w.button && lists(*b, false, c)) {
+            action = b->hold || dynamic_cast<AxisButton*>(w.button) ? KeyAction::Hold : KeyAction::Click;
         }
+        if (action != KeyAction::None) return {static_cast<int>(i), action};
     }
-    // 4. Well-known object names.
-    for (std::string_view name : b.names) {
-        for (size_t i = widgets.size(); i-- > 0;) {
-            const UiWidget& w = widgets[i];
-            bool kindFits = b.kind == BindingKind::Slide ? w.slider != nullptr : w.button != nullptr;
-            if (kindFits && sameText(w.object->name(), name) && usable(widgets, i)) return static_cast<int>(i);
-        }
-    }
-    // 5. A slide with no marked slider takes the one interactable slider on screen.
-    if (b.kind == BindingKind::Slide) {
-        int only = -1;
-        for (size_t i = 0; i < widgets.size(); ++i) {
-            if (widgets[i].slider && usable(widgets, i)) {
-                if (only >= 0) return -1;
-                only = static_cast<int>(i);
-            }
-        }
-        return only;
-    }
-    return -1;
+    return {};
 }
 
 std::string KeyRouter::keyName(SDL_Keycode key) {
@@ -159,6 +112,9 @@ std::string KeyRouter::keyName(SDL_Keycode key) {
 void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
     widgets_ = widgets;
     if (focus_ && focused() < 0) focus_ = nullptr;
+    if (!widgets_) return;
+    for (const UiWidget& w : *widgets_)
+        if (const KeyBinding* b = bindingOf(w)) checkNames(*w.object, *b);
 }
 
 int KeyRouter::focused() const {
@@ -199,95 +155,81 @@ void KeyRouter::moveFocus(int step) {
     focus_ = (*widgets_)[static_cast<size_t>(order[static_cast<size_t>(pos)])].object;
 }
 
-void KeyRouter::trigger(const Binding& b, bool down) {
-    if (!widgets_) return;
-    switch (b.kind) {
-        case BindingKind::Hold:
-        case BindingKind::Axis: {
-            if (down) {
-                if (holds_.count(b.action) && holds_[b.action]) return;  // already held
-                int t = findBindingTarget(*widgets_, b);
-                if (t < 0) return;
-                Button* button = (*widgets_)[static_cast<size_t>(t)].button;
-                if (button && button->press()) holds_[b.action] = button;
-            } else {
-                auto it = holds_.find(b.action);
-                if (it == holds_.end()) return;
-                Ref<Button> held = it->second;
-                holds_.erase(it);
-                if (Button* button = held.get()) button->release();
-            }
-            return;
-        }
-        case BindingKind::Click: {
-            if (!down) return;
-            int t = findBindingTarget(*widgets_, b);
-            if (t < 0) return;
-            Button* button = (*widgets_)[static_cast<size_t>(t)].button;
-            // A key tap is a press and a release over the button, then the click.
-            if (button && button->press()) {
-                button->release();
-                button->click();
-            }
-            return;
-        }
-        case BindingKind::Slide:
-            if (down) {
-                ++slideHeld_[b.action];
-                slideSign_[b.action] = b.sign;
-            } else if (slideHeld_[b.action] > 0) {
-                --slideHeld_[b.action];
-            }
-            return;
-        case BindingKind::Focus:
-            if (down) moveFocus(static_cast<int>(b.sign));
-            return;
-        case BindingKind::Activate: {
-            if (!down) return;
-            int f = focused();
-            if (f < 0) return;
-            Button* button = (*widgets_)[static_cast<size_t>(f)].button;
-            if (button && button->press()) {
-                button->release();
-                button->click();
-            }
-            return;
-        }
+void KeyRouter::activateFocus() {
+    int f = focused();
+    if (f < 0) return;
+    Button* button = (*widgets_)[static_cast<size_t>(f)].button;
+    if (button && button->press()) {
+        button->release();
+        button->click();
     }
+}
+
+bool KeyRouter::control(Control c, bool down) {
+    if (!down) {
+        // The release goes to what the press reached, wherever it is now.
+        bool used = slides_.erase(c) > 0;
+        if (auto it = holds_.find(c); it != holds_.end()) {
+            Ref<Button> held = it->second;
+            holds_.erase(it);
+            if (Button* button = held.get()) button->release();
+            used = true;
+        }
+        return used;
+    }
+    if (auto it = holds_.find(c); it != holds_.end() && it->second) return true;  // already held
+    const KeyTarget t = target(c);
+    if (t.widget < 0) return false;
+    const UiWidget& w = (*widgets_)[static_cast<size_t>(t.widget)];
+    switch (t.action) {
+        case KeyAction::Click:
+            // A key tap is a press and a release over the button, then the click.
+            if (w.button->press()) {
+                w.button->release();
+                w.button->click();
+            }
+            return true;
+        case KeyAction::Hold:
+            if (w.button->press()) holds_[c] = w.button;
+            return true;
+        case KeyAction::Increase:
+        case KeyAction::Decrease:
+            slides_.insert(c);
+            return true;
+        case KeyAction::None:
+            break;
+    }
+    return false;
 }
 
 bool KeyRouter::key(SDL_Keycode key, bool down, bool repeat, Input* input) {
     if (input && !repeat) input->setKey(keyName(key), down);
     if (repeat) return false;
-    // Shift+Tab walks the menu backwards.
-    if (key == SDLK_TAB && down && (SDL_GetModState() & KMOD_SHIFT)) {
-        moveFocus(-1);
+    // The menu focus: Tab forwards, Shift+Tab backwards, Enter presses.
+    if (key == SDLK_TAB) {
+        if (down) moveFocus(SDL_GetModState() & KMOD_SHIFT ? -1 : 1);
         return true;
     }
-    bool used = false;
-    for (const Binding& b : kBindings) {
-        if (std::find(b.keys.begin(), b.keys.end(), key) == b.keys.end()) continue;
-        trigger(b, down);
-        used = true;
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        if (down) activateFocus();
+        return true;
     }
-    return used;
+    return control(keyControl(key), down);
 }
 
 bool KeyRouter::pad(SDL_GameControllerButton button, bool down) {
-    // With a menu focus, the pad's A selects instead of braking.
-    if (button == SDL_CONTROLLER_BUTTON_A && focused() >= 0) {
-        for (const Binding& b : kBindings) {
-            if (b.kind == BindingKind::Activate) trigger(b, down);
-        }
+    // The D-pad's sides walk the menu focus, Guide presses it, and so does A
+    // while a button has the focus (instead of whatever A works).
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT || button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
+        if (down) moveFocus(button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : -1);
         return true;
     }
-    bool used = false;
-    for (const Binding& b : kBindings) {
-        if (std::find(b.pads.begin(), b.pads.end(), button) == b.pads.end()) continue;
-        trigger(b, down);
-        used = true;
+    if (button == SDL_CONTROLLER_BUTTON_GUIDE ||
+        (button == SDL_CONTROLLER_BUTTON_A && focused() >= 0 && !holds_.count(padControl(button)))) {
+        if (down) activateFocus();
+        return true;
     }
-    return used;
+    return control(padControl(button), down);
 }
 
 void KeyRouter::padAxis(SDL_GameControllerAxis axis, float value, Input* input) {
@@ -300,74 +242,87 @@ void KeyRouter::padAxis(SDL_GameControllerAxis axis, float value, Input* input) 
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: triggerR_ = value; break;
         default: break;
     }
-    (void)input;
-    // The left stick and the triggers drive the crane's axis buttons like held keys.
-    auto stick = [&](std::string_view action, bool on) {
-        bool& was = stickHolds_[action];
-        if (on == was) return;
-        was = on;
-        for (const Binding& b : kBindings) {
-            if (b.action == action) trigger(b, on);
-        }
-    };
-    constexpr float dead = 0.45f;
-    stick("crane_left", stickX_ < -dead);
-    stick("crane_right", stickX_ > dead);
-    stick("crane_forward", stickY_ < -dead);
-    stick("crane_back", stickY_ > dead);
-    stick("crane_up", triggerR_ > dead && rightY_ < -dead);
-    stick("crane_down", triggerR_ > dead && rightY_ > dead);
+    if (!input) return;
+    // The left stick is the platform's movement axes (stick up is "Vertical" +).
+    auto rest = [](float v) { return std::abs(v) < kStickDead ? 0.f : v; };
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) input->setAxis("Horizontal", rest(stickX_));
+    if (axis == SDL_CONTROLLER_AXIS_LEFTY) input->setAxis("Vertical", -rest(stickY_));
 }
 
 void KeyRouter::update(float dt, Input* input) {
     if (!widgets_) return;
-    // The triggers work the speed slider like the arrow keys.
-    float padSlide = triggerR_ - triggerL_;
-    for (const Binding& b : kBindings) {
-        if (b.kind != BindingKind::Slide) continue;
-        bool keys = slideHeld_[b.action] > 0;
-        float amount = keys ? 1.f : 0.f;
-        if (b.sign > 0 && padSlide > 0.1f) amount = std::max(amount, padSlide);
-        if (b.sign < 0 && padSlide < -0.1f) amount = std::max(amount, -padSlide);
-        if (amount <= 0.f) {
-            slideCarry_.erase(b.action);
-            continue;
+    // Each slider's direction this frame: held controls at full rate, the
+    // triggers by how far they are pulled (right raises, left lowers), on the
+    // front-most usable slider that takes them.
+    std::vector<std::pair<Slider*, float>> moves;
+    auto add = [&](Slider* s, float amount) {
+        for (auto& [slider, sum] : moves)
+            if (slider == s) {
+                sum += amount;
+                return;
+            }
+        moves.emplace_back(s, amount);
+    };
+    for (Control c : slides_) {
+        const KeyTarget t = target(c);
+        if (t.widget < 0) continue;
+        Slider* s = (*widgets_)[static_cast<size_t>(t.widget)].slider;
+        if (t.action == KeyAction::Increase) add(s, 1.f);
+        if (t.action == KeyAction::Decrease) add(s, -1.f);
+    }
+    const float pull = triggerR_ - triggerL_;
+    if (std::abs(pull) > kTriggerDead) {
+        for (size_t i = widgets_->size(); i-- > 0;) {
+            const UiWidget& w = (*widgets_)[i];
+            const KeyBinding* b = bindingOf(w);
+            if (w.slider && !w.button && b && b->padTriggers && usable(*widgets_, i)) {
+                add(w.slider, pull);
+                break;
+            }
         }
-        int t = findBindingTarget(*widgets_, b);
-        if (t < 0) continue;
-        Slider& s = *(*widgets_)[static_cast<size_t>(t)].slider;
+    }
+
+    std::vector<Travel> travel;
+    for (auto [s, amount] : moves) {
+        amount = std::clamp(amount, -1.f, 1.f);
+        if (amount == 0.f) continue;
+        const float direction = amount > 0.f ? 1.f : -1.f;
+        Travel now{s, direction, 0.f};
+        bool first = true;
+        for (const Travel& t : travel_)
+            if (t.slider.get() == s && t.direction == direction) {
+                now.carry = t.carry;
+                first = false;
+            }
         // Full range in 1.5 s; whole-number sliders step once enough travel has
         // built up (and at once on the first frame, so a tap always moves them).
-        float step = (s.maxValue - s.minValue) / 1.5f * dt * amount;
-        if (s.wholeNumbers) {
-            auto [it, first] = slideCarry_.try_emplace(b.action, 0.f);
-            float& carry = it->second;
-            carry += step;
-            if (first) carry = std::max(carry, 1.f);
-            if (carry < 1.f) continue;
-            step = std::floor(carry);
-            carry -= step;
+        float step = (s->maxValue - s->minValue) / 1.5f * dt * std::abs(amount);
+        if (s->wholeNumbers) {
+            now.carry += step;
+            if (first) now.carry = std::max(now.carry, 1.f);
+            step = std::floor(now.carry);
+            now.carry -= step;
         }
-        s.slide(s.value + b.sign * step);
+        travel.push_back(now);
+        if (step > 0.f) s->slide(s->value + direction * step);
     }
-    // The right stick looks around like a drag on the camera's touch panel
-    // (unless the triggers hold it for the crane).
-    if (input && triggerR_ <= 0.45f) {
-        constexpr float dead = 0.15f;
-        if (std::abs(rightX_) > dead) input->addAxisDelta("Mouse X", rightX_ * dt * 6.f);
-        if (std::abs(rightY_) > dead) input->addAxisDelta("Mouse Y", -rightY_ * dt * 6.f);
+    travel_ = std::move(travel);
+
+    // The right stick looks around like a drag on a camera's touch panel.
+    if (input) {
+        if (std::abs(rightX_) > kStickDead) input->addAxisDelta("Mouse X", rightX_ * dt * 6.f);
+        if (std::abs(rightY_) > kStickDead) input->addAxisDelta("Mouse Y", -rightY_ * dt * 6.f);
     }
 }
 
 void KeyRouter::releaseAll() {
     auto holds = std::move(holds_);
     holds_.clear();
-    for (auto& [action, ref] : holds) {
+    for (auto& [c, ref] : holds) {
         if (Button* b = ref.get()) b->release();
     }
-    slideHeld_.clear();
-    slideCarry_.clear();
-    stickHolds_.clear();
+    slides_.clear();
+    travel_.clear();
 }
 
 }  // namespace ih::desktop

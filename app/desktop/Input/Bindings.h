@@ -1,96 +1,114 @@
 #pragma once
-// Keyboard and gamepad controls. Every binding acts through a widget on
-// screen, exactly as a finger would (Button::press/release/click,
-// Slider::slide, AxisButton holds), so the game sees one kind of input; a
-// binding whose widget is not on screen does nothing. All keys also reach the
-// Input service by name ("f9", "space", "left", ...).
+// Keyboard and gamepad controls. The scene says which keys and pad buttons work
+// a widget: an ih::KeyBinding component on the widget's object
+// (engine/ui/KeyBinding.h). Every key acts through that widget exactly as a
+// finger would (Button::press/release/click, Slider::slide, AxisButton holds),
+// so the game sees one kind of input, and a key whose widget is not on screen,
+// or that a panel covers, does nothing. When two widgets on screen claim one
+// key, the front-most that takes input gets it.
 //
-// The table (kBindings in Bindings.cpp, documented in docs/controls.md) says
-// for each action which keys and pad buttons trigger it and how its widget is
-// found: first a widget whose component has a string field "binding" equal to
-// the action, then a control whose bound methods (and text commands) match,
-// then an AxisButton on the named axis, then an object of a well-known name.
+// The front end itself knows only the platform's own controls: Tab /
+// Shift+Tab, Enter and the D-pad's left / right and Guide walk and press the
+// menu focus; the left stick is the "Horizontal" / "Vertical" axes and the
+// right stick "Mouse X" / "Mouse Y"; every key also reaches the Input service
+// by its lower-case name ("f9", "space", "left shift", ...).
 
 #include <SDL2/SDL.h>
 
-#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/desktop/Ui/UiLayout.h"
 
 namespace ih {
 class Input;
-}
+class KeyBinding;
+}  // namespace ih
 
 namespace ih::desktop {
 
-enum class BindingKind {
-    Hold,   // press() while held, release() on letting go
-    Click,  // click() on the key going down
-    Slide,  // the slider moves while held (sign: direction)
-    Axis,   // an AxisButton on `axis` whose value has the sign of `sign`
-    Focus,  // menu navigation: moves the keyboard focus (sign: direction)
-    Activate,  // clicks the focused widget
+/// A key (an SDL keycode) or a pad button, as one number.
+using Control = long long;
+inline Control keyControl(SDL_Keycode key) { return static_cast<Control>(key); }
+inline Control padControl(SDL_GameControllerButton button) { return -1 - static_cast<Control>(button); }
+
+/// The keycode for a key name as SDL spells it ("Space", "Up", "PageUp",
+/// "Left Shift"; "Page Up" is taken for "PageUp" too), or SDLK_UNKNOWN.
+SDL_Keycode keyFromName(const std::string& name);
+
+/// What a control does to the widget that takes it.
+enum class KeyAction {
+    None,
+    Click,     // a tap: press, release, click (a button's key going down)
+    Hold,      // press while down, release on letting go (hold buttons, axis buttons)
+    Increase,  // a slider rises while held
+    Decrease,  // a slider falls while held
 };
 
-struct Binding {
-    std::string_view action;
-    BindingKind kind;
-    std::vector<SDL_Keycode> keys;
-    std::vector<SDL_GameControllerButton> pads;
-    std::vector<std::string_view> methods;   // bound method names, most wanted first
-    std::vector<std::string_view> commands;  // text arguments the binding must carry (any if empty)
-    std::vector<std::string_view> names;     // object names, compared without case
-    std::string_view axis;
-    float sign = 1.f;
+/// The widget a control works among `widgets`, front-most first, and what it
+/// does there; `action` None and -1 when no usable widget claims it.
+struct KeyTarget {
+    int widget = -1;
+    KeyAction action = KeyAction::None;
 };
-
-const std::vector<Binding>& bindingTable();
-
-/// The widget `binding` acts on among `widgets`, or -1.
-int findBindingTarget(const std::vector<UiWidget>& widgets, const Binding& binding);
 
 /// The buttons Tab walks through, as indices into `widgets`: those that take
 /// input and are not covered, in reading order (top to bottom, then left to right).
 std::vector<int> focusOrder(const std::vector<UiWidget>& widgets);
 
 /// Routes keys and pad buttons to the widgets. Holds are remembered per
-/// action, so the release goes to the very button that was pressed.
+/// control, so the release goes to the very button that was pressed.
 class KeyRouter {
 public:
     /// The widgets on screen now. A focused button that has left the screen (or
     /// that a panel now covers) loses the focus: Tab starts again from the top.
+    /// A KeyBinding naming a key or button SDL does not know is logged once.
     void setWidgets(const std::vector<UiWidget>* widgets);
-    /// A key (by SDL keycode) or pad button changed; `name` goes to the Input
-    /// service. Returns true when some binding used it.
+    /// A key (by SDL keycode) or pad button changed; the key's name goes to the
+    /// Input service. Returns true when a widget or the menu focus used it.
     bool key(SDL_Keycode key, bool down, bool repeat, Input* input);
     bool pad(SDL_GameControllerButton button, bool down);
     /// A pad stick or trigger moved: -1..1 (triggers 0..1).
     void padAxis(SDL_GameControllerAxis axis, float value, Input* input);
-    /// Once per frame: held slide keys move their sliders by `dt` real seconds.
+    /// Once per frame: held slider controls and the triggers move their
+    /// sliders by `dt` real seconds; the right stick looks around.
     void update(float dt, Input* input);
     /// The keyboard's menu focus (an index into the widgets), or -1.
     int focused() const;
     void releaseAll();
 
+    /// The widget that takes `control` now, and what it does there.
+    KeyTarget target(Control control) const;
+
     /// Input service key name for an SDL key ("f9", "space", "left shift").
     static std::string keyName(SDL_Keycode key);
 
 private:
-    void trigger(const Binding& b, bool down);
+    bool control(Control c, bool down);
     void moveFocus(int step);
+    void activateFocus();
+    /// Whether the binding's keys or pad buttons (or their decrease lists) hold `c`.
+    bool lists(const KeyBinding& binding, bool decrease, Control c) const;
+    /// The control a key or pad button name stands for; 0 for an unknown name.
+    Control keyOf(const std::string& name) const;
+    Control padOf(const std::string& name) const;
+    void checkNames(const SceneObject& object, const KeyBinding& binding);
 
     const std::vector<UiWidget>* widgets_ = nullptr;
-    std::map<std::string_view, Ref<Button>> holds_;  // action -> held button
-    std::map<std::string_view, int> slideHeld_;      // action -> keys holding it
-    std::map<std::string_view, float> slideSign_;
-    std::map<std::string_view, float> slideCarry_;  // whole-number sliders: travel not yet a whole step
+    std::map<Control, Ref<Button>> holds_;  // control -> the button it holds
+    std::set<Control> slides_;              // controls held on a slider
+    struct Travel {
+        Ref<Slider> slider;
+        float direction = 0.f;
+        float carry = 0.f;  // whole-number sliders: travel not yet a whole step
+    };
+    std::vector<Travel> travel_;
     Ref<SceneObject> focus_;
     float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f, triggerR_ = 0.f;
-    std::map<std::string_view, bool> stickHolds_;  // axis actions held by the stick
+    mutable std::map<std::string, Control> keyNames_, padNames_;  // name -> control (0 unknown)
+    std::set<std::string> reported_;  // "path: name" already logged as unknown
 };
 
 }  // namespace ih::desktop
