@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-sanitize/ with --sanitize).
+# Configures and builds into build/ (or build-sanitize/ with --sanitize), with
+# warnings as errors as CI builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON)
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON -DIRONHORSE_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  args=(-DCMAKE_BUILD_TYPE=Debug -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=OFF)
+  args=(-DCMAKE_BUILD_TYPE=Debug -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=OFF
+        -DIRONHORSE_WERROR=ON)
 fi
 jobs=$(nproc)
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null

@@ -246,8 +246,10 @@ std::span<const Console::Command> Console::commands() {
         {"app", "pause|resume", "the application goes to the background or comes back",
          &Console::appCommand},
         // Device
-        {"device", "memory MB|screen W H|platform desktop|android|network on|off",
-         "sets what the simulated device reports", &Console::deviceCommand},
+        {"device", "SETTING VALUE...",
+         "sets what the simulated device reports: memory MB, screen W H, platform "
+         "desktop|android, network on|off",
+         &Console::deviceCommand},
         // Store and statics
         {"pref", "KEY [N]", "reads or writes a stored integer", &Console::prefCommand},
         {"prefs", "", "every stored key", &Console::prefsCommand},
@@ -292,15 +294,18 @@ std::string commandSummaryText() {
 }
 
 std::string commandSummaryMarkdown() {
-    std::string out = "| command | does |\n| --- | --- |\n";
-    for (const Console::Command& c : Console::commands()) {
-        std::string w;
-        for (char ch : written(c)) {
-            if (ch == '|') w += '\\';
-            w += ch;
+    // A '|' inside a table cell is written "\|".
+    auto cell = [](std::string_view text) {
+        std::string out;
+        for (char ch : text) {
+            if (ch == '|') out += '\\';
+            out += ch;
         }
-        out += "| `" + w + "` | " + std::string(c.does) + " |\n";
-    }
+        return out;
+    };
+    std::string out = "| command | does |\n| --- | --- |\n";
+    for (const Console::Command& c : Console::commands())
+        out += "| `" + cell(written(c)) + "` | " + cell(c.does) + " |\n";
     return out;
 }
 
