@@ -215,8 +215,10 @@ TEST_F(Sound, SourcesPlayThroughTheMixer) {
 
 // --- pointer and key routing ------------------------------------------------------------
 
+// The object's KeyBinding (one made if it has none), set to these keys.
 KeyBinding& keysFor(SceneObject& o, std::vector<std::string> keys, std::vector<std::string> pads = {}) {
-    auto& b = o.addComponent<KeyBinding>();
+    KeyBinding* existing = o.getComponent<KeyBinding>();
+    auto& b = existing ? *existing : o.addComponent<KeyBinding>();
     b.keys.items() = std::move(keys);
     b.padButtons.items() = std::move(pads);
     return b;
