@@ -1,5 +1,7 @@
 #include "game/Game.h"
 
+#include <stdexcept>
+
 #include "engine/core/Prefs.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
