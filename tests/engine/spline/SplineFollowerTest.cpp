@@ -103,6 +103,7 @@ TEST_F(Follow, MovesInScaledFrameTimeInEitherDirection) {
     for (auto c : cases) {
         auto& f = follower(s, c.start, 10, c.unit);
         f.setDirection(c.way);
+        w.frame(0.f);  // its start: it moves from the next physics step on
         w.time().timeScale = c.timeScale;
         for (int i = 0; i < 10; ++i) w.frame(0.1f);
         EXPECT_NEAR(f.object().position().x, c.expectX, 1e-3f) << "start " << c.start;
