@@ -20,6 +20,9 @@
 #if HAS_IH_GAME_CARGO
 #include "game/cargo/junction/Junction.h"
 #endif
+#if HAS_IH_GAME_STATION
+#include "game/station/Station.h"
+#endif
 
 namespace game {
 
@@ -41,6 +44,9 @@ void registerGameTypes() {
 #endif
 #if HAS_IH_GAME_PROPS
     registerPropsTypes();
+#endif
+#if HAS_IH_GAME_STATION
+    registerStationTypes();
 #endif
 }
 

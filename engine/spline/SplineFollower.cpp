@@ -349,12 +349,12 @@ void SplineFollower::fire(Array<SplineEventBinding>& bindings, const char* event
             // Methods of other kinds get the binding's fixed argument, JSON text
             // ("3", "true", "\"Red\""); a bare word counts as text.
             try {
-                Json value = Json::parse(b.argument, nullptr, false);
-                if (value.is_discarded()) value = b.argument;
+                Json value = Json::parse(b.argument.text, nullptr, false);
+                if (value.is_discarded()) value = b.argument.text;
                 arg = parseArg(m->arg, value, world());
             } catch (const std::exception& e) {
                 logError("SplineFollower on {}: {}[{}] argument '{}' for {}.{} ({}): {}", object().path(), event, i,
-                         b.argument, b.component, b.method, argKindName(m->arg), e.what());
+                         b.argument.text, b.component, b.method, argKindName(m->arg), e.what());
                 continue;
             }
         }

@@ -66,13 +66,41 @@ enum class ConnectionHandling { Stay = 0, Branch = 1, Junction = 2 };
 /// What an open spline's end does to a follower that reaches it.
 enum class SplineEndMode { Stop = 0, Loop = 1, PingPong = 2 };
 
+/// A binding's fixed argument, JSON text. Empty means none and is written as
+/// null: a method taking the follower's object then reads, to the validator, as
+/// a binding that passes no argument of its own.
+struct SplineBindingArgument {
+    std::string text;
+    SplineBindingArgument() = default;
+    SplineBindingArgument(const char* t) : text(t) {}  // NOLINT: written as plain text
+    SplineBindingArgument(std::string t) : text(std::move(t)) {}  // NOLINT
+};
+
+template <>
+struct Codec<SplineBindingArgument> {
+    static Json write(const SplineBindingArgument& a, const WriteContext&) {
+        return a.text.empty() ? Json(nullptr) : Json(a.text);
+    }
+    static void read(SplineBindingArgument& a, const Json& j, ReadContext&) {
+        if (j.is_null()) {
+            a.text.clear();
+        } else if (j.is_string()) {
+            a.text = j.get<std::string>();
+        } else {
+            a.text = j.dump();  // 3, true: the value itself
+        }
+    }
+    static void remap(SplineBindingArgument&, const RemapTable&) {}
+    static std::string kind() { return "string"; }
+};
+
 /// A scene binding: `method` of the component named `component` on `target`.
 struct SplineEventBinding {
     Ref<SceneObject> target;
     std::string component;
     std::string method;
     /// For methods that take an int, float, bool or text: JSON text of the value.
-    std::string argument;
+    SplineBindingArgument argument;
     static void reflect(RecordBuilder<SplineEventBinding>& b) {
         b.field("target", &SplineEventBinding::target);
         b.field("component", &SplineEventBinding::component);

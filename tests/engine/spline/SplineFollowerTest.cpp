@@ -187,6 +187,24 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
     EXPECT_NE(errors[2].find("onEnd[4] has no target"), std::string::npos) << errors[2];
 }
 
+TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
+    // Scene files and the validator read the argument as JSON: an empty one is
+    // null (an object method then gets the follower's object), a value is kept.
+    ReadContext r = w.readContext();
+    const struct {
+        Json read;
+        std::string text;
+        Json written;
+    } cases[] = {{nullptr, "", nullptr}, {"", "", nullptr}, {"10", "10", "10"}, {10, "10", "10"},
+                 {true, "true", "true"}, {"\"Red\"", "\"Red\"", "\"Red\""}};
+    for (const auto& c : cases) {
+        SplineBindingArgument a("stale");
+        Codec<SplineBindingArgument>::read(a, c.read, r);
+        EXPECT_EQ(a.text, c.text) << c.read.dump();
+        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, w.writeContext()), c.written) << c.read.dump();
+    }
+}
+
 // --- connections -------------------------------------------------------------------------
 
 // Main line A runs along +x; at x = 50 (A's point 1) branches leave it.
