@@ -13,8 +13,8 @@ namespace {
 // point only where it stopped at one, and a step that ends a hair short of a
 // point (0.2 m steps add up to 9.999995) still passes it in the next step.
 constexpr float kOnPoint = 1e-4f;
-// A frame never handles more connections and ends than this (a loop of
-// zero-length splines must not hang the frame).
+// A step never handles more connections and ends than this (a loop of
+// zero-length splines must not hang the step).
 constexpr int kMaxStopsPerStep = 64;
 }  // namespace
 

@@ -44,7 +44,7 @@
 //   per connection: the first to pass it decides, the others replay it
 //   (SplineRoute.h).
 //
-// Per-frame work allocates nothing.
+// Moving allocates nothing.
 
 #include <array>
 #include <cstdint>

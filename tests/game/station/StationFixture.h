@@ -94,6 +94,7 @@ protected:
 
     /// A new world with a new scene, for one row of a table.
     void fresh(bool standardTrains = true) {
+        physics.reset();  // it leaves the world it was installed in
         world = std::make_unique<ih::World>();
         loaded.clear();
         setUpWorld(standardTrains);
