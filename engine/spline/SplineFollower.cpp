@@ -203,7 +203,8 @@ bool SplineFollower::handleConnection(Spline& s, int point) {
             // for this connection is spent with it.
             if (Spline* pick = choice_.get(); pick && c->pointOn(*pick) >= 0) choice_ = nullptr;
             Spline* to = d->to.get();
-            if (!to || !to->isLive() || d->point < 0 || d->point >= to->controlPointCount()) return false;
+            if (!to || !to->isLive() || d->point < 0 || d->point >= to->controlPointCount())
+                return false;
             take(s, *to, d->point, static_cast<FollowDirection>(d->way), *c);
             return true;
         }
@@ -249,13 +250,15 @@ const SplineJoinPoint* SplineFollower::decide(Spline& s, SplineConnection& c) {
 FollowDirection SplineFollower::wayOnto(const Spline& from, const Spline& to, int q) const {
     if (!to.isClosed() && q == 0) return FollowDirection::Forward;
     if (!to.isClosed() && q == to.controlPointCount() - 1) return FollowDirection::Backward;
-    const Vec3 travel = static_cast<float>(travelSign()) * from.sampleAtDistance(distance_).direction;
+    const Vec3 travel =
+        static_cast<float>(travelSign()) * from.sampleAtDistance(distance_).direction;
     const float dq = to.controlPointDistance(q);
     return glm::dot(travel, to.sampleAtDistance(dq).direction) >= 0.f ? FollowDirection::Forward
                                                                        : FollowDirection::Backward;
 }
 
-void SplineFollower::take(Spline& from, Spline& to, int q, FollowDirection way, SplineConnection& c) {
+void SplineFollower::take(Spline& from, Spline& to, int q, FollowDirection way,
+                          SplineConnection& c) {
     pushTrail(from);
     spline = &to;
     distance_ = to.controlPointDistance(q);

@@ -7,8 +7,8 @@
 
 namespace ih {
 
-const SplineRoute::Decision* SplineRoute::replay(int64_t& cursor, const SplineConnection& c, const Spline& from,
-                                                 int sign) const {
+const SplineRoute::Decision* SplineRoute::replay(int64_t& cursor, const SplineConnection& c,
+                                                 const Spline& from, int sign) const {
     // A cursor older than the oldest kept decision starts at the oldest one.
     for (int64_t serial = std::max(cursor, next_ - kDecisions); serial < next_; ++serial) {
         const Decision& d = log_[static_cast<size_t>(serial % kDecisions)];
@@ -20,8 +20,8 @@ const SplineRoute::Decision* SplineRoute::replay(int64_t& cursor, const SplineCo
     return nullptr;
 }
 
-void SplineRoute::record(int64_t& cursor, SplineConnection& c, Spline& from, int sign, Spline* to, int point,
-                         FollowDirection way) {
+void SplineRoute::record(int64_t& cursor, SplineConnection& c, Spline& from, int sign, Spline* to,
+                         int point, FollowDirection way) {
     Decision& d = log_[static_cast<size_t>(next_ % kDecisions)];
     d.connection = &c;
     d.from = &from;

@@ -47,7 +47,8 @@ public:
     /// The decision taken at `c` by a train arriving on `from` travelling
     /// `sign`, at or after the follower's place `cursor`; moves the cursor past
     /// it. nullptr: no follower of the route has passed there yet.
-    const Decision* replay(int64_t& cursor, const SplineConnection& c, const Spline& from, int sign) const;
+    const Decision* replay(int64_t& cursor, const SplineConnection& c, const Spline& from,
+                           int sign) const;
     /// Records a new decision and puts `cursor` past it.
     void record(int64_t& cursor, SplineConnection& c, Spline& from, int sign, Spline* to, int point,
                 FollowDirection way);

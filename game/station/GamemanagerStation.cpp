@@ -39,7 +39,9 @@ constexpr int kUnlockRaisedUpTo = 12;
 // Completing with this many traffic levels open offers the race mode.
 constexpr int kRaceNoticeAt = 5;
 
-bool ratePromptAfterLevel(int index) { return index == 4 || index == 9 || index == 11; }
+bool ratePromptAfterLevel(int index) {
+    return index == 4 || index == 9 || index == 11;
+}
 
 }  // namespace
 
@@ -81,8 +83,8 @@ void GamemanagerStation::reflect(ih::TypeBuilder<GamemanagerStation>& t) {
     t.method("GameplayController", &GamemanagerStation::GameplayController);
     t.method("SetEnviornment", &GamemanagerStation::SetEnviornment);
     t.method("startLevel", &GamemanagerStation::startLevel);
-    t.method("CheckTrainCounter",
-             static_cast<void (GamemanagerStation::*)(ih::SceneObject*)>(&GamemanagerStation::CheckTrainCounter));
+    t.method("CheckTrainCounter", static_cast<void (GamemanagerStation::*)(ih::SceneObject*)>(
+                                      &GamemanagerStation::CheckTrainCounter));
     t.method("lvlcomp", &GamemanagerStation::lvlcomp);
     t.method("levelcomplete", &GamemanagerStation::levelcomplete);
     t.method("levelFailed", &GamemanagerStation::levelFailed);
@@ -104,8 +106,8 @@ void GamemanagerStation::onCreate() {
     if ((music == 0 || music == 1) && Musicaudio) Musicaudio->mute = music == 1;
 }
 
-void GamemanagerStation::setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index, bool on,
-                                     const char* field) {
+void GamemanagerStation::setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index,
+                                     bool on, const char* field) {
     ih::SceneObject* o = list.inRange(index) ? list[index].get() : nullptr;
     if (o)
         o->setActive(on);
@@ -125,14 +127,17 @@ void GamemanagerStation::SetEnviornment() {
     const int stored = prefs.getInt("currentlevel");
     ih::logDebug("SetenvironmentLevelStart={}", stored);
     if (Levels.empty()) {
-        ih::logError("GamemanagerStation on {}: Levels is empty; there is no level to play", object().path());
+        ih::logError("GamemanagerStation on {}: Levels is empty; there is no level to play",
+                     object().path());
         return;
     }
     levelIndex_ = std::clamp(stored, 0, Levels.size() - 1);
     if (levelIndex_ != stored) {
-        ih::logWarning("GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's levels 0 to {}; "
-                       "playing level {}",
-                       object().path(), stored, Levels.size() - 1, levelIndex_);
+        ih::logWarning(
+            "GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's levels 0 to "
+            "{}; "
+            "playing level {}",
+            object().path(), stored, Levels.size() - 1, levelIndex_);
         prefs.setInt("currentlevel", levelIndex_);
     }
     levelno = levelIndex_;
@@ -141,7 +146,8 @@ void GamemanagerStation::SetEnviornment() {
     if (levelscript* level = currentLevel.get())
         level->object().setActive(true);
     else
-        ih::logError("GamemanagerStation on {}: Levels[{}] is not set", object().path(), levelIndex_);
+        ih::logError("GamemanagerStation on {}: Levels[{}] is not set", object().path(),
+                     levelIndex_);
     setActiveAt(ControlPanels, levelIndex_, true, "ControlPanels");
     setActiveAt(GoPanel, levelIndex_, true, "GoPanel");
     setActiveAt(mapSpawn, levelIndex_, true, "mapSpawn");
@@ -217,7 +223,9 @@ void GamemanagerStation::RMfunc(int levelnums) {
     adcalls::hideRecBanner();
 }
 
-void GamemanagerStation::TMplaybackbtn() { show(RaceModeNoticePlay, false); }
+void GamemanagerStation::TMplaybackbtn() {
+    show(RaceModeNoticePlay, false);
+}
 
 void GamemanagerStation::selectNextLevel() {
     ih::Prefs& prefs = world().prefs();
@@ -233,8 +241,9 @@ void GamemanagerStation::selectNextLevel() {
 void GamemanagerStation::CheckTrainCounter(ih::SceneObject* car) {
     ih::SplineFollower* follower = car ? car->getComponent<ih::SplineFollower>() : nullptr;
     if (!follower) {
-        ih::logError("GamemanagerStation on {}: CheckTrainCounter was given {}, which has no SplineFollower",
-                     object().path(), car ? car->path() : std::string("nothing"));
+        ih::logError(
+            "GamemanagerStation on {}: CheckTrainCounter was given {}, which has no SplineFollower",
+            object().path(), car ? car->path() : std::string("nothing"));
         return;
     }
     CheckTrainCounter(*follower);
@@ -255,11 +264,14 @@ void GamemanagerStation::CheckTrainCounter(ih::SplineFollower& currentspline) {
     if (outcomeDecided()) return;
     trainController* train = trainOf(currentspline);
     if (!train) {
-        ih::logError("GamemanagerStation on {}: {} reached the end of its route but belongs to no train",
-                     object().path(), currentspline.object().path());
+        ih::logError(
+            "GamemanagerStation on {}: {} reached the end of its route but belongs to no train",
+            object().path(), currentspline.object().path());
         return;
     }
-    if (std::any_of(counted_.begin(), counted_.end(), [train](const auto& t) { return t.get() == train; })) return;
+    if (std::any_of(counted_.begin(), counted_.end(),
+                    [train](const auto& t) { return t.get() == train; }))
+        return;
     counted_.push_back(train);
 
     train->DeactivateTrain();
@@ -279,8 +291,9 @@ void GamemanagerStation::allTrainsIn() {
 
 void GamemanagerStation::lvlcomp() {
     if (!settle(Outcome::Won)) {
-        ih::logWarning("GamemanagerStation on {}: lvlcomp after the level was lost; nothing follows",
-                       object().path());
+        ih::logWarning(
+            "GamemanagerStation on {}: lvlcomp after the level was lost; nothing follows",
+            object().path());
         return;
     }
     if (completionScheduled_) return;
@@ -352,7 +365,9 @@ void GamemanagerStation::levelfaileddelay() {
 // Mode hooks: the scene's own build index (kThisSceneIndex, kMainMenuIndex and
 // kStorePage above), resumeScale() and selectNextLevel().
 
-float GamemanagerStation::resumeScale() const { return increase ? 2.f : 1.f; }
+float GamemanagerStation::resumeScale() const {
+    return increase ? 2.f : 1.f;
+}
 
 bool GamemanagerStation::settle(Outcome o) {
     if (outcome_ == Outcome::Open) outcome_ = o;
@@ -440,9 +455,13 @@ void GamemanagerStation::rateNow() {
     hideRatePrompt();
 }
 
-void GamemanagerStation::hideRatePrompt() { show(rateuspanel, false); }
+void GamemanagerStation::hideRatePrompt() {
+    show(rateuspanel, false);
+}
 
-void GamemanagerStation::showRatePrompt() { show(rateuspanel, true); }
+void GamemanagerStation::showRatePrompt() {
+    show(rateuspanel, true);
+}
 
 void GamemanagerStation::onLateUpdate() {
     if (IsAlreadyPaused) setTimeScale(0.f);
@@ -453,7 +472,9 @@ void GamemanagerStation::onApplicationPause(bool paused) {
     setTimeScale(paused || IsAlreadyPaused ? 0.f : 1.f);
 }
 
-void GamemanagerStation::setTimeScale(float scale) { world().time().timeScale = scale; }
+void GamemanagerStation::setTimeScale(float scale) {
+    world().time().timeScale = scale;
+}
 
 int GamemanagerStation::addCoins(int amount) {
     ih::Prefs& prefs = world().prefs();
@@ -478,10 +499,12 @@ void GamemanagerStation::show(const ih::Ref<ih::SceneObject>& o, bool on) const 
 }
 
 void GamemanagerStation::showPanel(int index, bool on) const {
-    if (ih::SceneObject* panel = gameplaypanel.inRange(index) ? gameplaypanel[index].get() : nullptr)
+    if (ih::SceneObject* panel =
+            gameplaypanel.inRange(index) ? gameplaypanel[index].get() : nullptr)
         panel->setActive(on);
     else
-        ih::logError("GamemanagerStation on {}: gameplaypanel[{}] is not set", object().path(), index);
+        ih::logError("GamemanagerStation on {}: gameplaypanel[{}] is not set", object().path(),
+                     index);
 }
 
 void GamemanagerStation::setText(const ih::Ref<ih::Label>& label, const std::string& text) const {

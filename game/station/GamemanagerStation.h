@@ -124,7 +124,8 @@ private:
     /// "Next" for this mode: the stored level + 1.
     void selectNextLevel();
     void checkLevelData(const levelscript& level) const;
-    void setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index, bool on, const char* field);
+    void setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index, bool on,
+                     const char* field);
 
     int levelIndex_ = 0;
     std::vector<ih::Ref<trainController>> counted_;

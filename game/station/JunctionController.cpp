@@ -14,8 +14,9 @@ void JunctionController::onCreate() {
     // Trains go by `usejunction` alone; the metadata is for whoever else reads
     // the spline, so a zone without it still works.
     if (!junction)
-        ih::logWarning("JunctionController on {}: junction is not set; only the trains follow the button",
-                       object().path());
+        ih::logWarning(
+            "JunctionController on {}: junction is not set; only the trains follow the button",
+            object().path());
     writeMetadata();
 }
 

@@ -15,7 +15,8 @@ void TrafficLightData::reflect(ih::TypeBuilder<TrafficLightData>& t) {
 void TrafficLightData::onCreate() {
     image_ = getComponent<ih::Image>();
     if (!image_)
-        ih::logError("TrafficLightData on {}: the object has no Image to show the lamp on", object().path());
+        ih::logError("TrafficLightData on {}: the object has no Image to show the lamp on",
+                     object().path());
     if (TrackController* z = zone.get()) Stop = z->Stop;
     showLamp();
 }

@@ -4,7 +4,9 @@
 
 namespace game {
 
-void TrainCarContact::reflect(ih::TypeBuilder<TrainCarContact>& t) { t.field("train", &TrainCarContact::train); }
+void TrainCarContact::reflect(ih::TypeBuilder<TrainCarContact>& t) {
+    t.field("train", &TrainCarContact::train);
+}
 
 void TrainCarContact::onCollisionEnter(const ih::Collision& collision) {
     if (trainController* t = train.get()) t->carCollided(collision);

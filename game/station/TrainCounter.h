@@ -11,7 +11,9 @@ class TrainCounter : public ih::Component {
 public:
     void Delayd() { destroy(object()); }
 
-    static void reflect(ih::TypeBuilder<TrainCounter>& t) { t.method("Delayd", &TrainCounter::Delayd); }
+    static void reflect(ih::TypeBuilder<TrainCounter>& t) {
+        t.method("Delayd", &TrainCounter::Delayd);
+    }
 
 protected:
     void onDisable() override { cancelInvoke("Delayd"); }

@@ -16,7 +16,9 @@ void TutorialTrafficManager::reflect(ih::TypeBuilder<TutorialTrafficManager>& t)
     t.looksUpTag(kTutorialTag);
 }
 
-void TutorialTrafficManager::Resume() { world().time().timeScale = 1.f; }
+void TutorialTrafficManager::Resume() {
+    world().time().timeScale = 1.f;
+}
 
 bool TutorialTrafficManager::firstTime(ih::SceneObject& zone) {
     for (const auto& seen : seen_)
@@ -30,8 +32,9 @@ void TutorialTrafficManager::onTriggerEnter(ih::Collider& other) {
         if (!firstTime(other.object())) return;
         // The overlays carry the way back to play: without them, no freeze.
         if (!Tutorial1 && !Tutorial2) {
-            ih::logError("TutorialTrafficManager on {}: Tutorial1 and Tutorial2 are not set; play goes on",
-                         object().path());
+            ih::logError(
+                "TutorialTrafficManager on {}: Tutorial1 and Tutorial2 are not set; play goes on",
+                object().path());
             return;
         }
         world().time().timeScale = 0.f;

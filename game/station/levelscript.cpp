@@ -24,7 +24,9 @@ void levelscript::reflect(ih::TypeBuilder<levelscript>& t) {
     t.method("TrainPlusOnefunc", &levelscript::TrainPlusOnefunc);
 }
 
-void levelscript::onCreate() { hideTrains(); }
+void levelscript::onCreate() {
+    hideTrains();
+}
 
 void levelscript::hideTrains() {
     for (const auto& train : Train)
@@ -68,8 +70,9 @@ void levelscript::TrainPlusOnefunc(ih::SceneObject* train) {
         if (marker)
             marker->setActive(true);
         else
-            ih::logError("levelscript on {}: Trainplusone[{}] is missing; {} is counted without its marker",
-                         object().path(), i, train->path());
+            ih::logError(
+                "levelscript on {}: Trainplusone[{}] is missing; {} is counted without its marker",
+                object().path(), i, train->path());
         return;
     }
 }
@@ -79,7 +82,8 @@ std::vector<std::string> levelscript::dataErrors() const {
     const int trains = Train.size();
     if (trains == 0) out.push_back("Train is empty: the level has no train to bring in");
     auto shorter = [&](const char* field, int n, const char* other, int m) {
-        if (n < m) out.push_back(fmt::format("{} has {} entries, fewer than {} ({})", field, n, other, m));
+        if (n < m)
+            out.push_back(fmt::format("{} has {} entries, fewer than {} ({})", field, n, other, m));
     };
     shorter("TrainIndicator", TrainIndicator.size(), "Train", trains);
     shorter("spawningTime", spawningTime.size(), "Train", trains);
@@ -93,7 +97,8 @@ std::vector<std::string> levelscript::dataErrors() const {
         if (!engine)
             out.push_back(fmt::format("TrainEngines[{}] is not set", i));
         else if (engine->Buggies.empty())
-            out.push_back(fmt::format("TrainEngines[{}] ({}) has no cars in Buggies", i, engine->object().path()));
+            out.push_back(fmt::format("TrainEngines[{}] ({}) has no cars in Buggies", i,
+                                      engine->object().path()));
     }
     return out;
 }

@@ -43,8 +43,9 @@ void trainController::onCreate() {
     if (!Buggies.empty() && Buggies.items().front())
         TrainSpeed = Buggies.items().front()->speed();
     else
-        ih::logError("trainController on {}: Buggies has no first car, so the train has no running speed",
-                     object().path());
+        ih::logError(
+            "trainController on {}: Buggies has no first car, so the train has no running speed",
+            object().path());
     gm = world().findObjectOfType<GamemanagerStation>();
     shareOneRoute();
     listenToEveryCar();
@@ -82,7 +83,8 @@ void trainController::shareOneRoute() {
 
 bool trainController::hasCar(const ih::SplineFollower* car) const {
     if (!car) return false;
-    return std::any_of(Buggies.begin(), Buggies.end(), [car](const auto& b) { return b.get() == car; });
+    return std::any_of(Buggies.begin(), Buggies.end(),
+                       [car](const auto& b) { return b.get() == car; });
 }
 
 // --- the cars ---------------------------------------------------------------------------
@@ -137,8 +139,8 @@ void trainController::reportZone(ih::SceneObject& zone, const char* needs) {
     for (const auto& seen : reported_)
         if (seen.get() == &zone) return;
     reported_.push_back(&zone);
-    ih::logError("trainController on {}: the zone {} has no {}; the train passes it unchanged", object().path(),
-                 zone.path(), needs);
+    ih::logError("trainController on {}: the zone {} has no {}; the train passes it unchanged",
+                 object().path(), zone.path(), needs);
 }
 
 void trainController::onTriggerStay(ih::Collider& other) {
@@ -197,7 +199,9 @@ bool trainController::isForeignTrain(const ih::Collision& collision) const {
     return !(route && car->route.get() == route);
 }
 
-void trainController::onCollisionEnter(const ih::Collision& collision) { carCollided(collision); }
+void trainController::onCollisionEnter(const ih::Collision& collision) {
+    carCollided(collision);
+}
 
 void trainController::carCollided(const ih::Collision& collision) {
     if (!isForeignTrain(collision)) return;
@@ -205,7 +209,8 @@ void trainController::carCollided(const ih::Collision& collision) {
     if (GamemanagerStation* m = gm.get())
         m->levelFailed();
     else
-        ih::logError("trainController on {}: no GamemanagerStation in the scene to fail the level", object().path());
+        ih::logError("trainController on {}: no GamemanagerStation in the scene to fail the level",
+                     object().path());
 }
 
 }  // namespace game

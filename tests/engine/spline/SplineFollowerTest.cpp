@@ -201,7 +201,8 @@ TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
         SplineBindingArgument a("stale");
         Codec<SplineBindingArgument>::read(a, c.read, r);
         EXPECT_EQ(a.text, c.text) << c.read.dump();
-        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, w.writeContext()), c.written) << c.read.dump();
+        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, w.writeContext()), c.written)
+            << c.read.dump();
     }
 }
 

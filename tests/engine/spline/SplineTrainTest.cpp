@@ -13,7 +13,6 @@
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineRoute.h"
 #include "engine/spline/SplineTypes.h"
-
 #include "tests/engine/spline/AllocationCounter.h"
 
 using namespace ih;
@@ -48,7 +47,8 @@ protected:
     /// `cars` followers kSpacing apart on A, the first at `lead` metres, each
     /// drawing from its own generator; with `shared` they are one train.
     std::vector<SplineFollower*> train(int cars, float lead, bool shared, uint64_t seed) {
-        SplineRoute* route = shared ? &w.createObject("Train").addComponent<SplineRoute>() : nullptr;
+        SplineRoute* route =
+            shared ? &w.createObject("Train").addComponent<SplineRoute>() : nullptr;
         std::vector<SplineFollower*> out;
         for (int i = 0; i < cars; ++i) {
             auto& f = w.createObject("Car" + std::to_string(i)).addComponent<SplineFollower>();
@@ -78,8 +78,10 @@ TEST_F(Trains, AllCarsOfATrainTakeTheFirstCarsDecisionAtAThreeWayJoin) {
         bool leavesA;
     } cases[] = {
         {"all branching", ConnectionHandling::Branch, Switch::Never, true},
-        {"switched to stay with the first car on the branch", ConnectionHandling::Branch, Switch::ToStay, true},
-        {"switched to branch with the first car past on A", ConnectionHandling::Stay, Switch::ToBranch, false},
+        {"switched to stay with the first car on the branch", ConnectionHandling::Branch,
+         Switch::ToStay, true},
+        {"switched to branch with the first car past on A", ConnectionHandling::Stay,
+         Switch::ToBranch, false},
     };
     for (const auto& cs : cases) {
         for (uint64_t seed = 1; seed <= 12; ++seed) {
@@ -99,7 +101,8 @@ TEST_F(Trains, AllCarsOfATrainTakeTheFirstCarsDecisionAtAThreeWayJoin) {
             EXPECT_EQ(on != a, cs.leavesA);
             for (size_t i = 1; i < cars.size(); ++i) {
                 EXPECT_EQ(cars[i]->currentSpline(), on) << "car " << i;
-                EXPECT_NEAR(cars[i - 1]->distance() - cars[i]->distance(), kSpacing, 1e-3f) << "car " << i;
+                EXPECT_NEAR(cars[i - 1]->distance() - cars[i]->distance(), kSpacing, 1e-3f)
+                    << "car " << i;
             }
             for (SplineFollower* f : cars) w.destroy(f->object());
             w.frame(0.f);
@@ -170,7 +173,8 @@ TEST_F(Trains, AStopZoneHoldsATrainAtAnyFrameLengthAndTimeScale) {
         float frame, timeScale;
     } cases[] = {{1.f / 60.f, 1.f}, {1.f / 3.f, 1.f}, {1.f / 3.f, 2.f}};
     for (auto cs : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << cs.frame << " s, time scale " << cs.timeScale);
+        SCOPED_TRACE(testing::Message()
+                     << "frame " << cs.frame << " s, time scale " << cs.timeScale);
         SceneObject& zoneObject = w.createObject("Zone");
         zoneObject.setPosition({kZone, 0, 0});
         auto& trigger = zoneObject.addComponent<BoxCollider>();

@@ -44,7 +44,8 @@ TEST_F(StationScene, AStoredLevelOutsideTheSceneIsClampedLoggedAndStoredBack) {
         int stored, played;
         bool warns;
     };
-    for (Case c : {Case{0, 0, false}, Case{13, 13, false}, Case{-3, 0, true}, Case{14, 13, true}, Case{99, 13, true}}) {
+    for (Case c : {Case{0, 0, false}, Case{13, 13, false}, Case{-3, 0, true}, Case{14, 13, true},
+                   Case{99, 13, true}}) {
         SCOPED_TRACE(c.stored);
         fresh();
         start(c.stored);
@@ -53,7 +54,8 @@ TEST_F(StationScene, AStoredLevelOutsideTheSceneIsClampedLoggedAndStoredBack) {
         EXPECT_EQ(gm->leveltext->text, std::to_string(c.played + 1));
         EXPECT_EQ(prefs().getInt("currentlevel"), c.played);
         EXPECT_TRUE(logHas("SetenvironmentLevelStart=" + std::to_string(c.stored)));
-        EXPECT_EQ(logHas("\"currentlevel\" " + std::to_string(c.stored) + " is not one of this scene's levels"),
+        EXPECT_EQ(logHas("\"currentlevel\" " + std::to_string(c.stored) +
+                         " is not one of this scene's levels"),
                   c.warns);
         // The rest of the level goes by the level played.
         gm->levelcomplete();
@@ -67,7 +69,8 @@ TEST_F(StationScene, MusicKeyMutesUnmutesOrLeavesAlone) {
         int value;
         bool presetMute, expectMute;
     };
-    for (Case c : {Case{0, true, false}, Case{1, false, true}, Case{7, true, true}, Case{7, false, false}}) {
+    for (Case c :
+         {Case{0, true, false}, Case{1, false, true}, Case{7, true, true}, Case{7, false, false}}) {
         SCOPED_TRACE(c.value);
         fresh();
         prefs().setInt("Musiconoff", c.value);
@@ -110,7 +113,8 @@ TEST_F(StationScene, EachTrainCountsOnceAndOnlyAtTheEndOfItsRoute) {
         Report report;
         int counted;
     };
-    for (Case c : {Case{"short of the end", 0.97f, Report::LeadOnce, 0}, Case{"at 0.98", 0.98f, Report::LeadOnce, 1},
+    for (Case c : {Case{"short of the end", 0.97f, Report::LeadOnce, 0},
+                   Case{"at 0.98", 0.98f, Report::LeadOnce, 1},
                    Case{"the end event twice", 1.f, Report::LeadTwice, 1},
                    Case{"every car bound to the manager", 1.f, Report::EveryCar, 1},
                    Case{"a car without the train's component", 1.f, Report::RearOnly, 1}}) {
@@ -125,10 +129,21 @@ TEST_F(StationScene, EachTrainCountsOnceAndOnlyAtTheEndOfItsRoute) {
         }
         auto report = [&](int car) { gm->CheckTrainCounter(&train.Buggies[car]->object()); };
         switch (c.report) {
-            case Report::LeadOnce: report(0); break;
-            case Report::LeadTwice: report(0); report(0); break;
-            case Report::EveryCar: report(0); report(1); report(0); break;
-            case Report::RearOnly: report(1); break;
+            case Report::LeadOnce:
+                report(0);
+                break;
+            case Report::LeadTwice:
+                report(0);
+                report(0);
+                break;
+            case Report::EveryCar:
+                report(0);
+                report(1);
+                report(0);
+                break;
+            case Report::RearOnly:
+                report(1);
+                break;
         }
         EXPECT_EQ(gm->counter, c.counted);
         EXPECT_EQ(gm->Traincountertxt->text, std::to_string(c.counted));
@@ -179,16 +194,16 @@ TEST_F(StationScene, TheCompletionPanelOpensFourSecondsAfterTheLastTrainArrives)
     }
 }
 
-// --- completion ------------------------------------------------------------------------------------
+// --- completion ----------------------------------------------------------------------------------
 
 TEST_F(StationScene, UnlockRaisesTheNextLevelOnlyAndStopsAtThirteen) {
     struct Case {
         int index, before, after;
         bool raceNotice;
     };
-    for (Case c : {Case{0, 0, 1, false}, Case{0, 1, 1, false}, Case{1, 1, 2, false}, Case{4, 4, 5, true},
-                   Case{2, 5, 5, true}, Case{5, 5, 6, false}, Case{12, 12, 13, false}, Case{13, 12, 13, false},
-                   Case{13, 13, 13, false}}) {
+    for (Case c : {Case{0, 0, 1, false}, Case{0, 1, 1, false}, Case{1, 1, 2, false},
+                   Case{4, 4, 5, true}, Case{2, 5, 5, true}, Case{5, 5, 6, false},
+                   Case{12, 12, 13, false}, Case{13, 12, 13, false}, Case{13, 13, 13, false}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.index << " with " << c.before << " open");
         fresh();
         prefs().setInt("UnlockTrafficlevels", c.before);
@@ -198,7 +213,8 @@ TEST_F(StationScene, UnlockRaisesTheNextLevelOnlyAndStopsAtThirteen) {
         EXPECT_EQ(shown(gm->RaceModeNoticePlay), c.raceNotice);
         EXPECT_EQ(gm->levelno, c.index + 1);
         EXPECT_TRUE(logHas("LEVELUNLOCKTM FIrst =" + std::to_string(c.before)));
-        EXPECT_EQ(logHas("LEVELUNLOCKcompleteAfter =" + std::to_string(c.after)), c.after != c.before);
+        EXPECT_EQ(logHas("LEVELUNLOCKcompleteAfter =" + std::to_string(c.after)),
+                  c.after != c.before);
         EXPECT_TRUE(shown(gm->gameplaypanel[0]));
     }
 }
@@ -225,7 +241,7 @@ TEST_F(StationScene, TheRatePromptFollowsTheFifthTenthAndTwelfthLevelsEveryTime)
     }
 }
 
-// --- one outcome -------------------------------------------------------------------------------------
+// --- one outcome ---------------------------------------------------------------------------------
 
 TEST_F(StationScene, TheOutcomeIsDecidedOnce) {
     enum class Step { ArriveAll, ArriveFirst, Crash, Lvlcomp, Levelcomplete };
@@ -236,12 +252,20 @@ TEST_F(StationScene, TheOutcomeIsDecidedOnce) {
     };
     const Case cases[] = {
         {"a collision after the last arrival", {Step::ArriveAll, Step::Crash}, true, false},
-        {"an arrival after a collision", {Step::ArriveFirst, Step::Crash, Step::ArriveAll}, false, true},
+        {"an arrival after a collision",
+         {Step::ArriveFirst, Step::Crash, Step::ArriveAll},
+         false,
+         true},
         {"both trains report the collision", {Step::Crash, Step::Crash}, false, true},
-        {"completion asked for twice", {Step::Lvlcomp, Step::Lvlcomp, Step::Levelcomplete, Step::Levelcomplete},
-         true, false},
+        {"completion asked for twice",
+         {Step::Lvlcomp, Step::Lvlcomp, Step::Levelcomplete, Step::Levelcomplete},
+         true,
+         false},
         {"the arrivals and a level-up zone", {Step::ArriveAll, Step::Lvlcomp}, true, false},
-        {"a completion after a collision", {Step::Crash, Step::Lvlcomp, Step::Levelcomplete}, false, true},
+        {"a completion after a collision",
+         {Step::Crash, Step::Lvlcomp, Step::Levelcomplete},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,10 +278,18 @@ TEST_F(StationScene, TheOutcomeIsDecidedOnce) {
                 case Step::ArriveAll:
                     for (const auto& t : level(0).TrainEngines) arrive(*gm, *t);
                     break;
-                case Step::ArriveFirst: arrive(*gm, *level(0).TrainEngines[0]); break;
-                case Step::Crash: gm->levelFailed(); break;
-                case Step::Lvlcomp: gm->lvlcomp(); break;
-                case Step::Levelcomplete: gm->levelcomplete(); break;
+                case Step::ArriveFirst:
+                    arrive(*gm, *level(0).TrainEngines[0]);
+                    break;
+                case Step::Crash:
+                    gm->levelFailed();
+                    break;
+                case Step::Lvlcomp:
+                    gm->lvlcomp();
+                    break;
+                case Step::Levelcomplete:
+                    gm->levelcomplete();
+                    break;
             }
         }
         play(6.0);
@@ -307,7 +339,7 @@ TEST_F(StationScene, ACollisionAfterSomeArrivalsStillFailsAndTheCountedStayRemov
     EXPECT_EQ(gm->counter, 1);
 }
 
-// --- data the level needs -------------------------------------------------------------------------
+// --- data the level needs ------------------------------------------------------------------------
 
 TEST_F(StationScene, ALevelWithoutTrainsCompletesOnceItsStartCountHasRun) {
     fresh(false);
@@ -346,7 +378,7 @@ TEST_F(StationScene, AMissingPanelIsLoggedAndTheCommandGoesOn) {
     EXPECT_EQ(loaded, std::vector<std::string>{"Thirdscene"});
 }
 
-// --- commands -----------------------------------------------------------------------------------------
+// --- commands ------------------------------------------------------------------------------------
 
 TEST_F(StationScene, PausedCountsAndShowsBannersButPausedcarDoesNeither) {
     struct Case {
@@ -380,8 +412,9 @@ TEST_F(StationScene, ResumingRestoresFastForward) {
         bool fastForward;
         float scale;
     };
-    for (Case c : {Case{"Paused", "Resume", false, 1.f}, Case{"Paused", "Resume", true, 2.f},
-                   Case{"Pausedcar", "Resumecar", false, 1.f}, Case{"Pausedcar", "Resumecar", true, 2.f}}) {
+    for (Case c :
+         {Case{"Paused", "Resume", false, 1.f}, Case{"Paused", "Resume", true, 2.f},
+          Case{"Pausedcar", "Resumecar", false, 1.f}, Case{"Pausedcar", "Resumecar", true, 2.f}}) {
         SCOPED_TRACE(testing::Message() << c.resume << (c.fastForward ? " at fast-forward" : ""));
         fresh();
         start();
@@ -445,8 +478,9 @@ TEST_F(StationScene, ExitsShowTheLoadingPanelAndLoadTheirScene) {
         int isNext;  // -1: untouched
         int levelAfter;
     };
-    for (Case c : {Case{"Restart", "Thirdscene", true, -1, 3}, Case{"Next", "Thirdscene", false, -1, 4},
-                   Case{"Home", "MainMenu", true, 0, 3}}) {
+    for (Case c :
+         {Case{"Restart", "Thirdscene", true, -1, 3}, Case{"Next", "Thirdscene", false, -1, 4},
+          Case{"Home", "MainMenu", true, 0, 3}}) {
         SCOPED_TRACE(c.command);
         fresh();
         start(3);

@@ -38,11 +38,12 @@ TEST_F(Parts, TheLampShowsItsZonesStateFromTheStart) {
         Press press;
         bool redAtStart, redAfterPress;
     };
-    for (Case c : {Case{"no zone", Zone::None, Press::LampOnly, false, true},
-                   Case{"a zone that starts open", Zone::Open, Press::Both, false, true},
-                   Case{"a zone that starts closed", Zone::Closed, Press::Both, true, false},
-                   Case{"a button that toggles only the zone", Zone::Closed, Press::ZoneOnly, true, false},
-                   Case{"a button that toggles only the lamp", Zone::Open, Press::LampOnly, false, false}}) {
+    for (Case c :
+         {Case{"no zone", Zone::None, Press::LampOnly, false, true},
+          Case{"a zone that starts open", Zone::Open, Press::Both, false, true},
+          Case{"a zone that starts closed", Zone::Closed, Press::Both, true, false},
+          Case{"a button that toggles only the zone", Zone::Closed, Press::ZoneOnly, true, false},
+          Case{"a button that toggles only the lamp", Zone::Open, Press::LampOnly, false, false}}) {
         SCOPED_TRACE(c.name);
         fresh(false);
         game::TrackController* zone = nullptr;
@@ -77,7 +78,7 @@ TEST_F(Parts, ALampWithoutAnImageIsLoggedAndStillToggles) {
     EXPECT_TRUE(lamp.showsStop());
 }
 
-// --- the junction button -----------------------------------------------------------------------------
+// --- the junction button -------------------------------------------------------------------------
 
 TEST_F(Parts, TheJunctionMetadataFollowsTheButtonFromTheStart) {
     auto& meta = obj("Join").addComponent<ih::SplineJunction>();
@@ -99,7 +100,7 @@ TEST_F(Parts, TheJunctionMetadataFollowsTheButtonFromTheStart) {
     EXPECT_TRUE(bare.usejunction);
 }
 
-// --- the tutorial ------------------------------------------------------------------------------------
+// --- the tutorial --------------------------------------------------------------------------------
 
 TEST_F(Parts, ATutorialZoneFreezesPlayOnceAndTheGameGoesOnAfterResume) {
     auto& car = runner(10, 10);
@@ -155,7 +156,7 @@ TEST_F(Parts, TheGoTutorialHidesWhenTheCarReachesItsZone) {
     EXPECT_FALSE(shown(go.TutorialGO));
 }
 
-// --- markers and the level-up zone ---------------------------------------------------------------------
+// --- markers and the level-up zone ---------------------------------------------------------------
 
 TEST_F(Parts, AMarkerRemovesItselfUnlessSwitchedOffFirst) {
     auto& a = obj("MarkerA").addComponent<game::TrainCounter>();

@@ -85,7 +85,8 @@ protected:
             for (int level = 0; level < kLevels; ++level) {
                 for (int t = 0; t < 2; ++t) {
                     const float z = 20.f * static_cast<float>(t);
-                    ih::Spline& line = track("Line", {{0, 0, z}, {50, 0, z}, {100, 0, z}}, levelObject(level));
+                    ih::Spline& line =
+                        track("Line", {{0, 0, z}, {50, 0, z}, {100, 0, z}}, levelObject(level));
                     addTrain(level, line, 10.f + kSpacing, 2, 20.f, 1.f + static_cast<float>(t));
                 }
             }
@@ -100,13 +101,15 @@ protected:
         setUpWorld(standardTrains);
     }
 
-    ih::SceneObject& obj(const std::string& name, ih::SceneObject* parent = nullptr, bool active = true) {
+    ih::SceneObject& obj(const std::string& name, ih::SceneObject* parent = nullptr,
+                         bool active = true) {
         auto& o = world->createObject(name, parent);
         o.setActive(active);
         return o;
     }
 
-    ih::Spline& track(const std::string& name, std::vector<ih::Vec3> points, ih::SceneObject* parent = nullptr) {
+    ih::Spline& track(const std::string& name, std::vector<ih::Vec3> points,
+                      ih::SceneObject* parent = nullptr) {
         auto& s = obj(name, parent).addComponent<ih::Spline>();
         s.setPoints(std::move(points));
         (void)s.length();  // build the table now, as a loaded scene does
@@ -118,7 +121,8 @@ protected:
     void build() {
         holder = &obj("Manager", nullptr, false);
         gm = &holder->addComponent<GamemanagerStation>();
-        for (int i = 0; i < 4; ++i) gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
+        for (int i = 0; i < 4; ++i)
+            gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
         for (int i = 0; i < kLevels; ++i) {
             const std::string n = std::to_string(i);
             // Inactive until the manager shows it, like every level but the played one.
@@ -135,10 +139,14 @@ protected:
         gm->scoretext = label("Score");
         gm->scoretext1 = label("Balance");
         gm->Nextbtn = &obj("Next");
-        for (auto [field, active] : std::initializer_list<std::pair<ih::Ref<ih::SceneObject> GamemanagerStation::*, bool>>{
-                 {&GamemanagerStation::lvlcmpEffect1, false}, {&GamemanagerStation::lvlcmpEffect2, false},
-                 {&GamemanagerStation::pausedpanel, false}, {&GamemanagerStation::rateuspanel, false},
-                 {&GamemanagerStation::RaceModeNoticePlay, false}, {&GamemanagerStation::StartStageCount, false},
+        for (auto [field, active] :
+             std::initializer_list<std::pair<ih::Ref<ih::SceneObject> GamemanagerStation::*, bool>>{
+                 {&GamemanagerStation::lvlcmpEffect1, false},
+                 {&GamemanagerStation::lvlcmpEffect2, false},
+                 {&GamemanagerStation::pausedpanel, false},
+                 {&GamemanagerStation::rateuspanel, false},
+                 {&GamemanagerStation::RaceModeNoticePlay, false},
+                 {&GamemanagerStation::StartStageCount, false},
                  {&GamemanagerStation::tutorialslidertrigger, true}}) {
             gm->*field = &obj("W", nullptr, active);
         }
@@ -150,14 +158,14 @@ protected:
     /// A train of `cars` cars on `line` in level `level`, its first car at
     /// `lead` metres, released `spawn` seconds after the one before. Its first
     /// car reports the end of the route to the manager.
-    Rig addTrain(int level, ih::Spline& line, float lead, int cars = 2, float speed = 20.f, float spawn = 0.f,
-                 bool collidersOnChildren = false) {
+    Rig addTrain(int level, ih::Spline& line, float lead, int cars = 2, float speed = 20.f,
+                 float spawn = 0.f, bool collidersOnChildren = false) {
         levelscript& ls = *gm->Levels[level];
         Rig rig;
         rig.root = &obj("Train" + std::to_string(ls.Train.size()), &ls.object());
         for (int i = 0; i < cars; ++i)
-            rig.cars.push_back(
-                &car(*rig.root, line, lead - kSpacing * static_cast<float>(i), speed, collidersOnChildren));
+            rig.cars.push_back(&car(*rig.root, line, lead - kSpacing * static_cast<float>(i), speed,
+                                    collidersOnChildren));
         rig.controller = &rig.cars.front()->object().addComponent<trainController>();
         for (ih::SplineFollower* f : rig.cars) rig.controller->Buggies.push_back(f);
         rig.controller->Explode = &obj("Explode", &rig.cars.front()->object(), false);
@@ -190,7 +198,8 @@ protected:
     }
 
     /// A trigger volume tagged `tag`, `length` metres along x, centred at `at`.
-    ih::SceneObject& zone(const std::string& tag, ih::Vec3 at, float length = 1.f, ih::SceneObject* parent = nullptr) {
+    ih::SceneObject& zone(const std::string& tag, ih::Vec3 at, float length = 1.f,
+                          ih::SceneObject* parent = nullptr) {
         auto& o = obj(tag, parent);
         o.setTag(tag);
         o.setPosition(at);

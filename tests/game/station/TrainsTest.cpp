@@ -35,7 +35,8 @@ TEST_F(Trains, ChangingTheSpeedMovesEveryCarByTwentyFiveAndNeverBelowNought) {
         float after;
     };
     // 10 lowered by 25 is 0, not the magnitude 15: lowering never speeds a train up.
-    for (Case c : {Case{20, true, 45}, Case{20, false, 0}, Case{10, false, 0}, Case{30, false, 5}, Case{0, false, 0}}) {
+    for (Case c : {Case{20, true, 45}, Case{20, false, 0}, Case{10, false, 0}, Case{30, false, 5},
+                   Case{0, false, 0}}) {
         SCOPED_TRACE(testing::Message() << c.speed << (c.increase ? " raised" : " lowered"));
         fresh(false);
         auto& line = track("Line", {{0, 0, 0}, {300, 0, 0}});
@@ -141,7 +142,8 @@ TEST_F(Trains, AJunctionZoneSendsTheWholeTrainOntoBranchesUntilAZoneWithTheFlagO
         auto& j2 = obj("J2").addComponent<ih::SplineConnection>();
         j2.join(b, 1);
         j2.join(cc, 0);
-        zone("JunctionCollide", {30, 0, 0}).addComponent<game::JunctionController>().usejunction = true;
+        zone("JunctionCollide", {30, 0, 0}).addComponent<game::JunctionController>().usejunction =
+            true;
         if (c.zoneOnB) {
             auto& off = zone("JunctionCollide", {50, 0, 15});
             off.setRotation(ih::quatFromEuler({0, 90, 0}));
@@ -153,7 +155,8 @@ TEST_F(Trains, AJunctionZoneSendsTheWholeTrainOntoBranchesUntilAZoneWithTheFlagO
         ih::Log::clear();
         play(12.0, 0.05f);
         ih::Spline* expected = std::string(c.endsOn) == "C" ? &cc : &b;
-        for (ih::SplineFollower* f : rig.cars) EXPECT_EQ(f->currentSpline(), expected) << f->object().path();
+        for (ih::SplineFollower* f : rig.cars)
+            EXPECT_EQ(f->currentSpline(), expected) << f->object().path();
         EXPECT_EQ(rig.controller->branching(), !c.zoneOnB);
         EXPECT_EQ(logCount("OOOFFFFFFFF"), c.offLines) << "one line per car";
     }
@@ -199,18 +202,27 @@ TEST_F(Trains, ZonesWithoutTheirComponentsAreLoggedOnceAndPassed) {
 // --- collisions ---------------------------------------------------------------------------------
 
 TEST_F(Trains, ACollisionFailsTheLevelOnlyBetweenTwoTrains) {
-    enum class Other { OwnCar, OwnCarColliderOnChild, OtherTrain, OtherTrainColliderOnChild, TaggedBody, UntaggedBody };
+    enum class Other {
+        OwnCar,
+        OwnCarColliderOnChild,
+        OtherTrain,
+        OtherTrainColliderOnChild,
+        TaggedBody,
+        UntaggedBody
+    };
     struct Case {
         const char* name;
         Other other;
         bool fails;
     };
-    for (Case c : {Case{"its own next car", Other::OwnCar, false},
-                   Case{"its own car with the collider on a child", Other::OwnCarColliderOnChild, false},
-                   Case{"a car of another train", Other::OtherTrain, true},
-                   Case{"another train's car with the collider on a child", Other::OtherTrainColliderOnChild, true},
-                   Case{"a tagged body that no follower moves", Other::TaggedBody, true},
-                   Case{"an untagged body", Other::UntaggedBody, false}}) {
+    for (Case c :
+         {Case{"its own next car", Other::OwnCar, false},
+          Case{"its own car with the collider on a child", Other::OwnCarColliderOnChild, false},
+          Case{"a car of another train", Other::OtherTrain, true},
+          Case{"another train's car with the collider on a child", Other::OtherTrainColliderOnChild,
+               true},
+          Case{"a tagged body that no follower moves", Other::TaggedBody, true},
+          Case{"an untagged body", Other::UntaggedBody, false}}) {
         SCOPED_TRACE(c.name);
         fresh(false);
         auto& line = track("Line", {{0, 0, 0}, {300, 0, 0}});
@@ -230,7 +242,8 @@ TEST_F(Trains, ACollisionFailsTheLevelOnlyBetweenTwoTrains) {
         }
         start(0);
         releaseAll();
-        if (c.other == Other::OwnCar || onChild) rig.cars[1]->setPosition(20 - kCarLength + 1);  // 1 m overlap
+        if (c.other == Other::OwnCar || onChild)
+            rig.cars[1]->setPosition(20 - kCarLength + 1);  // 1 m overlap
         steps(5);
         EXPECT_EQ(shown(rig.controller->Explode), c.fails);
         EXPECT_EQ(gm->outcomeDecided(), c.fails);
@@ -284,7 +297,8 @@ TEST_F(Trains, ALevelIsWonBySignalOrJunctionAndLostByACarelessPlayer) {
         join.join(branch, 0);
         auto& meta = join.object().addComponent<ih::SplineJunction>();
         auto& cross = track("Cross", {{90, 0, -90}, {90, 0, 0}, {90, 0, 60}});
-        auto& junction = zone("JunctionCollide", {40, 0, 0}).addComponent<game::JunctionController>();
+        auto& junction =
+            zone("JunctionCollide", {40, 0, 0}).addComponent<game::JunctionController>();
         junction.junction = &meta;
         auto& signalZone = zone("detect", {90, 0, -30});
         signalZone.setRotation(ih::quatFromEuler({0, 90, 0}));

@@ -69,7 +69,7 @@ TEST_F(Validate, EachDataSlipIsReportedWithItsField) {
          "GamemanagerStation.GoPanel: has 13 elements, fewer than GamemanagerStation.Levels (14)"},
         {"levels missing",
          [](GamemanagerStation& m) {
-                          for (auto* a : {&m.ControlPanels, &m.GoPanel, &m.mapSpawn}) a->resize(10);
+             for (auto* a : {&m.ControlPanels, &m.GoPanel, &m.mapSpawn}) a->resize(10);
              m.Levels.resize(10);
          },
          "GamemanagerStation.Levels: has 10 elements, needs at least 14"},
