@@ -133,11 +133,9 @@ void GamemanagerStation::SetEnviornment() {
     }
     levelIndex_ = std::clamp(stored, 0, Levels.size() - 1);
     if (levelIndex_ != stored) {
-        ih::logWarning(
-            "GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's levels 0 to "
-            "{}; "
-            "playing level {}",
-            object().path(), stored, Levels.size() - 1, levelIndex_);
+        ih::logWarning("GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's "
+                       "levels 0 to {}; playing level {}",
+                       object().path(), stored, Levels.size() - 1, levelIndex_);
         prefs.setInt("currentlevel", levelIndex_);
     }
     levelno = levelIndex_;

@@ -138,9 +138,9 @@ private:
     // The steps every scene manager of the game takes the same way: the pause and
     // exit commands, the time scale and its pause guard, coins, the rate prompt,
     // the busy indicator and an outcome that is decided once. The mode's
-    // differences reach them only through the constants and the two hooks at the
-    // top of the section in the source (the scene's build index, the resume scale
-    // and "Next"'s level step), so the section can move onto the common flow whole.
+    // differences reach them only through the scene indices and store page at the
+    // top of the source and two hooks, resumeScale() and selectNextLevel(), so the
+    // section can move onto the common flow whole.
     // =====================================================================================
     enum class Outcome { Open, Won, Lost };
     /// Decides the outcome if it is still open; true when it is (now) `o`.
