@@ -10,6 +10,7 @@
 #include "game/front/Front.h"
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
+#include "game/station/Station.h"
 #include "game/train/Train.h"
 
 namespace game {

@@ -8,11 +8,13 @@
 namespace ih {
 
 namespace {
-// Closer than this to a control point counts as standing on it, so a follower
-// that has just arrived at (or been put on) a point does not pass it again.
+// A follower put closer than this to a control point stands on it, so it does
+// not pass that point at once. While moving it compares exactly: it stands on a
+// point only where it stopped at one, and a step that ends a hair short of a
+// point (0.2 m steps add up to 9.999995) still passes it in the next step.
 constexpr float kOnPoint = 1e-4f;
-// A frame never handles more connections and ends than this (a loop of
-// zero-length splines must not hang the frame).
+// A step never handles more connections and ends than this (a loop of
+// zero-length splines must not hang the step).
 constexpr int kMaxStopsPerStep = 64;
 }  // namespace
 
@@ -59,9 +61,14 @@ void SplineFollower::setPosition(float value) {
         return;
     }
     distance_ = s->normaliseDistance(positionUnit == PositionUnit::Relative ? value * s->length() : value);
+    for (float p : s->controlPointDistances())
+        if (std::abs(p - distance_) <= kOnPoint) distance_ = p;
+    if (s->isClosed() && distance_ >= s->length()) distance_ = 0.f;
     clearTrail();
     atEnd_ = false;
     placed_ = true;
+    // Put somewhere new, it has passed none of the train's recorded connections.
+    if (SplineRoute* r = route.get()) routeCursor_ = r->next();
     place();
 }
 
@@ -82,7 +89,7 @@ void SplineFollower::onCreate() {
     if (!placed_ && spline) setPosition(startPosition);
 }
 
-void SplineFollower::onUpdate() { advance(world().time().deltaTime); }
+void SplineFollower::onFixedUpdate() { advance(world().time().deltaTime); }
 
 void SplineFollower::advance(float seconds) {
     if (!follow || seconds <= 0.f || !spline) return;
@@ -105,7 +112,7 @@ void SplineFollower::advance(float seconds) {
         int point = -1;
         float target = 0.f;
         if (sign > 0) {
-            auto it = std::upper_bound(points.begin(), points.end(), distance_ + kOnPoint);
+            auto it = std::upper_bound(points.begin(), points.end(), distance_);
             if (it != points.end()) {
                 point = static_cast<int>(it - points.begin());
                 target = *it;
@@ -114,8 +121,8 @@ void SplineFollower::advance(float seconds) {
                 target = len;
             }
         } else {
-            if (closed && distance_ <= kOnPoint) distance_ = len;
-            auto it = std::lower_bound(points.begin(), points.end(), distance_ - kOnPoint);
+            if (closed && distance_ <= 0.f) distance_ = len;
+            auto it = std::lower_bound(points.begin(), points.end(), distance_);
             if (it != points.begin()) {
                 --it;
                 point = static_cast<int>(it - points.begin());
@@ -188,55 +195,76 @@ void SplineFollower::handleEnd(Spline& s) {
 bool SplineFollower::handleConnection(Spline& s, int point) {
     SplineConnection* c = s.connectionAt(point);
     if (!c) return false;
+    const int sign = travelSign();
+    SplineRoute* r = route.get();
+    if (r) {
+        if (const SplineRoute::Decision* d = r->replay(routeCursor_, *c, s, sign)) {
+            // The train has decided here already; a choice of this car's own
+            // for this connection is spent with it.
+            if (Spline* pick = choice_.get(); pick && c->pointOn(*pick) >= 0) choice_ = nullptr;
+            Spline* to = d->to.get();
+            if (!to || !to->isLive() || d->point < 0 || d->point >= to->controlPointCount())
+                return false;
+            take(s, *to, d->point, static_cast<FollowDirection>(d->way), *c);
+            return true;
+        }
+    }
+    const SplineJoinPoint* chosen = decide(s, *c);
+    Spline* to = chosen ? chosen->spline.get() : nullptr;
+    const int q = chosen ? chosen->point : 0;
+    const FollowDirection way = to ? wayOnto(s, *to, q) : direction;
+    if (r) r->record(routeCursor_, *c, s, sign, to, q, way);
+    if (!to) return false;
+    take(s, *to, q, way, *c);
+    return true;
+}
 
+const SplineJoinPoint* SplineFollower::decide(Spline& s, SplineConnection& c) {
     auto eligible = [&s](const SplineJoinPoint& p) {
         const Spline* t = p.spline.get();
         return t && t != &s && t->isLive() && p.point >= 0 && p.point < t->controlPointCount();
     };
 
-    const SplineJoinPoint* chosen = nullptr;
-    if (Spline* pick = choice_.get(); pick && c->pointOn(*pick) >= 0) {
+    if (Spline* pick = choice_.get(); pick && c.pointOn(*pick) >= 0) {
         choice_ = nullptr;
-        if (pick == &s) return false;  // the player chose to stay
-        for (const SplineJoinPoint& p : c->points)
+        if (pick == &s) return nullptr;  // the player chose to stay
+        const SplineJoinPoint* chosen = nullptr;
+        for (const SplineJoinPoint& p : c.points)
             if (p.spline.get() == pick && eligible(p)) chosen = &p;
-        if (!chosen) return false;
-    } else {
-        if (handling == ConnectionHandling::Stay) return false;
-        if (handling == ConnectionHandling::Junction && !c->useJunction()) return false;
-        int candidates = 0;
-        for (const SplineJoinPoint& p : c->points)
-            if (eligible(p)) ++candidates;
-        if (candidates == 0) return false;
-        int k = random().below(candidates);
-        for (const SplineJoinPoint& p : c->points) {
-            if (!eligible(p)) continue;
-            if (k-- == 0) {
-                chosen = &p;
-                break;
-            }
-        }
+        return chosen;
     }
+    if (handling == ConnectionHandling::Stay) return nullptr;
+    if (handling == ConnectionHandling::Junction && !c.useJunction()) return nullptr;
+    int candidates = 0;
+    for (const SplineJoinPoint& p : c.points)
+        if (eligible(p)) ++candidates;
+    if (candidates == 0) return nullptr;
+    int k = random().below(candidates);
+    for (const SplineJoinPoint& p : c.points) {
+        if (!eligible(p)) continue;
+        if (k-- == 0) return &p;
+    }
+    return nullptr;
+}
 
-    Spline& to = *chosen->spline.get();
-    const int q = chosen->point;
-    const Vec3 travel = static_cast<float>(travelSign()) * s.sampleAtDistance(distance_).direction;
+FollowDirection SplineFollower::wayOnto(const Spline& from, const Spline& to, int q) const {
+    if (!to.isClosed() && q == 0) return FollowDirection::Forward;
+    if (!to.isClosed() && q == to.controlPointCount() - 1) return FollowDirection::Backward;
+    const Vec3 travel =
+        static_cast<float>(travelSign()) * from.sampleAtDistance(distance_).direction;
     const float dq = to.controlPointDistance(q);
-    FollowDirection way;
-    if (!to.isClosed() && q == 0)
-        way = FollowDirection::Forward;
-    else if (!to.isClosed() && q == to.controlPointCount() - 1)
-        way = FollowDirection::Backward;
-    else
-        way = glm::dot(travel, to.sampleAtDistance(dq).direction) >= 0.f ? FollowDirection::Forward
-                                                                          : FollowDirection::Backward;
-    pushTrail(s);
+    return glm::dot(travel, to.sampleAtDistance(dq).direction) >= 0.f ? FollowDirection::Forward
+                                                                       : FollowDirection::Backward;
+}
+
+void SplineFollower::take(Spline& from, Spline& to, int q, FollowDirection way,
+                          SplineConnection& c) {
+    pushTrail(from);
     spline = &to;
-    distance_ = dq;
+    distance_ = to.controlPointDistance(q);
     direction = way;
     atEnd_ = false;
-    if (connectionTaken) connectionTaken(*this, *c, s, to);
-    return true;
+    if (connectionTaken) connectionTaken(*this, c, from, to);
 }
 
 void SplineFollower::pushTrail(Spline& s) {
@@ -324,12 +352,12 @@ void SplineFollower::fire(Array<SplineEventBinding>& bindings, const char* event
             // Methods of other kinds get the binding's fixed argument, JSON text
             // ("3", "true", "\"Red\""); a bare word counts as text.
             try {
-                Json value = Json::parse(b.argument, nullptr, false);
-                if (value.is_discarded()) value = b.argument;
+                Json value = Json::parse(b.argument.text, nullptr, false);
+                if (value.is_discarded()) value = b.argument.text;
                 arg = parseArg(m->arg, value, world());
             } catch (const std::exception& e) {
                 logError("SplineFollower on {}: {}[{}] argument '{}' for {}.{} ({}): {}", object().path(), event, i,
-                         b.argument, b.component, b.method, argKindName(m->arg), e.what());
+                         b.argument.text, b.component, b.method, argKindName(m->arg), e.what());
                 continue;
             }
         }
@@ -349,6 +377,7 @@ void SplineFollower::reflect(TypeBuilder<SplineFollower>& t) {
     t.field("orient", &SplineFollower::orient);
     t.field("trailers", &SplineFollower::trailers);
     t.field("seed", &SplineFollower::seed);
+    t.field("route", &SplineFollower::route);
     t.field("onEnd", &SplineFollower::onEnd);
     t.field("onControlPoint", &SplineFollower::onControlPoint);
     t.state("_distance", &SplineFollower::distance_);

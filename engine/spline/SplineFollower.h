@@ -3,9 +3,16 @@
 // (cars, axles) that keep fixed distances behind it along the path it took.
 //
 // WHEN IT MOVES
-//   In onUpdate, by speed × the frame's scaled deltaTime: a pause (time scale 0)
-//   holds it, fast-forward doubles its pace. Nothing moves while `follow` is off
-//   or the component is disabled. advance() runs the same step for code.
+//   In every physics step (onFixedUpdate, 0.02 s of scaled time), before the
+//   physics layer's own step: triggers and contacts of that step see the object
+//   where it has just moved, and whatever they do to it (a stop zone setting the
+//   speed to 0) holds from the next step. So a train cannot pass a zone however
+//   long the frame or fast the time scale; it moves at most speed × 0.02 s into
+//   it. A pause (time scale 0) runs no step and holds it; fast-forward runs
+//   twice the steps. Nothing moves while `follow` is off or the component is
+//   disabled. advance() runs the same movement for code. A follower starts
+//   moving in the first step after its start (Lifecycle.h), one frame after it
+//   went live.
 //
 // UNITS
 //   Speed is a magnitude in spline units (metres) per second; setSpeed(-20)
@@ -33,8 +40,11 @@
 //   Junction as Branch, but only where the join's junction metadata has
 //            UseJunction set (a join without metadata counts as set).
 //   chooseAtNextConnection() overrides the handling once, for a player's choice.
+//   Followers that share a `route` (the cars of one train) take one decision
+//   per connection: the first to pass it decides, the others replay it
+//   (SplineRoute.h).
 //
-// Per-frame work allocates nothing.
+// Moving allocates nothing.
 
 #include <array>
 #include <cstdint>
@@ -43,10 +53,12 @@
 
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineRandom.h"
+#include "engine/spline/SplineRoute.h"
 
 namespace ih {
 
 class SplineConnection;
+struct SplineJoinPoint;
 
 enum class FollowDirection { Forward = 0, Backward = 1 };
 enum class PositionUnit { Relative = 0, Distance = 1 };
@@ -54,13 +66,41 @@ enum class ConnectionHandling { Stay = 0, Branch = 1, Junction = 2 };
 /// What an open spline's end does to a follower that reaches it.
 enum class SplineEndMode { Stop = 0, Loop = 1, PingPong = 2 };
 
+/// A binding's fixed argument, JSON text. Empty means none and is written as
+/// null: a method taking the follower's object then reads, to the validator, as
+/// a binding that passes no argument of its own.
+struct SplineBindingArgument {
+    std::string text;
+    SplineBindingArgument() = default;
+    SplineBindingArgument(const char* t) : text(t) {}  // NOLINT: written as plain text
+    SplineBindingArgument(std::string t) : text(std::move(t)) {}  // NOLINT
+};
+
+template <>
+struct Codec<SplineBindingArgument> {
+    static Json write(const SplineBindingArgument& a, const WriteContext&) {
+        return a.text.empty() ? Json(nullptr) : Json(a.text);
+    }
+    static void read(SplineBindingArgument& a, const Json& j, ReadContext&) {
+        if (j.is_null()) {
+            a.text.clear();
+        } else if (j.is_string()) {
+            a.text = j.get<std::string>();
+        } else {
+            a.text = j.dump();  // 3, true: the value itself
+        }
+    }
+    static void remap(SplineBindingArgument&, const RemapTable&) {}
+    static std::string kind() { return "string"; }
+};
+
 /// A scene binding: `method` of the component named `component` on `target`.
 struct SplineEventBinding {
     Ref<SceneObject> target;
     std::string component;
     std::string method;
     /// For methods that take an int, float, bool or text: JSON text of the value.
-    std::string argument;
+    SplineBindingArgument argument;
     static void reflect(RecordBuilder<SplineEventBinding>& b) {
         b.field("target", &SplineEventBinding::target);
         b.field("component", &SplineEventBinding::component);
@@ -95,6 +135,8 @@ public:
     Array<SplineTrailer> trailers;
     /// Non-zero: this follower draws from its own generator with this seed.
     int seed = 0;
+    /// The train this follower is a car of; empty: it decides alone.
+    Ref<SplineRoute> route;
     Array<SplineEventBinding> onEnd;
     Array<SplineEventBinding> onControlPoint;
 
@@ -132,15 +174,14 @@ public:
     /// Gives this follower its own generator.
     void setSeed(uint64_t s);
 
-    /// One movement step of `seconds`; onUpdate calls it with the frame's
-    /// scaled deltaTime.
+    /// One movement step of `seconds`; each physics step calls it with 0.02 s.
     void advance(float seconds);
 
     static void reflect(TypeBuilder<SplineFollower>& t);
 
 protected:
     void onCreate() override;
-    void onUpdate() override;
+    void onFixedUpdate() override;
 
 private:
     struct TrailPiece {
@@ -152,6 +193,10 @@ private:
     static constexpr int kTrailPieces = 16;
 
     bool handleConnection(Spline& s, int point);
+    const SplineJoinPoint* decide(Spline& s, SplineConnection& c);
+    void take(Spline& from, Spline& to, int point, FollowDirection way, SplineConnection& c);
+    FollowDirection wayOnto(const Spline& from, const Spline& to, int point) const;
+
     void handleEnd(Spline& s);
     void pushTrail(Spline& s);
     void clearTrail();
@@ -168,6 +213,7 @@ private:
     bool ownRandom_ = false;
     SplineRandom random_;
     Ref<Spline> choice_;
+    int64_t routeCursor_ = 0;  // this follower's place in the route's record
     std::array<TrailPiece, kTrailPieces> trail_;
     int trailHead_ = 0;   // next slot to write
     int trailCount_ = 0;

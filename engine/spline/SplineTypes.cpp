@@ -3,6 +3,7 @@
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineJunction.h"
+#include "engine/spline/SplineRoute.h"
 
 namespace ih {
 
@@ -11,6 +12,7 @@ void registerSplineTypes() {
     Registry::add<Spline>("Spline");
     Registry::add<SplineJunction>("SplineJunction");
     Registry::add<SplineConnection>("SplineConnection");
+    Registry::add<SplineRoute>("SplineRoute");
     Registry::add<SplineFollower>("SplineFollower");
 }
 

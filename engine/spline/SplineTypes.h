@@ -2,7 +2,7 @@
 
 namespace ih {
 
-/// Registers Spline, SplineFollower, SplineConnection and SplineJunction.
+/// Registers Spline, SplineFollower, SplineConnection, SplineJunction and SplineRoute.
 void registerSplineTypes();
 
 }  // namespace ih

@@ -103,6 +103,7 @@ TEST_F(Follow, MovesInScaledFrameTimeInEitherDirection) {
     for (auto c : cases) {
         auto& f = follower(s, c.start, 10, c.unit);
         f.setDirection(c.way);
+        w.frame(0.f);  // its start: it moves from the next physics step on
         w.time().timeScale = c.timeScale;
         for (int i = 0; i < 10; ++i) w.frame(0.1f);
         EXPECT_NEAR(f.object().position().x, c.expectX, 1e-3f) << "start " << c.start;
@@ -184,6 +185,25 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
     EXPECT_NE(errors[0].find("onEnd[2] names component 'Nope'"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("onEnd[3] argument 'many' for Probe.Count (int)"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("onEnd[4] has no target"), std::string::npos) << errors[2];
+}
+
+TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
+    // Scene files and the validator read the argument as JSON: an empty one is
+    // null (an object method then gets the follower's object), a value is kept.
+    ReadContext r = w.readContext();
+    const struct {
+        Json read;
+        std::string text;
+        Json written;
+    } cases[] = {{nullptr, "", nullptr}, {"", "", nullptr}, {"10", "10", "10"}, {10, "10", "10"},
+                 {true, "true", "true"}, {"\"Red\"", "\"Red\"", "\"Red\""}};
+    for (const auto& c : cases) {
+        SplineBindingArgument a("stale");
+        Codec<SplineBindingArgument>::read(a, c.read, r);
+        EXPECT_EQ(a.text, c.text) << c.read.dump();
+        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, w.writeContext()), c.written)
+            << c.read.dump();
+    }
 }
 
 // --- connections -------------------------------------------------------------------------

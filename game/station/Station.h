@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+/// Registers the traffic-manager mode's components.
+void registerStationTypes();
+}  // namespace game

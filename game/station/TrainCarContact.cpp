@@ -1,0 +1,15 @@
+#include "game/station/TrainCarContact.h"
+
+#include "game/station/trainController.h"
+
+namespace game {
+
+void TrainCarContact::reflect(ih::TypeBuilder<TrainCarContact>& t) {
+    t.field("train", &TrainCarContact::train);
+}
+
+void TrainCarContact::onCollisionEnter(const ih::Collision& collision) {
+    if (trainController* t = train.get()) t->carCollided(collision);
+}
+
+}  // namespace game
