@@ -18,10 +18,10 @@
 
 namespace ih {
 
-using phys::bt;
-using phys::ih3;
 using phys::BodySlot;
+using phys::bt;
 using phys::ColliderSlot;
+using phys::ih3;
 using phys::Kind;
 
 // =====================================================================================
@@ -104,7 +104,8 @@ struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
     const phys::BulletScene* scene;
     bool hitTriggers;
     int child = -1;
-    NearestRay(const btVector3& from, const btVector3& to, const phys::BulletScene* s, bool triggers)
+    NearestRay(const btVector3& from, const btVector3& to, const phys::BulletScene* s,
+               bool triggers)
         : ClosestRayResultCallback(from, to), scene(s), hitTriggers(triggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {

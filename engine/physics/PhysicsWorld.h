@@ -32,8 +32,8 @@
 // contacts end silently: nobody is handed a collider that no longer exists.
 //
 // Behind this class, in internal headers beside it: FixedStep.h runs the step
-// in this order, Contacts.h keeps the touching pairs and raises the notices of
-// 4., BulletScene.h holds Bullet's copy of the colliders and bodies.
+// in this order; Contacts.h keeps the touching pairs and raises the notices
+// (step 4); BulletScene.h holds Bullet's copy of the colliders and bodies.
 
 #include <memory>
 
@@ -90,7 +90,7 @@ public:
 private:
     World& world_;
     std::unique_ptr<phys::BulletScene> scene_;  // Bullet's copy of colliders and bodies
-    std::unique_ptr<phys::Contacts> contacts_;   // touching pairs and their notices (4.)
+    std::unique_ptr<phys::Contacts> contacts_;   // touching pairs and their notices (step 4)
     std::unique_ptr<phys::FixedStep> stepper_;   // the order of one step, track and trains
     Vec3 gravity_{0.f, -9.81f, 0.f};
     long steps_ = 0;
