@@ -21,7 +21,9 @@
 namespace ih {
 
 class Rigidbody;
-class PhysicsWorld;
+namespace phys {
+struct BulletScene;
+}  // namespace phys
 
 enum class ShapeKind { Box, Sphere, Capsule, Rail };
 
@@ -48,8 +50,7 @@ protected:
     void onEnable() override;
 
 private:
-    friend class PhysicsWorld;
-    friend struct PhysicsImpl;
+    friend struct phys::BulletScene;
     int slot_ = -1;  // index in the physics world's collider table
 };
 

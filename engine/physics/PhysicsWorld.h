@@ -30,6 +30,10 @@
 // whose object, waits for destruction at the end of the frame: it leaves the
 // simulation at the next step. Once the collider is gone its remaining
 // contacts end silently: nobody is handed a collider that no longer exists.
+//
+// Behind this class, in internal headers beside it: FixedStep.h runs the step
+// in this order; Contacts.h keeps the touching pairs and raises the notices
+// (step 4); BulletScene.h holds Bullet's copy of the colliders and bodies.
 
 #include <memory>
 
@@ -44,7 +48,11 @@ class Rigidbody;
 class TrackPiece;
 class RailCar;
 class Joint;
-struct PhysicsImpl;
+namespace phys {
+struct BulletScene;
+class Contacts;
+class FixedStep;
+}  // namespace phys
 
 class PhysicsWorld : public PhysicsStepper {
 public:
@@ -80,11 +88,10 @@ public:
     void add(Joint& j);
 
 private:
-    void collectContacts();
-    void dispatchNotices();
-
     World& world_;
-    std::unique_ptr<PhysicsImpl> impl_;
+    std::unique_ptr<phys::BulletScene> scene_;  // Bullet's copy of colliders and bodies
+    std::unique_ptr<phys::Contacts> contacts_;   // touching pairs and their notices (step 4)
+    std::unique_ptr<phys::FixedStep> stepper_;   // the order of one step, track and trains
     Vec3 gravity_{0.f, -9.81f, 0.f};
     long steps_ = 0;
 };

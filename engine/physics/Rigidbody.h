@@ -20,8 +20,10 @@
 
 namespace ih {
 
-class PhysicsWorld;
 class RailCar;
+namespace phys {
+struct BulletScene;
+}  // namespace phys
 
 /// Per-axis freezes, world axes, as a bit mask.
 namespace Freeze {
@@ -114,8 +116,7 @@ protected:
     void onEnable() override;
 
 private:
-    friend class PhysicsWorld;
-    friend struct PhysicsImpl;
+    friend struct phys::BulletScene;
     float invMass() const;
     Vec3 force_{0.f};
     Vec3 torque_{0.f};

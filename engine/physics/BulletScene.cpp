@@ -1,0 +1,457 @@
+// [SECTION] Set-up and slots
+// [SECTION] Joining and leaving
+// [SECTION] Pair filter
+// [SECTION] Colliders
+// [SECTION] Bodies
+
+#include "engine/physics/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/RailCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TrackPiece.h"
+
+namespace ih::phys {
+
+namespace {
+
+// Rail beds are made of boxes at most this long.
+constexpr float kRailChunk = 2.f;
+
+/// Pose of a collider's shape in its body's frame: from the local transforms
+/// between the two objects, so that it is cheap enough to check every step.
+void relativePose(const Collider& c, const SceneObject& bodyObject, Vec3& p, Quat& q) {
+    p = c.center;
+    q = Quat(1.f, 0.f, 0.f, 0.f);
+    for (const SceneObject* o = &c.object(); o && o != &bodyObject; o = o->parent()) {
+        p = o->localPosition() + o->localRotation() * (o->localScale() * p);
+        q = o->localRotation() * q;
+    }
+    p *= bodyObject.lossyScale();
+}
+
+// World pose of a collider's shape (scale goes into the shape).
+void colliderPose(const Collider& c, Vec3& p, Quat& q) {
+    // One walk up the hierarchy instead of a matrix per level.
+    p = c.center;
+    q = Quat(1.f, 0.f, 0.f, 0.f);
+    for (const SceneObject* o = &c.object(); o; o = o->parent()) {
+        p = o->localPosition() + o->localRotation() * (o->localScale() * p);
+        q = o->localRotation() * q;
+    }
+    q = glm::normalize(q);
+}
+
+}  // namespace
+
+// =====================================================================================
+// [SECTION] Set-up and slots
+// =====================================================================================
+
+BulletScene::BulletScene() {
+    filter.scene = this;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    bullet.getSolverInfo().m_numIterations = 10;
+    // Bodies are always awake and get new bounds each step; static colliders
+    // get them only when they move.
+    bullet.setForceUpdateAllAabbs(false);
+}
+
+BulletScene::~BulletScene() {
+    for (auto& c : colliders)
+        if (c) detachCollider(*c);
+    for (auto& b : bodies)
+        if (b && b->inWorld) bullet.removeRigidBody(b->rb.get());
+}
+
+// =====================================================================================
+// [SECTION] Joining and leaving
+// =====================================================================================
+
+void BulletScene::addCollider(Collider& c) {
+    if (c.slot_ >= 0) return;
+    int index;
+    if (!freeColliders.empty()) {
+        index = freeColliders.back();
+        freeColliders.pop_back();
+    } else {
+        index = static_cast<int>(colliders.size());
+        colliders.emplace_back();
+    }
+    auto s = std::make_unique<ColliderSlot>();
+    s->collider = &c;
+    s->serial = nextSerial++;
+    s->index = index;
+    c.slot_ = index;
+    colliders[static_cast<size_t>(index)] = std::move(s);
+    syncCollider(*colliders[static_cast<size_t>(index)]);
+}
+
+void BulletScene::addBody(Rigidbody& b) {
+    if (b.slot_ >= 0) return;
+    int index;
+    if (!freeBodies.empty()) {
+        index = freeBodies.back();
+        freeBodies.pop_back();
+    } else {
+        index = static_cast<int>(bodies.size());
+        bodies.emplace_back();
+    }
+    auto s = std::make_unique<BodySlot>();
+    s->body = &b;
+    s->serial = nextSerial++;
+    s->index = index;
+    s->placeholder = std::make_unique<btSphereShape>(0.01f);
+    b.slot_ = index;
+    bodies[static_cast<size_t>(index)] = std::move(s);
+    bodiesChanged = true;
+    // Colliders already joined below it belong to it now.
+    for (Collider* c : b.object().getComponentsInChildren<Collider>(true)) {
+        if (ColliderSlot* s = colliderAt(c->slot_); s && s->collider == c) {
+            s->ownerKnown = false;
+            syncCollider(*s);
+        }
+    }
+}
+
+int BulletScene::removeCollider(const Collider& c) {
+    ColliderSlot* s = colliderAt(c.slot_);
+    if (!s || s->collider != &c) return -1;
+    const int index = s->index;
+    detachCollider(*s);
+    colliders[static_cast<size_t>(index)].reset();
+    freeColliders.push_back(index);
+    const_cast<Collider&>(c).slot_ = -1;
+    return index;
+}
+
+void BulletScene::removeBody(const Rigidbody& b) {
+    BodySlot* s = bodyAt(b.slot_);
+    if (!s || s->body != &b) return;
+    const int index = s->index;
+    if (s->inWorld) bullet.removeRigidBody(s->rb.get());
+    bodies[static_cast<size_t>(index)].reset();
+    freeBodies.push_back(index);
+    const_cast<Rigidbody&>(b).slot_ = -1;
+    bodiesChanged = true;
+    for (auto& c : colliders) {
+        if (c && c->ownerSeen == index) c->ownerKnown = false;
+        if (c && c->owner == index) {
+            c->owner = -1;
+            c->place = Place::None;
+            c->child = -1;
+            syncCollider(*c);
+        }
+    }
+}
+
+// =====================================================================================
+// [SECTION] Pair filter
+// =====================================================================================
+
+BulletScene::Side BulletScene::side(const btCollisionObject* o) const {
+    Side s;
+    if (o->getUserIndex2() == static_cast<int>(Kind::Body)) {
+        const BodySlot* b = bodyAt(o->getUserIndex());
+        if (!b) return s;
+        s.body = b->index;
+        s.dynamic = b->mode == Mode::Dynamic;
+        s.empty = b->children.empty();
+    } else {
+        const ColliderSlot* c = colliderAt(o->getUserIndex());
+        if (!c) return s;
+        s.trigger = c->trigger;
+        if (const BodySlot* b = bodyAt(c->owner); b && c->key.kind != ShapeKind::Rail) {
+            s.body = b->index;
+            s.dynamic = b->mode == Mode::Dynamic;
+        }
+    }
+    return s;
+}
+
+bool BulletScene::wantPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
+    const Side a = side(o0), b = side(o1);
+    if (a.empty || b.empty) return false;
+    if (a.body < 0 && b.body < 0) return false;
+    if (a.body >= 0 && a.body == b.body) return false;
+    if (a.trigger || b.trigger) return true;
+    if (a.dynamic || b.dynamic) return true;
+    return a.body >= 0 && b.body >= 0;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return o0 && o1 && scene->wantPair(o0, o1);
+}
+
+// =====================================================================================
+// [SECTION] Colliders
+// =====================================================================================
+
+void BulletScene::detachCollider(ColliderSlot& c) {
+    for (auto& o : c.objects) bullet.removeCollisionObject(o.get());
+    c.objects.clear();
+    if (c.place == Place::Child) {
+        if (BodySlot* b = bodyAt(c.owner)) b->dirty = true;
+    }
+    c.place = Place::None;
+    c.child = -1;
+}
+
+ShapeKey BulletScene::keyOf(const Collider& col) const {
+    ShapeKey k;
+    k.kind = col.shapeKind();
+    k.a = colliders[static_cast<size_t>(col.slot_)]->scale;
+    switch (k.kind) {
+        case ShapeKind::Box: k.b = Vec4(static_cast<const BoxCollider&>(col).size, 0.f); break;
+        case ShapeKind::Sphere: k.b = Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f); break;
+        case ShapeKind::Capsule: {
+            const auto& cc = static_cast<const CapsuleCollider&>(col);
+            k.b = Vec4(cc.radius, cc.height, static_cast<float>(cc.direction), 0.f);
+            break;
+        }
+        case ShapeKind::Rail: {
+            const auto& rc = static_cast<const RailCollider&>(col);
+            k.b = Vec4(rc.width, rc.depth, 0.f, 0.f);
+            if (const auto* t = col.object().getComponent<TrackPiece>()) {
+                t->samples();  // refreshed at the start of each step
+                k.revision = t->revision();
+            }
+            break;
+        }
+    }
+    return k;
+}
+
+std::unique_ptr<btCollisionShape> BulletScene::makeShape(const Collider& col, const ShapeKey& k) const {
+    const Vec3 s = k.a;
+    switch (k.kind) {
+        case ShapeKind::Box: {
+            const Vec3 half = glm::max(Vec3(k.b) * s * 0.5f, Vec3(0.005f));
+            return std::make_unique<btBoxShape>(bt(half));
+        }
+        case ShapeKind::Sphere: {
+            const float r = std::max(k.b.x * std::max(s.x, std::max(s.y, s.z)), 0.005f);
+            return std::make_unique<btSphereShape>(r);
+        }
+        case ShapeKind::Capsule: {
+            const auto& cc = static_cast<const CapsuleCollider&>(col);
+            const int axis = std::clamp(cc.direction, 0, 2);
+            const float along = s[axis];
+            const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            const float r = std::max(cc.radius * across, 0.005f);
+            const float h = std::max(cc.height * along - 2.f * r, 0.f);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+        case ShapeKind::Rail: break;
+    }
+    return nullptr;
+}
+
+btCollisionObject* BulletScene::newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shape);
+    o->setWorldTransform(t);
+    o->setUserIndex(c.index);
+    o->setUserIndex2(static_cast<int>(Kind::Collider));
+    int flags = o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
+    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    // Asleep: Bullet leaves its bounds alone until syncCollider moves it.
+    o->forceActivationState(ISLAND_SLEEPING);
+    bullet.addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.objects.push_back(std::move(o));
+    return c.objects.back().get();
+}
+
+void BulletScene::buildRail(ColliderSlot& c) {
+    const auto& rc = static_cast<const RailCollider&>(*c.collider);
+    const auto* t = rc.object().getComponent<TrackPiece>();
+    if (!t) return;
+    const auto& s = t->samples();
+    size_t i = 0;
+    while (i + 1 < s.size()) {
+        size_t j = i + 1;
+        while (j + 1 < s.size() && s[j + 1].distance - s[i].distance <= kRailChunk) ++j;
+        // A straight piece has samples only at its ends; a box hundreds of metres
+        // long makes short rays miss it, so long chords are cut into chunks too.
+        const Vec3 from = s[i].point, to = s[j].point;
+        const int chunks = std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
+        for (int k = 0; k < chunks; ++k) {
+            addRailBox(c, rc, glm::mix(from, to, float(k) / chunks), glm::mix(from, to, float(k + 1) / chunks));
+        }
+        i = j;
+    }
+}
+
+void BulletScene::addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b) {
+    const Vec3 d = b - a;
+    const float len = glm::length(d);
+    if (len <= 1e-4f) return;
+    const Vec3 f = d / len;
+    Vec3 side = glm::cross(kUp, f);
+    if (glm::length(side) < 1e-4f) side = kRight;
+    side = glm::normalize(side);
+    const Vec3 up = glm::normalize(glm::cross(f, side));
+    const glm::mat3 basis(side, up, f);
+    const Quat q = glm::quat_cast(basis);
+    const float depth = std::max(rc.depth, 0.01f);
+    // A little longer than the chord so that neighbouring boxes overlap on curves.
+    const Vec3 half(std::max(rc.width, 0.01f) * 0.5f, depth * 0.5f, len * 0.5f + 0.05f);
+    c.shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
+    const Vec3 centre = (a + b) * 0.5f - up * (depth * 0.5f);
+    newObject(c, c.shapes.back().get(), pose(centre, q));
+}
+
+void BulletScene::syncCollider(ColliderSlot& c) {
+    Collider& col = *c.collider;
+    Place want = Place::None;
+    int owner = -1;
+    const bool rail = col.shapeKind() == ShapeKind::Rail;
+    if (inPlay(col)) {
+        const SceneObject& o = col.object();
+        if (!c.ownerKnown || bodiesChanged || o.parent() != c.parentSeen || o.localScale() != c.localScaleSeen) {
+            const Rigidbody* b = col.attachedRigidbody();
+            c.ownerSeen = b && b->slot_ >= 0 ? b->slot_ : -1;
+            c.parentSeen = o.parent();
+            c.localScaleSeen = o.localScale();
+            c.scale = glm::abs(o.lossyScale());
+            c.ownerKnown = true;
+        }
+        owner = c.ownerSeen;
+        want = (col.isTrigger || owner < 0 || rail) ? Place::Own : Place::Child;
+    } else {
+        c.ownerKnown = false;  // looked up afresh when it comes back
+    }
+    const ShapeKey key = want == Place::None ? c.key : keyOf(col);
+    const bool changed = want != c.place || owner != c.owner || col.isTrigger != c.trigger || !(key == c.key);
+    if (changed) {
+        detachCollider(c);
+        if (BodySlot* old = bodyAt(c.owner)) old->dirty = true;
+        c.owner = owner;
+        c.trigger = col.isTrigger;
+        if (!(key == c.key) || c.shapes.empty()) {
+            c.shapes.clear();
+            c.key = key;
+            if (!rail) {
+                if (auto s = makeShape(col, key)) c.shapes.push_back(std::move(s));
+            }
+        }
+        c.place = want;
+        if (want == Place::Own) {
+            if (rail) {
+                c.shapes.clear();
+                buildRail(c);
+            } else if (!c.shapes.empty()) {
+                colliderPose(col, c.lastPos, c.lastRot);
+                newObject(c, c.shapes[0].get(), pose(c.lastPos, c.lastRot));
+            }
+        } else if (want == Place::Child) {
+            if (BodySlot* b = bodyAt(owner)) b->dirty = true;
+        }
+    } else if (c.place == Place::Own && !rail && !c.objects.empty()) {
+        Vec3 p;
+        Quat q;
+        colliderPose(col, p, q);
+        if (p != c.lastPos || q != c.lastRot) {
+            c.lastPos = p;
+            c.lastRot = q;
+            c.objects[0]->setWorldTransform(pose(p, q));
+            bullet.updateSingleAabb(c.objects[0].get());
+        }
+    }
+}
+
+// =====================================================================================
+// [SECTION] Bodies
+// =====================================================================================
+
+void BulletScene::rebuildBody(BodySlot& b) {
+    Rigidbody& body = *b.body;
+    if (b.inWorld) {
+        bullet.removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+    b.children.clear();
+    for (auto& c : colliders) {
+        if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(c->index);
+    }
+    std::sort(b.children.begin(), b.children.end(), [&](int x, int y) {
+        return colliders[static_cast<size_t>(x)]->serial < colliders[static_cast<size_t>(y)]->serial;
+    });
+    // No dynamic AABB tree: ray casts and pair tests walk the few children
+    // directly, without the tree's scratch allocations.
+    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    const Vec3 bp = body.object().position();
+    const Quat bq = body.object().rotation();
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderSlot& c = *colliders[static_cast<size_t>(b.children[i])];
+        c.child = static_cast<int>(i);
+        relativePose(*c.collider, body.object(), c.lastPos, c.lastRot);
+        b.compound->addChildShape(pose(c.lastPos, c.lastRot),
+                                  c.shapes.empty() ? b.placeholder.get() : c.shapes[0].get());
+    }
+    btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(b.placeholder.get())
+                                                 : static_cast<btCollisionShape*>(b.compound.get());
+    const bool dynamic = b.mode == Mode::Dynamic;
+    const float mass = dynamic ? std::max(body.mass, 0.001f) : 0.f;
+    btVector3 inertia(0, 0, 0);
+    if (dynamic) shape->calculateLocalInertia(mass, inertia);
+    if (!b.rb) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb->setUserIndex(b.index);
+        b.rb->setUserIndex2(static_cast<int>(Kind::Body));
+    } else {
+        b.rb->setCollisionShape(shape);
+        b.rb->setMassProps(mass, inertia);
+    }
+    int flags = b.rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (!dynamic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.rb->setCollisionFlags(flags);
+    b.rb->setWorldTransform(pose(bp, bq));
+    b.rb->setInterpolationWorldTransform(pose(bp, bq));
+    b.rb->updateInertiaTensor();
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+    bullet.addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    b.dirty = false;
+    b.lastPos = bp;
+    b.lastRot = bq;
+    b.hasPose = true;
+}
+
+void BulletScene::refreshChildren(BodySlot& b) {
+    bool moved = false;
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderSlot& c = *colliders[static_cast<size_t>(b.children[i])];
+        Vec3 p;
+        Quat q;
+        relativePose(*c.collider, b.body->object(), p, q);
+        if (p == c.lastPos && q == c.lastRot) continue;
+        c.lastPos = p;
+        c.lastRot = q;
+        b.compound->updateChildTransform(static_cast<int>(i), pose(p, q), false);
+        moved = true;
+    }
+    if (moved) {
+        b.compound->recalculateLocalAabb();
+        if (b.mode == Mode::Dynamic) {
+            btVector3 inertia(0, 0, 0);
+            const float mass = std::max(b.body->mass, 0.001f);
+            b.compound->calculateLocalInertia(mass, inertia);
+            b.rb->setMassProps(mass, inertia);
+            b.rb->updateInertiaTensor();
+        }
+    }
+}
+
+}  // namespace ih::phys

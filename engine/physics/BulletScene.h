@@ -1,0 +1,175 @@
+#pragma once
+// Internal to the physics layer (it names Bullet; no public header includes it):
+// Bullet's copy of the scene's colliders and bodies.
+//
+// Every collider and body that joined has a slot, found again by its index (a
+// freed index is reused); a slot's serial tells a reused slot from the one a
+// contact was made with. A solid collider of a body is a child shape of the
+// body's compound; triggers, static colliders and rail beds are Bullet objects
+// of their own. syncCollider and rebuildBody bring a slot up to date with its
+// component; FixedStep decides when, PhysicsWorld when one joins or leaves.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+
+namespace ih {
+
+class Rigidbody;
+class RailCollider;
+
+namespace phys {
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 ih3(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat ihq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform pose(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+/// What a Bullet object's user index points at (its user index 2).
+enum class Kind : int { Collider = 1, Body = 2 };
+/// Who moves a body this step (Rigidbody.h).
+enum class Mode { Dynamic, Kinematic, Rail, Carried };
+/// Where a collider is in Bullet: nowhere, an object of its own, a child of its body.
+enum class Place { None, Own, Child };
+
+/// What a collider's shape was made from; a new one is made when it changes.
+struct ShapeKey {
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 a{0.f};
+    Vec4 b{0.f};
+    int revision = -1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderSlot {
+    Collider* collider = nullptr;
+    uint32_t serial = 0;
+    int index = 0;
+    int owner = -1;  // body slot, -1 static
+    bool trigger = false;
+    Place place = Place::None;
+    int child = -1;  // index in the owner's compound
+    ShapeKey key;
+    Vec3 lastPos{0.f};
+    Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    // Looked up again only when bodies come and go or the object is re-parented.
+    bool ownerKnown = false;
+    int ownerSeen = -1;
+    const SceneObject* parentSeen = nullptr;
+    Vec3 localScaleSeen{1.f};
+    Vec3 scale{1.f};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
+};
+
+struct BodySlot {
+    Rigidbody* body = nullptr;
+    uint32_t serial = 0;
+    int index = 0;
+    Mode mode = Mode::Dynamic;
+    bool live = false;
+    bool inWorld = false;
+    bool dirty = true;
+    bool hasPose = false;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<int> children;  // collider slots in compound order
+    Vec3 lastPos{0.f};
+    Quat lastRot{1.f, 0.f, 0.f, 0.f};
+    Vec3 moveVelocity{0.f};  // measured for bodies the game moves
+};
+
+/// Live and not waiting for destruction at the end of the frame.
+inline bool inPlay(const Component& c) {
+    return c.isLive() && !c.destroyed() && !c.object().destroyed();
+}
+
+struct BulletScene;
+
+/// Keeps Bullet from pairing what can never report a contact (PhysicsWorld.h).
+struct PairFilter : btOverlapFilterCallback {
+    const BulletScene* scene = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct BulletScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<int> freeColliders, freeBodies;
+    uint32_t nextSerial = 1;
+    /// A body joined, left or changed its live state: colliders look up their owner again.
+    bool bodiesChanged = true;
+
+    BulletScene();
+    ~BulletScene();
+    BulletScene(const BulletScene&) = delete;
+    BulletScene& operator=(const BulletScene&) = delete;
+
+    ColliderSlot* colliderAt(int i) const {
+        return i >= 0 && i < static_cast<int>(colliders.size()) ? colliders[static_cast<size_t>(i)].get() : nullptr;
+    }
+    BodySlot* bodyAt(int i) const {
+        return i >= 0 && i < static_cast<int>(bodies.size()) ? bodies[static_cast<size_t>(i)].get() : nullptr;
+    }
+
+    // --- joining and leaving -----------------------------------------------------------
+    /// Gives the collider a slot and puts it where it belongs; nothing if it has one.
+    void addCollider(Collider& c);
+    /// Gives the body a slot; colliders already joined below it move into it.
+    void addBody(Rigidbody& b);
+    /// Takes the collider out of Bullet and frees its slot; returns the slot, or -1
+    /// when the collider had none.
+    int removeCollider(const Collider& c);
+    /// Takes the body out of Bullet and frees its slot; its colliders become static
+    /// or move to the next body up.
+    void removeBody(const Rigidbody& b);
+
+    // --- classification for the pair filter -------------------------------------------
+    bool wantPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
+
+    // --- colliders -----------------------------------------------------------------------
+    /// Puts a collider where it belongs now: out, on its own, or in its body.
+    void syncCollider(ColliderSlot& c);
+    void detachCollider(ColliderSlot& c);
+
+    // --- bodies ----------------------------------------------------------------------------
+    /// Makes the body's compound from its child colliders and puts it in the world.
+    void rebuildBody(BodySlot& b);
+    /// Follows child colliders that moved relative to their body since the last step.
+    void refreshChildren(BodySlot& b);
+
+private:
+    struct Side {
+        int body = -1;
+        bool trigger = false;
+        bool dynamic = false;
+        bool empty = false;
+    };
+    Side side(const btCollisionObject* o) const;
+
+    ShapeKey keyOf(const Collider& col) const;
+    std::unique_ptr<btCollisionShape> makeShape(const Collider& col, const ShapeKey& k) const;
+    btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t);
+    void buildRail(ColliderSlot& c);
+    void addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b);
+};
+
+}  // namespace phys
+}  // namespace ih

@@ -1,0 +1,215 @@
+// [SECTION] Joining and leaving
+// [SECTION] The step
+// [SECTION] Sync: components -> Bullet
+// [SECTION] Write-back: Bullet -> components
+// [SECTION] Trains that touch
+
+#include "engine/physics/FixedStep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BulletScene.h"
+#include "engine/physics/Contacts.h"
+#include "engine/physics/RailCar.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/TrackPiece.h"
+
+namespace ih::phys {
+
+namespace {
+
+void applyFactors(btRigidBody& rb, int constraints) {
+    auto f = [&](int bit) { return (constraints & bit) ? 0.f : 1.f; };
+    rb.setLinearFactor(btVector3(f(Freeze::PositionX), f(Freeze::PositionY), f(Freeze::PositionZ)));
+    rb.setAngularFactor(btVector3(f(Freeze::RotationX), f(Freeze::RotationY), f(Freeze::RotationZ)));
+}
+
+float damping(float perSecond) { return std::clamp(1.f - std::exp(-std::max(perSecond, 0.f)), 0.f, 1.f); }
+
+}  // namespace
+
+FixedStep::FixedStep(BulletScene& scene, Contacts& contacts) : scene_(scene), contacts_(contacts) {}
+
+// =====================================================================================
+// [SECTION] Joining and leaving
+// =====================================================================================
+
+void FixedStep::addTrack(TrackPiece& t) {
+    for (auto& r : tracks_)
+        if (r.get() == &t) return;
+    tracks_.emplace_back(&t);
+    trains_.addTrack(t);
+}
+
+void FixedStep::addCar(RailCar& r) { trains_.addCar(r); }
+
+void FixedStep::forget(const Trackable& thing) {
+    trains_.forget(thing);
+    if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
+        auto& v = tracks_;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const Ref<TrackPiece>& r) { return !r || r.get() == t; }),
+                v.end());
+    }
+}
+
+// =====================================================================================
+// [SECTION] The step
+// =====================================================================================
+
+void FixedStep::run(float dt, Vec3 gravity) {
+    // 1. Bring track, colliders and bodies up to date.
+    syncComponents();
+
+    // 2. Trains move along the rails; their bodies become kinematic poses.
+    trains_.step(dt, gravity);
+    placeBodies(dt, gravity);
+
+    // 3. Dynamic bodies move.
+    scene_.bullet.stepSimulation(dt, 0, dt);
+    writeBack();
+
+    // 4. Notices.
+    contacts_.collect();
+    bumpTrains();
+    contacts_.notify();
+}
+
+// =====================================================================================
+// [SECTION] Sync: components -> Bullet
+// =====================================================================================
+
+Mode FixedStep::modeOf(const Rigidbody& b) const {
+    if (RailCar* car = trains_.carrierOf(b)) return &car->object() == &b.object() ? Mode::Rail : Mode::Carried;
+    return b.isKinematic ? Mode::Kinematic : Mode::Dynamic;
+}
+
+void FixedStep::syncComponents() {
+    for (auto& t : tracks_)
+        if (TrackPiece* p = t.get(); p && p->refresh()) trains_.trackMoved();
+    for (auto& b : scene_.bodies) {
+        if (!b) continue;
+        if (const bool live = inPlay(*b->body); live != b->live) {
+            b->live = live;
+            scene_.bodiesChanged = true;
+        }
+        const Mode m = modeOf(*b->body);
+        if (m != b->mode) {
+            b->mode = m;
+            b->dirty = true;
+        }
+    }
+    for (auto& c : scene_.colliders)
+        if (c) scene_.syncCollider(*c);
+    scene_.bodiesChanged = false;
+}
+
+void FixedStep::placeBodies(float dt, Vec3 gravity) {
+    for (auto& bp : scene_.bodies) {
+        if (!bp) continue;
+        BodySlot& b = *bp;
+        Rigidbody& body = *b.body;
+        if (!b.live) {
+            if (b.inWorld) {
+                scene_.bullet.removeRigidBody(b.rb.get());
+                b.inWorld = false;
+                b.dirty = true;
+            }
+            continue;
+        }
+        if (b.dirty || !b.inWorld) scene_.rebuildBody(b);
+        else scene_.refreshChildren(b);
+        btRigidBody& rb = *b.rb;
+        const Vec3 p = body.object().position();
+        const Quat q = body.object().rotation();
+        if (b.mode == Mode::Dynamic) {
+            // The game may have moved the object since the last write-back.
+            if (glm::length(p - b.lastPos) > 1e-5f || std::abs(glm::dot(q, b.lastRot)) < 0.999999f) {
+                rb.setWorldTransform(pose(p, q));
+                rb.setInterpolationWorldTransform(pose(p, q));
+            }
+            applyFactors(rb, body.constraints);
+            rb.setGravity(body.useGravity ? bt(gravity) : btVector3(0, 0, 0));
+            rb.setDamping(damping(body.drag), damping(body.angularDrag));
+            auto mask = [&](Vec3 v, int x, int y, int z) {
+                return Vec3(body.constraints & x ? 0.f : v.x, body.constraints & y ? 0.f : v.y,
+                            body.constraints & z ? 0.f : v.z);
+            };
+            rb.setLinearVelocity(bt(mask(body.velocity, Freeze::PositionX, Freeze::PositionY, Freeze::PositionZ)));
+            rb.setAngularVelocity(
+                bt(mask(body.angularVelocity, Freeze::RotationX, Freeze::RotationY, Freeze::RotationZ)));
+            rb.clearForces();
+            rb.applyCentralForce(bt(body.pendingForce()));
+            rb.applyTorque(bt(body.pendingTorque()));
+            b.moveVelocity = body.velocity;
+        } else {
+            b.moveVelocity = b.hasPose ? (p - b.lastPos) / dt : Vec3(0.f);
+            rb.setWorldTransform(pose(p, q));
+            b.lastPos = p;
+            b.lastRot = q;
+            b.hasPose = true;
+        }
+    }
+}
+
+// =====================================================================================
+// [SECTION] Write-back: Bullet -> components
+// =====================================================================================
+
+void FixedStep::writeBack() {
+    for (auto& bp : scene_.bodies) {
+        if (!bp || !bp->inWorld) continue;
+        BodySlot& b = *bp;
+        Rigidbody& body = *b.body;
+        if (b.mode == Mode::Dynamic) {
+            btRigidBody& rb = *b.rb;
+            const btTransform& t = rb.getWorldTransform();
+            const Vec3 p = ih3(t.getOrigin());
+            const Quat q = glm::normalize(ihq(t.getRotation()));
+            body.object().setPosition(p);
+            body.object().setRotation(q);
+            b.lastPos = body.object().position();
+            b.lastRot = body.object().rotation();
+            body.velocity = ih3(rb.getLinearVelocity());
+            Vec3 w = ih3(rb.getAngularVelocity());
+            const float wl = glm::length(w);
+            if (wl > body.maxAngularVelocity && wl > 0.f) {
+                w *= std::max(body.maxAngularVelocity, 0.f) / wl;
+                rb.setAngularVelocity(bt(w));
+            }
+            body.angularVelocity = w;
+            b.moveVelocity = body.velocity;
+        } else if (b.mode == Mode::Carried) {
+            if (RailCar* car = trains_.carrierOf(body)) {
+                if (auto* cb = car->getComponent<Rigidbody>()) {
+                    body.velocity = cb->velocity;
+                    body.angularVelocity = cb->angularVelocity;
+                }
+            }
+        }
+        body.clearForces();
+    }
+}
+
+// =====================================================================================
+// [SECTION] Trains that touch
+// =====================================================================================
+
+void FixedStep::bumpTrains() {
+    // Rail-bound trains do not pass through each other: touching solids of two
+    // cars of different trains become a bump, applied at the next step.
+    for (const Contact& k : contacts_.current()) {
+        if (k.trigger) continue;
+        const BodySlot* a = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotA)]->owner);
+        const BodySlot* b = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotB)]->owner);
+        if (!a || !b || (a->mode != Mode::Rail && a->mode != Mode::Carried) ||
+            (b->mode != Mode::Rail && b->mode != Mode::Carried))
+            continue;
+        RailCar* ca = trains_.carrierOf(*a->body);
+        RailCar* cb = trains_.carrierOf(*b->body);
+        if (ca && cb && ca != cb) trains_.bump(*ca, *cb, k.points[0].normal);
+    }
+}
+
+}  // namespace ih::phys

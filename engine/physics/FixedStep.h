@@ -1,0 +1,58 @@
+#pragma once
+// Internal to the physics layer: runs one fixed step, in the order written at
+// the top of PhysicsWorld.h, and keeps what moves in a step besides Bullet's
+// bodies: the track pieces and the rail-bound trains on them.
+
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Trains.h"
+
+namespace ih {
+
+class RailCar;
+class Rigidbody;
+class TrackPiece;
+
+namespace phys {
+
+struct BulletScene;
+class Contacts;
+enum class Mode;
+
+class FixedStep {
+public:
+    FixedStep(BulletScene& scene, Contacts& contacts);
+    FixedStep(const FixedStep&) = delete;
+    FixedStep& operator=(const FixedStep&) = delete;
+
+    /// One step of `dt` seconds (> 0) under `gravity` (m/s²), notices included.
+    void run(float dt, Vec3 gravity);
+
+    void addTrack(TrackPiece& t);
+    void addCar(RailCar& r);
+    /// A car, joint, body or track piece is going away.
+    void forget(const Trackable& thing);
+
+private:
+    // The parts of run(), in their order.
+    /// Track pieces rebuilt, bodies' live state and mode, every collider placed.
+    void syncComponents();
+    /// Bodies join or leave Bullet and hand it their poses, velocities and forces.
+    void placeBodies(float dt, Vec3 gravity);
+    /// Dynamic bodies' poses and velocities to their components; forces cleared.
+    void writeBack();
+    /// Touching cars of two trains become a bump for the next step (Trains::bump).
+    void bumpTrains();
+
+    Mode modeOf(const Rigidbody& b) const;
+
+    BulletScene& scene_;
+    Contacts& contacts_;
+    std::vector<Ref<TrackPiece>> tracks_;
+    Trains trains_;
+};
+
+}  // namespace phys
+}  // namespace ih
