@@ -198,7 +198,8 @@ class SceneManager : public ih::Component {
     /// decide(o), and for the deciding report the delayed call that follows:
     /// "levelcomplete" after rules().completionDelay or "levelfaileddelay" after
     /// rules().failureDelay. Returns what decide returned, so the caller plays
-    /// its effects only once.
+    /// its effects only once. The call is scheduled on the manager by name; the
+    /// mode's onDisable chooses which of its delayed calls a scene exit cancels.
     bool endLevel(Outcome o);
     /// At the head of what follows an outcome (levelcomplete, levelfaileddelay,
     /// a panel shown at once): true exactly once, when `o` is the level's

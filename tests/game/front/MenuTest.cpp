@@ -214,6 +214,7 @@ TEST_F(MenuTest, CargoLevelButtonCarriesItsNumberIntoTheCargoScene) {
 // The cross-scene statics live in game/common and are still the menu type's
 // statics on the console ("static Menu.Levelnumberspass").
 TEST_F(MenuTest, StaticsAreTheMenusOnTheConsole) {
+    load();
     const ih::TypeInfo* type = ih::Registry::find("Menu");
     ASSERT_NE(type, nullptr);
     struct Case {
