@@ -9,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/services/ads/CrashReporter.h"
 #include "engine/services/ads/NetworkStatus.h"
+#include "game/common/ProgressKeys.h"
 
 namespace game {
 
@@ -69,12 +70,12 @@ void AdsCallerManager::onCreate() {
     self_ = this;
     liveManagers().push_back(self_);
     ih::Prefs& prefs = world().prefs();
-    npaValue = prefs.getInt("npa");
+    npaValue = prefs.getInt(keys::npa);
     AdaptiveBannerAdId = Android_AdaptiveBannerAdId;
     RectangularBannerAdId = Android_RectangularBannerAdId;
     InterstitialAdId = Android_InterstitialAdId;
     OpenAdId = Android_OpenAdId;
-    prefs.setInt("RewardWatch", 0);
+    prefs.setInt(keys::RewardWatch, 0);
     if (!_instance) {
         _instance = this;
         world().keepAcrossLoads(object());
@@ -135,14 +136,14 @@ void AdsCallerManager::PrintStatus(std::string message) {
 }
 
 bool AdsCallerManager::requestsBlocked() const {
-    if (world().prefs().getInt("PServicesDB") != 0) return true;
+    if (world().prefs().getInt(keys::PServicesDB) != 0) return true;
     const auto* network = world().findService<ih::NetworkStatus>();
     return network && !network->reachable();
 }
 
 ih::AdRequest AdsCallerManager::CreateAdRequest() {
     ih::AdRequest::Builder builder;
-    if (world().prefs().getInt("npa") == 0) builder.addKeyword("game");
+    if (world().prefs().getInt(keys::npa) == 0) builder.addKeyword("game");
     builder.addExtra("npa", std::to_string(npaValue));
     return builder.build();
 }
@@ -183,12 +184,12 @@ void AdsCallerManager::RequestInterstitial() {
                 if (!ad) {
                     p.status("Interstitial ad failed to load.");
                     p.main(
-                        [](AdsCallerManager& m) { m.world().prefs().setInt("AdScreenShow", 0); });
+                        [](AdsCallerManager& m) { m.world().prefs().setInt(keys::AdScreenShow, 0); });
                     return;
                 }
                 p.status("Interstitial ad loaded.");
                 p.main([ad](AdsCallerManager& m) {
-                    m.world().prefs().setInt("AdScreenShow", 1);
+                    m.world().prefs().setInt(keys::AdScreenShow, 1);
                     m.interstitialAd = ad;
                     m.attachInterstitialHandlers(*ad);
                 });

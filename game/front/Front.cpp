@@ -1,6 +1,5 @@
 #include "game/front/Front.h"
 
-#include "game/common/TrainModify.h"
 #include "game/front/CaptionSteps.h"
 #include "game/front/ConsentFormManager.h"
 #include "game/front/CrashReporterInit.h"
@@ -21,9 +20,6 @@ void registerFrontTypes() {
     ih::Registry::add<LoadingTextScript>("LoadingTextScript");
     ih::Registry::add<CaptionSteps>("CaptionSteps");
     ih::Registry::add<GRCamRotate>("GRCamRotate");
-    // The garage previews paint through the shared livery component; whichever
-    // subsystem registers first does it.
-    if (!ih::Registry::find("TrainModify")) ih::Registry::add<TrainModify>("TrainModify");
 }
 
 }  // namespace game

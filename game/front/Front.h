@@ -1,6 +1,7 @@
 #pragma once
 
 namespace game {
-/// Registers the boot scene's, the menu's and the garage's components.
+/// Registers the boot scene's, the menu's and the garage's components. The
+/// garage paints through TrainModify, which registerCommonTypes() registers.
 void registerFrontTypes();
 }  // namespace game

@@ -11,6 +11,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/common/AdCalls.h"
+#include "game/common/MenuStatics.h"
+#include "game/common/Progress.h"
+#include "game/common/ProgressKeys.h"
+#include "game/common/StorePages.h"
 #include "game/common/TrainModify.h"
 
 namespace game {
@@ -18,18 +22,15 @@ namespace game {
 namespace {
 constexpr int kTrains = 4;
 constexpr int kLastTrain = kTrains - 1;
-
-std::string buycarKey(int train) { return "Buycar" + std::to_string(train); }
-std::string textureKey(int train) { return "train" + std::to_string(train) + "texture"; }
 }  // namespace
 
 void Menu::reflect(ih::TypeBuilder<Menu>& t) {
-    t.staticField("Levelnumberspass", &Levelnumberspass);
-    t.staticField("Levelnumbersunlock", &Levelnumbersunlock);
-    t.staticField("Levelnumberstraffic", &Levelnumberstraffic);
-    t.staticField("LevelnumbersRace", &LevelnumbersRace);
-    t.staticField("Levelnumbertrafficunlock", &Levelnumbertrafficunlock);
-    t.staticField("LevelnumberRaceunlock", &LevelnumberRaceunlock);
+    t.staticField("Levelnumberspass", &MenuStatics::Levelnumberspass);
+    t.staticField("Levelnumbersunlock", &MenuStatics::Levelnumbersunlock);
+    t.staticField("Levelnumberstraffic", &MenuStatics::Levelnumberstraffic);
+    t.staticField("LevelnumbersRace", &MenuStatics::LevelnumbersRace);
+    t.staticField("Levelnumbertrafficunlock", &MenuStatics::Levelnumbertrafficunlock);
+    t.staticField("LevelnumberRaceunlock", &MenuStatics::LevelnumberRaceunlock);
 
     // Panel 10 is the highest index the commands use.
     t.field("Menupanels", &Menu::Menupanels).minLength(11);
@@ -118,7 +119,7 @@ void Menu::click() { Menuaudio->playOneShot(impact, 0.7f); }
 void Menu::panel(int index, bool visible) { Menupanels[index]->setActive(visible); }
 
 void Menu::refreshScores() {
-    const std::string coins = std::to_string(world().prefs().getInt("Cashscore"));
+    const std::string coins = std::to_string(world().prefs().getInt(keys::Cashscore));
     for (const ih::Ref<ih::Label>* label :
          {&Scores1, &Scores2, &Scores3, &Scores4, &Scores5, &Scores6, &Scores7})
         (*label)->setText(coins);
@@ -153,7 +154,7 @@ void Menu::onStart() {
 
     ih::AudioListener::setVolume(1.f);
 
-    const int quality = prefs.getInt("QualitySetting");
+    const int quality = prefs.getInt(keys::QualitySetting);
     setQuality(quality);
     // A level no button writes (a store edited by hand) must not cost the
     // player the rest of the start: coins, switches and open levels.
@@ -162,11 +163,11 @@ void Menu::onStart() {
     else
         ih::logWarning("Menu: no quality mark for stored QualitySetting {}", quality);
 
-    prefs.setInt("Buycar0", 1);
+    prefs.setInt(keys::Buycar(0), 1);
     refreshScores();
 
     // A stored value other than 0 or 1 leaves the switch as the scene has it.
-    switch (prefs.getInt("Soundonoff")) {
+    switch (prefs.getInt(keys::Soundonoff)) {
     case 0:
         Menuaudio->mute = false;
         Soundbtnon->setActive(true);
@@ -180,7 +181,7 @@ void Menu::onStart() {
     default:
         break;
     }
-    switch (prefs.getInt("Musiconoff")) {
+    switch (prefs.getInt(keys::Musiconoff)) {
     case 0:
         Musicaudio->mute = false;
         Musicbtnon->setActive(true);
@@ -195,14 +196,14 @@ void Menu::onStart() {
         break;
     }
 
-    if (prefs.getInt("IsNext") == 1) {
+    if (prefs.getInt(keys::IsNext) == 1) {
         panel(1, true);
-        prefs.setInt("IsNext", 0);
+        prefs.setInt(keys::IsNext, 0);
     } else {
         panel(0, true);
     }
 
-    const int careerOpen = prefs.getInt("Unlocklevels");
+    const int careerOpen = prefs.getInt(keys::Unlocklevels);
     if (careerOpen >= 4) {
         TrafficManagerLockbtn->setActive(false);
         TrafficManagerbtn->setActive(true);
@@ -213,7 +214,7 @@ void Menu::onStart() {
         lockimage[k]->setActive(false);
     }
 
-    const int trafficOpen = prefs.getInt("UnlockTrafficlevels");
+    const int trafficOpen = prefs.getInt(keys::UnlockTrafficlevels);
     if (trafficOpen >= 5) {
         RaceModebtn->setActive(true);
         RaceModeLockbtn->setActive(false);
@@ -225,14 +226,14 @@ void Menu::onStart() {
         lockimageStation[k]->setActive(false);
         ih::logDebug("UnlockTrafficlevels = {}", trafficOpen);
     }
-    const int raceOpen = prefs.getInt("UnlockRacelevels");
+    const int raceOpen = prefs.getInt(keys::UnlockRacelevels);
     for (int k = 0; k <= raceOpen && k < UnlockRacelevels.size(); ++k) {
         UnlockRacelevels[k]->interactable = true;
         lockimageRace[k]->setActive(false);
         ih::logDebug("LEVELUNLOCKRace ={}", raceOpen);
     }
 
-    const int livery = prefs.getInt(textureKey(0));
+    const int livery = prefs.getInt(keys::trainTexture(0));
     ModifyEngine[0]->setMat(livery);
     ModifyBuggie1[0]->setMat(livery);
 }
@@ -262,17 +263,17 @@ void Menu::Mainmenubtn(const std::string& Buttonlabel) {
         panel(8, false);
         panel(10, false);
         panel(2, true);
-        prefs.setInt("SelectedMode", 0);
+        prefs.setInt(keys::SelectedMode, 0);
         RaceModegauragetolevelbtn->setActive(false);
         passengertogaurage->setActive(true);
-        prefs.setInt("Menu", 1);
+        prefs.setInt(keys::Menu, 1);
         menuobj->setActive(false);
     } else if (c == "TrainRaceGaurage") {
         click();
         panel(8, false);
         panel(10, false);
         panel(2, true);
-        prefs.setInt("SelectedMode", 1);
+        prefs.setInt(keys::SelectedMode, 1);
         passengertogaurage->setActive(true);
         hideRecBanner();
     } else if (c == "TrafficManager") {
@@ -303,11 +304,11 @@ void Menu::Mainmenubtn(const std::string& Buttonlabel) {
         hideRecBanner();
     } else if (c == "Backgaragetolevel") {
         click();
-        if (prefs.getInt("SelectedMode") != 0) {
+        if (prefs.getInt(keys::SelectedMode) != 0) {
             panel(8, false);
             panel(10, false);
             panel(2, true);
-            prefs.setInt("SelectedMode", 1);
+            prefs.setInt(keys::SelectedMode, 1);
             passengertogaurage->setActive(true);
             ModifyCareer->setActive(true);
             hideRecBanner();
@@ -343,10 +344,10 @@ void Menu::Mainmenubtn(const std::string& Buttonlabel) {
         else
             world().quit();
     } else if (c == "Rateus") {
-        world().service<ih::Device>().openUrl(gamePageUrl);
+        world().service<ih::Device>().openUrl(std::string(store::kGamePage));
         click();
     } else if (c == "More") {
-        world().service<ih::Device>().openUrl(makerPageUrl);
+        world().service<ih::Device>().openUrl(std::string(store::kMakerPage));
         click();
     }
 }
@@ -355,35 +356,35 @@ void Menu::Mainmenubtn(const std::string& Buttonlabel) {
 
 void Menu::levelselecpassanger(int levelnums) {
     click();
-    Levelnumberspass = levelnums;
+    MenuStatics::Levelnumberspass = levelnums;
     panel(2, false);
     panel(4, true);
     showInterstitial();
     world().loadScene("SampleScene");
     startBusy();
-    world().prefs().setInt("Levek", 1);
+    world().prefs().setInt(keys::Levek, 1);
     levelobj->setActive(false);
 }
 
 void Menu::levelseleccargo(int levelnums) {
     click();
-    Levelnumberspass = levelnums;
+    MenuStatics::Levelnumberspass = levelnums;
     panel(2, false);
     panel(4, true);
     showInterstitial();
     world().loadScene("Secondscene");
     startBusy();
-    world().prefs().setInt("Levek", 1);
+    world().prefs().setInt(keys::Levek, 1);
     levelobj->setActive(false);
 }
 
 void Menu::levelselectraffic(int levelnums) {
     click();
-    Levelnumberstraffic = levelnums;
+    MenuStatics::Levelnumberstraffic = levelnums;
     panel(7, false);
     panel(4, true);
     startBusy();
-    world().prefs().setInt("currentlevel", levelnums);
+    world().prefs().setInt(keys::currentlevel, levelnums);
     levelobj->setActive(false);
     showInterstitial();
     world().loadScene("Thirdscene");
@@ -391,11 +392,11 @@ void Menu::levelselectraffic(int levelnums) {
 
 void Menu::levelselectRace(int levelnums) {
     click();
-    LevelnumbersRace = levelnums;
+    MenuStatics::LevelnumbersRace = levelnums;
     panel(9, false);
     panel(4, true);
     startBusy();
-    world().prefs().setInt("currentlevel", levelnums);
+    world().prefs().setInt(keys::currentlevel, levelnums);
     levelobj->setActive(false);
     showInterstitial();
     world().loadScene("TrainRacescene");
@@ -406,12 +407,12 @@ void Menu::SelectLevel(int no) {
     panel(2, false);
     panel(4, true);
     levelobj->setActive(false);
-    world().prefs().setInt("currentlevel", no);
+    world().prefs().setInt(keys::currentlevel, no);
 }
 
-void Menu::levelunlock(int levelnums) { Levelnumbersunlock = levelnums; }
-void Menu::levelunlockTraffic(int levelnums) { Levelnumbertrafficunlock = levelnums; }
-void Menu::levelunlockRace(int levelnums) { LevelnumberRaceunlock = levelnums; }
+void Menu::levelunlock(int levelnums) { MenuStatics::Levelnumbersunlock = levelnums; }
+void Menu::levelunlockTraffic(int levelnums) { MenuStatics::Levelnumbertrafficunlock = levelnums; }
+void Menu::levelunlockRace(int levelnums) { MenuStatics::LevelnumberRaceunlock = levelnums; }
 
 void Menu::loadScene(const std::string& name) {
     startBusy();
@@ -421,7 +422,7 @@ void Menu::loadScene(const std::string& name) {
 // --- [SECTION] settings ------------------------------------------------------------------
 
 void Menu::Soundon() {
-    world().prefs().setInt("Soundonoff", 0);
+    world().prefs().setInt(keys::Soundonoff, 0);
     Menuaudio->mute = false;
     click();
     Soundbtnon->setActive(true);
@@ -429,7 +430,7 @@ void Menu::Soundon() {
 }
 
 void Menu::Soundoff() {
-    world().prefs().setInt("Soundonoff", 1);
+    world().prefs().setInt(keys::Soundonoff, 1);
     Menuaudio->mute = true;
     click();
     Soundbtnon->setActive(false);
@@ -437,7 +438,7 @@ void Menu::Soundoff() {
 }
 
 void Menu::Musicon() {
-    world().prefs().setInt("Musiconoff", 0);
+    world().prefs().setInt(keys::Musiconoff, 0);
     click();
     Musicbtnon->setActive(true);
     Musicbtnoff->setActive(false);
@@ -445,7 +446,7 @@ void Menu::Musicon() {
 }
 
 void Menu::Musicoff() {
-    world().prefs().setInt("Musiconoff", 1);
+    world().prefs().setInt(keys::Musiconoff, 1);
     Musicaudio->mute = true;
     Musicbtnon->setActive(false);
     Musicbtnoff->setActive(true);
@@ -453,7 +454,7 @@ void Menu::Musicoff() {
 }
 
 void Menu::Quailitylow(int qaval) {
-    world().prefs().setInt("QualitySetting", qaval);
+    world().prefs().setInt(keys::QualitySetting, qaval);
     setQuality(qaval);
     click();
     Qaulityimages[1]->setActive(true);
@@ -463,7 +464,7 @@ void Menu::Quailitylow(int qaval) {
 
 void Menu::QuailityHigh(int qaval) {
     setQuality(qaval);
-    world().prefs().setInt("QualitySetting", qaval);
+    world().prefs().setInt(keys::QualitySetting, qaval);
     click();
     Qaulityimages[3]->setActive(true);
     Qaulityimages[1]->setActive(false);
@@ -472,7 +473,7 @@ void Menu::QuailityHigh(int qaval) {
 
 void Menu::QuailityUltra(int qaval) {
     setQuality(qaval);
-    world().prefs().setInt("QualitySetting", qaval);
+    world().prefs().setInt(keys::QualitySetting, qaval);
     click();
     Qaulityimages[5]->setActive(true);
     Qaulityimages[1]->setActive(false);
@@ -511,7 +512,7 @@ void Menu::nextcar() {
 }
 
 void Menu::buybtnshow() {
-    const bool owned = world().prefs().getInt(buycarKey(previousnextcounter1)) == 1;
+    const bool owned = world().prefs().getInt(keys::Buycar(previousnextcounter1)) == 1;
     priceimage->setActive(!owned);
     buybtn->setActive(!owned);
     Purchsedimage->setActive(owned);
@@ -521,16 +522,15 @@ void Menu::buybtnshow() {
 void Menu::buycarbtn() {
     ih::Prefs& prefs = world().prefs();
     click();
-    const int balance = prefs.getInt("Cashscore");
     const int price = Trainsprice[previousnextcounter1];
-    if (balance < price) {
+    if (prefs.getInt(keys::Cashscore) < price) {
         enoughcoinpanels->setActive(true);
         invoke("Enoughpanelss", 3.f);
         ModifyCareer->setActive(false);
         return;
     }
-    prefs.setInt("Cashscore", balance - price);
-    prefs.setInt(buycarKey(previousnextcounter1), 1);
+    progress::addCoins(prefs, -price);
+    prefs.setInt(keys::Buycar(previousnextcounter1), 1);
     buybtn->setActive(false);
     priceimage->setActive(false);
     ModifyCareer->setActive(true);
@@ -542,24 +542,24 @@ void Menu::Enoughpanelss() { enoughcoinpanels->setActive(false); }
 
 void Menu::Usebtn() {
     ih::Prefs& prefs = world().prefs();
-    if (prefs.getInt("SelectedMode") != 0) {
-        prefs.setInt("Trainnum", previousnextcounter1);
+    if (prefs.getInt(keys::SelectedMode) != 0) {
+        prefs.setInt(keys::Trainnum, previousnextcounter1);
         panel(8, false);
         panel(9, true);
         click();
         hideRecBanner();
     } else {
         click();
-        prefs.setInt("Trainnum", previousnextcounter1);
+        prefs.setInt(keys::Trainnum, previousnextcounter1);
         panel(2, false);
         panel(1, true);
-        prefs.setInt("Garge", 1);
+        prefs.setInt(keys::Garge, 1);
         gargeobj->setActive(false);
     }
 }
 
 void Menu::setTexture(int no) {
-    world().prefs().setInt(textureKey(previousnextcounter1), no);
+    world().prefs().setInt(keys::trainTexture(previousnextcounter1), no);
     ModifyEngine[previousnextcounter1]->setMat(no);
     ModifyBuggie1[previousnextcounter1]->setMat(no);
 }

@@ -4,9 +4,9 @@
 // from the store; its buttons walk the player through the panels, record the
 // chosen train and level and load the gameplay scene.
 //
-// Its static fields carry the player's choice of level from the menu into a
-// gameplay scene; they live as long as the process, start at 0 and are never
-// saved.
+// The choice of level travels into a gameplay scene in MenuStatics
+// (game/common/MenuStatics.h), which this type registers as its statics, so the
+// console reaches them as `static Menu.Levelnumberspass` and so on.
 //
 // Panels (`Menupanels` indices): 0 title, 1 career levels, 2 garage, 3 quit
 // confirmation, 4 loading, 5 settings, 7 traffic-manager levels, 8 mode
@@ -31,15 +31,6 @@ class TrainModify;
 
 class Menu : public ih::Component {
 public:
-    /// One-based level number within the passenger or cargo scene.
-    inline static int Levelnumberspass = 0;
-    /// Shown number of the current career level.
-    inline static int Levelnumbersunlock = 0;
-    inline static int Levelnumberstraffic = 0;
-    inline static int LevelnumbersRace = 0;
-    inline static int Levelnumbertrafficunlock = 0;
-    inline static int LevelnumberRaceunlock = 0;
-
     // --- designer data, in the order the scene lists it ------------------------------
     ih::Array<ih::Ref<ih::SceneObject>> Menupanels;
     /// Garage viewpoints, one per train; the menu camera glides to the browsed one.
@@ -83,8 +74,9 @@ public:
     ih::Ref<ih::SceneObject> RaceModebtn;
     ih::Ref<ih::SceneObject> RaceModeLockbtn;
     ih::Ref<ih::Animator> camAnim;
-    /// Store pages opened by "Rateus" and "More". Only http(s) addresses ever
-    /// leave the game (ih::Device::openUrl).
+    /// Still written by the menu scene and read by nothing: "Rateus" and "More"
+    /// open the addresses in game/common/StorePages.h. Drop both (here and in
+    /// the scene) together.
     std::string gamePageUrl;
     std::string makerPageUrl;
 

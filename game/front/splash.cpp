@@ -9,6 +9,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/ads/AnalyticsService.h"
 #include "game/common/AdCalls.h"
+#include "game/common/ProgressKeys.h"
 #include "game/front/ConsentFormManager.h"
 
 namespace game {
@@ -79,7 +80,7 @@ void splash::onStart() {
 void splash::onUpdate() { adcalls::hideBannersEveryFifthFrame(world().time().frameCount); }
 
 void splash::qualityAndResolution() {
-    if (world().prefs().hasKey("QualitySetting")) return;
+    if (world().prefs().hasKey(keys::QualitySetting)) return;
     ih::Device& device = world().service<ih::Device>();
     screenwidth = device.screenWidth();
     screenHeight = device.screenHeight();
@@ -108,7 +109,7 @@ void splash::qualityAndResolution() {
         quality = 3;
         fps = 30;
     }
-    world().prefs().setInt("QualitySetting", quality);
+    world().prefs().setInt(keys::QualitySetting, quality);
     device.setTargetFrameRate(fps);
 }
 

@@ -8,38 +8,32 @@
 #include "engine/kits/WalkerInput.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
-#include "engine/services/BusyIndicator.h"
-#include "engine/services/Device.h"
 #include "game/common/AdCalls.h"
-#include "game/front/Menu.h"
-#include "game/passenger/OrbitCamera.h"
-
-#if __has_include("game/passenger/track/Trainmanagers.h")
-#include "game/passenger/track/Trainmanagers.h"
-#define IH_PASSENGER_HAS_TRAINMANAGERS 1
-#endif
-#if __has_include("game/passenger/track/CivilainMovement.h")
+#include "game/common/MenuStatics.h"
+#include "game/common/ProgressKeys.h"
 #include "game/passenger/track/CivilainMovement.h"
-#define IH_PASSENGER_HAS_CIVILIANS 1
-#endif
+#include "game/passenger/track/Trainmanagers.h"
+#include "game/train/OrbitCamera.h"
 
 namespace game {
 
 namespace {
 
-// The scenes' build order: the main menu is 1, this scene 2.
-constexpr int kMainMenuIndex = 1;
-constexpr int kThisSceneIndex = 2;
-constexpr const char* kStorePage = "https://ironhorse.example/store";
-
-bool ratePromptAt(int completions) {
-    switch (completions) {
-        case 2: case 6: case 9: case 12: case 15: return true;
-        default: return false;
-    }
+// The passenger scene's place in the shared flow: build index 2, the
+// completion panel 2 s after the finish, the failure panel 2.5 s after a crash,
+// the rate prompt on the 2nd, 6th, 9th, 12th and 15th completion of all modes.
+FlowRules passengerFlow() {
+    FlowRules r;
+    r.sceneBuildIndex = 2;
+    r.completionDelay = 2.f;
+    r.failureDelay = 2.5f;
+    r.ratePrompt = {progress::RatePromptRule::Counting::Completions, {2, 6, 9, 12, 15}};
+    return r;
 }
 
 }  // namespace
+
+GameManager::GameManager() : SceneManager(passengerFlow()) {}
 
 void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("levels", &GameManager::levels);
@@ -54,7 +48,7 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("BuggieMat2", &GameManager::BuggieMat2).parallelTo("trainsimplayer");
     t.field("BuggieMat3", &GameManager::BuggieMat3).parallelTo("trainsimplayer");
     t.field("BuggieMat4", &GameManager::BuggieMat4).parallelTo("trainsimplayer");
-    t.field("gameplaypanel", &GameManager::gameplaypanel).minLength(4);
+    reflectSceneManager(t);
     t.field("cameraaon", &GameManager::cameraaon);
     t.field("inputtouchcampanel", &GameManager::inputtouchcampanel);
     t.field("Canvasnew", &GameManager::Canvasnew);
@@ -70,7 +64,6 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("Tutpanel4", &GameManager::Tutpanel4);
     t.field("lvlcmpEffect1", &GameManager::lvlcmpEffect1);
     t.field("lvlcmpEffect2", &GameManager::lvlcmpEffect2);
-    t.field("rateuspanel", &GameManager::rateuspanel);
     t.field("TrafficManagerPlayNotification", &GameManager::TrafficManagerPlayNotification);
     t.field("speed1xbtn", &GameManager::speed1xbtn);
     t.field("speed2xbtn", &GameManager::speed2xbtn);
@@ -85,11 +78,9 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("Musicaudio", &GameManager::Musicaudio);
     t.state("levelselectionnumber", &GameManager::levelselectionnumber);
     t.state("cameraswitch", &GameManager::cameraswitch);
-    t.state("IsAlreadyPaused", &GameManager::IsAlreadyPaused);
-    t.state("iswin", &GameManager::iswin);
-    t.state("isfail", &GameManager::isfail);
+    t.state("iswin", &GameManager::failureDecided);
+    t.state("isfail", &GameManager::completionDecided);
 
-    t.method("GameplayController", &GameManager::GameplayController);
     t.method("lvlcomp", &GameManager::lvlcomp);
     t.method("levelcomplete", &GameManager::levelcomplete);
     t.method("levelFailed", &GameManager::levelFailed);
@@ -116,32 +107,22 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.method("Tutof", &GameManager::Tutof);
 }
 
-void GameManager::show(const ih::Ref<ih::SceneObject>& o, bool on) { o->setActive(on); }
-
-void GameManager::setTimeScale(float scale) { world().time().timeScale = scale; }
-
-void GameManager::addCoins(int amount, ih::Label* label) {
-    ih::Prefs& prefs = world().prefs();
-    prefs.setInt("Cashscore", prefs.getInt("Cashscore") + amount);
-    if (label) label->setText(std::to_string(prefs.getInt("Cashscore")));
-}
-
 // --- set-up -----------------------------------------------------------------------------
 
 void GameManager::onCreate() {
     instance = this;
-    if (auto* busy = world().findService<ih::BusyIndicator>()) busy->stop();
+    stopBusy();
 
     ih::Prefs& prefs = world().prefs();
-    const int train = prefs.getInt("Trainnum");
+    const int train = prefs.getInt(keys::Trainnum);
     ih::SceneObject& trainRoot = *trainsimplayer[train];
     trainRoot.setActive(true);
     setTimeScale(1.f);
-    if (!prefs.hasKey("Unlocklevels")) prefs.setInt("Unlocklevels", 1);
+    progress::openFirstCareerLevel(prefs);
     ih::AudioListener::setVolume(1.f);
-    scoretext->setText(std::to_string(prefs.getInt("Cashscore")));
+    scoretext->setText(std::to_string(prefs.getInt(keys::Cashscore)));
 
-    levelselectionnumber = Menu::Levelnumberspass;
+    levelselectionnumber = MenuStatics::Levelnumberspass;
     const int L = levelselectionnumber;
     levels->child(L - 1).setActive(true);
 
@@ -149,29 +130,20 @@ void GameManager::onCreate() {
     trainRoot.setPosition(start.position());
     trainRoot.setRotation(start.rotation());
 
-    const int livery = prefs.getInt("train" + std::to_string(train) + "texture");
+    const int livery = prefs.getInt(keys::trainTexture(train));
     for (auto* parts : {&EngineMat, &BuggieMat1, &BuggieMat2, &BuggieMat3, &BuggieMat4})
         (*parts)[train]->setMat(livery);
 
-    Menu::Levelnumbersunlock = Levels[L].nextLevelUnlock;
-    leveltext->setText(std::to_string(Menu::Levelnumbersunlock));
+    MenuStatics::Levelnumbersunlock = Levels[L].nextLevelUnlock;
+    leveltext->setText(std::to_string(MenuStatics::Levelnumbersunlock));
 
     IsAlreadyPaused = false;
     Trainannouncementaudio->playOneShot(Trainannouncment, 0.6f);
-
-    const int music = prefs.getInt("Musiconoff");
-    if (music == 0 || music == 1) {
-        Musicaudio->mute = music == 1;
-        Trainannouncementaudio->mute = music == 1;
-    }
+    applyMusicSetting({&Musicaudio, &Trainannouncementaudio});
 }
 
 void GameManager::onUpdate() {
     if (Raceslide->value > 1.f) show(Tutpanel1, false);
-}
-
-void GameManager::onLateUpdate() {
-    if (IsAlreadyPaused) setTimeScale(0.f);
 }
 
 void GameManager::onDisable() {
@@ -180,105 +152,50 @@ void GameManager::onDisable() {
     cancelInvoke("levelfaileddelay");
 }
 
-void GameManager::onApplicationPause(bool paused) {
-    setTimeScale(paused || IsAlreadyPaused ? 0.f : 1.f);
-}
-
 // --- buttons --------------------------------------------------------------------------
 
-void GameManager::GameplayController(const std::string& command) {
-    ih::Prefs& prefs = world().prefs();
-    auto startBusy = [this] {
-        if (auto* busy = world().findService<ih::BusyIndicator>()) busy->start();
-    };
-    if (command == "Paused") {
-        adcalls::showAdapbanner();
-        adcalls::showRecBanner();
-        setTimeScale(0.f);
-        IsAlreadyPaused = true;
-        prefs.setInt("pausecounter", prefs.getInt("pausecounter") + 1);
-        ih::AudioListener::setVolume(0.f);
-        show(gameplaypanel[2], true);
-    } else if (command == "Resume") {
-        adcalls::hideadapBanner();
-        adcalls::hideRecBanner();
-        if (Raceslide->value > 0.f) {
-            setTimeScale(2.f);
-            show(speed1xbtn, true);
-            show(speed2xbtn, false);
-        } else {
-            setTimeScale(1.f);
-        }
-        show(gameplaypanel[2], false);
-        ih::AudioListener::setVolume(1.f);
-        IsAlreadyPaused = false;
-    } else if (command == "Restart") {
+void GameManager::resumeTime() {
+    // Back to fast-forward whenever the slider is up, whatever the scale was
+    // before the pause.
+    if (Raceslide->value > 0.f) {
+        setTimeScale(2.f);
+        show(speed1xbtn, true);
+        show(speed2xbtn, false);
+    } else {
         setTimeScale(1.f);
-        adcalls::hideadapBanner();
-        adcalls::hideRecBanner();
-        startBusy();
-        show(gameplaypanel[3], true);
-        IsAlreadyPaused = false;
-        ih::AudioListener::setVolume(1.f);
-        world().loadScene(kThisSceneIndex);
-    } else if (command == "Home") {
-        startBusy();
-        setTimeScale(1.f);
-        show(gameplaypanel[3], true);
-        prefs.setInt("IsNext", 0);
-        IsAlreadyPaused = false;
-        adcalls::hideadapBanner();
-        adcalls::hideRecBanner();
-        adcalls::showInterstitial();
-        world().loadScene(kMainMenuIndex);
-    } else if (command == "Next") {
-        adcalls::hideadapBanner();
-        adcalls::hideRecBanner();
-        setTimeScale(1.f);
-        adcalls::showInterstitial();
-        startBusy();
-        show(gameplaypanel[3], true);
-        prefs.setInt("IsNext", 1);
-        IsAlreadyPaused = false;
-        const levelsData& entry = Levels[levelselectionnumber];
-        Menu::Levelnumberspass = entry.levelno;
-        world().loadScene(entry.Scenename);
-    } else if (command == "Rateus") {
-        prefs.setInt("oncetimeshow", 1);
-        if (auto* device = world().findService<ih::Device>()) device->openUrl(kStorePage);
-        show(rateuspanel, false);
-    } else if (command == "Laternow") {
-        show(rateuspanel, false);
     }
 }
+
+void GameManager::nextLevel() { nextCareerLevel(Levels[levelselectionnumber]); }
+
+void GameManager::brakeButtonUsed() { show(Tutpanel2, false); }
+
+void GameManager::signalTurnedGreen() { indictorspeed(true); }
 
 // --- completion and failure ---------------------------------------------------------------
 
 void GameManager::lvlcomp() {
+    if (!endLevel(Outcome::Completed)) return;
     show(lvlcmpEffect1, true);
     show(lvlcmpEffect2, true);
     levelfinishaudio->playOneShot(finish, 3.f);
-    invoke("levelcomplete", 2.f);
 }
 
 void GameManager::levelcomplete() {
+    if (!settle(Outcome::Completed)) return;
     ih::Prefs& prefs = world().prefs();
-    if (prefs.getInt("Unlocklevels") == 2) show(TrafficManagerPlayNotification, true);
+    if (prefs.getInt(keys::Unlocklevels) == 2) show(TrafficManagerPlayNotification, true);
     show(gameplaypanel[0], true);
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
 
-    const int unlocked = prefs.getInt("Unlocklevels");
-    if (Menu::Levelnumbersunlock == unlocked && unlocked < Levels.size() - 1)
-        prefs.setInt("Unlocklevels", unlocked + 1);
+    // The table's last entry is the cap: the shared counter can reach 15.
+    progress::raiseCareerUnlock(prefs, MenuStatics::Levelnumbersunlock, Levels.size() - 1);
 
     ih::AudioListener::setVolume(0.f);
-    prefs.setInt("Tick" + std::to_string(Menu::Levelnumbersunlock), 1);
+    prefs.setInt(keys::Tick(MenuStatics::Levelnumbersunlock), 1);
 
-    const int completions = prefs.getInt("Rateus") + 1;
-    prefs.setInt("Rateus", completions);
-    if (ratePromptAt(completions)) {
-        show(rateuspanel, true);
+    if (countCompletion()) {
         adcalls::showAdapbanner();
         adcalls::showRecBanner();
     }
@@ -288,13 +205,13 @@ void GameManager::levelcomplete() {
 }
 
 void GameManager::levelFailed() {
+    // Silent even when the level was already completed.
     ih::AudioListener::setVolume(0.f);
-    if (isfail) return;
-    iswin = true;
-    invoke("levelfaileddelay", 2.5f);
+    endLevel(Outcome::Failed);
 }
 
 void GameManager::levelfaileddelay() {
+    if (!settle(Outcome::Failed)) return;
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
     setTimeScale(0.f);
@@ -320,16 +237,12 @@ void GameManager::skip(int a) {
     Trainannouncementaudio->mute = true;
     show(Skipsbtn, false);
     show(Canvasnew, true);
-#if IH_PASSENGER_HAS_CIVILIANS
     CivilainMovement::civiliancount = 0;
-#endif
     if (a != 1) {
         for (ih::SceneObject* civilian : world().findAllWithTag("Civi")) destroy(*civilian);
-#if IH_PASSENGER_HAS_TRAINMANAGERS
         if (auto* tm = world().findObjectOfType<Trainmanagers>()) tm->dooropenclose1(1);
-#endif
     }
-    if (Menu::Levelnumberspass == 1) indictorspeed(true);
+    if (MenuStatics::Levelnumberspass == 1) indictorspeed(true);
     levels->child(levelselectionnumber - 1).setActive(true);
 }
 
@@ -345,21 +258,17 @@ void GameManager::skipins2() { show(instructionpanellevel, false); }
 void GameManager::cameraswitchnew() {
     auto& follow = *cameraaon->getComponent<ih::SmoothFollowCamera>();
     Came* orbit = cameraaon->getComponent<Came>();
-#if IH_PASSENGER_HAS_TRAINMANAGERS
     Trainmanagers* tm = world().findObjectOfType<Trainmanagers>();
-#endif
     if (cameraswitch == 1) {
         follow.setEnabled(false);
         if (orbit) orbit->setEnabled(true);
-#if IH_PASSENGER_HAS_TRAINMANAGERS
         if (tm) tm->resetcame();
-#endif
         show(inputtouchcampanel, true);
         cameraswitch = 2;
         ih::Prefs& prefs = world().prefs();
-        if (prefs.getInt("Tut3") == 1) {
+        if (prefs.getInt(keys::Tut3) == 1) {
             show(Tutpanel4, true);
-            prefs.setInt("Tut3", 0);
+            prefs.setInt(keys::Tut3, 0);
             invoke("Tutof", 2.f);
         }
     } else if (cameraswitch == 2) {
@@ -369,16 +278,12 @@ void GameManager::cameraswitchnew() {
         show(inputtouchcampanel, false);
         follow.setDistance(0.1f);
         follow.setHeight(0.f);
-#if IH_PASSENGER_HAS_TRAINMANAGERS
         if (tm) tm->frontcam();
-#endif
     } else if (cameraswitch == 0) {
         ih::logDebug("CAMERACHANGE");
         follow.setEnabled(true);
         if (orbit) orbit->setEnabled(false);
-#if IH_PASSENGER_HAS_TRAINMANAGERS
         if (tm) tm->resetcame();
-#endif
         show(inputtouchcampanel, false);
         follow.setDistance(15.f);
         follow.setHeight(5.f);
@@ -413,9 +318,9 @@ void GameManager::indictorbrake(bool on) { show(Tutpanel2, on); }
 
 void GameManager::indictorcamera() {
     ih::Prefs& prefs = world().prefs();
-    if (prefs.hasKey("Tut3")) return;
+    if (prefs.hasKey(keys::Tut3)) return;
     show(Tutpanel4, true);
-    prefs.setInt("Tut3", 1);
+    prefs.setInt(keys::Tut3, 1);
     invoke("Tutof", 2.f);
 }
 
@@ -426,9 +331,9 @@ void GameManager::Tutof() { show(Tutpanel4, false); }
 void GameManager::TMfunc(int n) {
     show(TrafficManagerPlayNotification, false);
     show(gameplaypanel[3], true);
-    Menu::Levelnumberstraffic = n;
+    MenuStatics::Levelnumberstraffic = n;
     Musicaudio->mute = false;
-    world().prefs().setInt("currentlevel", n);
+    world().prefs().setInt(keys::currentlevel, n);
     world().loadScene("Thirdscene");
     adcalls::hideadapBanner();
     adcalls::hideRecBanner();
@@ -494,8 +399,8 @@ void GameManager::Fadepanalonoff() { show(fadeinfadeout, false); }
 
 void GameManager::Fadepanalonoffnew() {
     show(fadeinfadeout, false);
-    if (iswin) return;
-    isfail = true;
+    // The walking driver at the finish completes the level unless a crash
+    // decided it first.
     levelcomplete();
 }
 

@@ -2,9 +2,11 @@
 // The passenger scene's manager: sets up the chosen level and train when it is
 // created, then owns the level flow — pause and fast-forward, the camera cycle,
 // the hints, the end of boarding, completion with its reward and unlock rule,
-// failure, and the exits. Buttons reach it through GameplayController (one text
-// command each) and its public operations; the line's zones, the boarding
-// sequence and the signals call the operations below.
+// failure, and the exits. The commands, the pause hold and the one-time outcome
+// come from SceneManager; this class adds the passenger steps. Buttons reach it
+// through GameplayController (one text command each) and its public
+// operations; the line's zones, the boarding sequence and the signals call the
+// operations below.
 //
 // Level L comes from Menu.Levelnumberspass. Per-level arrays are indexed by
 // L - 1; the record table `Levels` by L itself.
@@ -16,13 +18,16 @@
 #include "engine/core/World.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "game/common/SceneManager.h"
 #include "game/common/TrainModify.h"
 #include "game/common/levelsData.h"
 
 namespace game {
 
-class GameManager : public ih::Component {
+class GameManager : public SceneManager {
 public:
+    GameManager();
+
     // --- per level and per train ---------------------------------------------------
     /// Child L - 1 is the scenery root of level L.
     ih::Ref<ih::SceneObject> levels;
@@ -43,8 +48,8 @@ public:
     ih::Array<ih::Ref<TrainModify>> BuggieMat4;
 
     // --- scene objects and widgets -------------------------------------------------
-    /// 0 completion, 1 failure, 2 pause, 3 loading.
-    ih::Array<ih::Ref<ih::SceneObject>> gameplaypanel;
+    // `gameplaypanel` (0 completion, 1 failure, 2 pause, 3 loading) and
+    // `rateuspanel` are SceneManager's.
     /// Carries the smooth-follow camera and the orbit camera `Came`.
     ih::Ref<ih::SceneObject> cameraaon;
     ih::Ref<ih::SceneObject> inputtouchcampanel;
@@ -64,7 +69,6 @@ public:
     ih::Ref<ih::SceneObject> Tutpanel4;
     ih::Ref<ih::SceneObject> lvlcmpEffect1;
     ih::Ref<ih::SceneObject> lvlcmpEffect2;
-    ih::Ref<ih::SceneObject> rateuspanel;
     ih::Ref<ih::SceneObject> TrafficManagerPlayNotification;
     /// Back to normal speed; shown while fast-forward is on.
     ih::Ref<ih::SceneObject> speed1xbtn;
@@ -85,14 +89,18 @@ public:
     inline static ih::Ref<GameManager> instance;
 
     // --- public operations -----------------------------------------------------------
-    /// "Paused", "Resume", "Restart", "Home", "Next", "Rateus", "Laternow";
-    /// any other text does nothing.
-    void GameplayController(const std::string& command);
-    /// Completion effects now, `levelcomplete` 2 s later.
+    // GameplayController ("Paused", "Resume", "Restart", "Home", "Next",
+    // "Rateus", "Laternow") is SceneManager's.
+
+    /// Completion effects now, `levelcomplete` 2 s later — for the first end
+    /// of the level only: a second finish zone, or a finish after a crash,
+    /// changes nothing.
     void lvlcomp();
+    /// The completion panel, unlock, reward and rate prompt; once per scene,
+    /// and never after a failure was decided.
     void levelcomplete();
-    /// Failure: listener silent, failure panel 2.5 s later (unless the walking
-    /// driver's finish already completed the level).
+    /// Failure: listener silent always; the failure panel 2.5 s later when this
+    /// is the level's first end (not after a completion, not a second time).
     void levelFailed();
     void levelfaileddelay();
     /// A coin pickup: +100.
@@ -124,34 +132,34 @@ public:
     void Fadepanalonoffnew();
     void Tutof();
 
+    // --- notices from the driving panel and the signals ------------------------------
+    /// The brake button hides the brake hint, on press and on release.
+    void brakeButtonUsed() override;
+    /// A signal turned green: the speed hint.
+    void signalTurnedGreen() override;
+
     int levelNumber() const { return levelselectionnumber; }
-    bool winBlocked() const { return iswin; }
-    bool failBlocked() const { return isfail; }
 
     static void reflect(ih::TypeBuilder<GameManager>& t);
 
 protected:
     void onCreate() override;
     void onUpdate() override;
-    void onLateUpdate() override;
     void onDisable() override;
-    void onApplicationPause(bool paused) override;
+    /// Back to fast-forward while the speed slider is above 0.
+    void resumeTime() override;
+    void nextLevel() override;
 
 private:
     ih::Routine Thirdpersonoff(ih::Ref<ih::SceneObject> first, ih::Ref<ih::SceneObject> second,
                                ih::Ref<ih::SceneObject> character);
     ih::Routine Thirdpersonin(ih::Ref<ih::SceneObject> second);
-    void addCoins(int amount, ih::Label* label);
-    void setTimeScale(float scale);
-    static void show(const ih::Ref<ih::SceneObject>& o, bool on);
 
     int levelselectionnumber = 0;
     int cameraswitch = 1;
-    bool IsAlreadyPaused = false;
-    /// A failure has begun: the walking driver's finish no longer completes.
-    bool iswin = false;
-    /// The walking driver's finish completed the level: no failure follows.
-    bool isfail = false;
+    // The scene's state "iswin" is SceneManager::failureDecided (a failure has
+    // begun: no finish completes the level), "isfail" is completionDecided (the
+    // level is completed: no failure follows).
 };
 
 }  // namespace game

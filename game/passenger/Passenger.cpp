@@ -1,9 +1,8 @@
 #include "game/passenger/Passenger.h"
 
 #include "engine/core/Reflection.h"
-#include "game/common/TrainModify.h"
 #include "game/passenger/GameManager.h"
-#include "game/passenger/OrbitCamera.h"
+#include "game/passenger/track/Track.h"
 #include "game/passenger/zones/Barkeindicatore.h"
 #include "game/passenger/zones/Cameraswit.h"
 #include "game/passenger/zones/Levelcom.h"
@@ -13,18 +12,10 @@
 #include "game/passenger/zones/Slowdown.h"
 #include "game/passenger/zones/SpeedChangeBtn.h"
 #include "game/passenger/zones/StopReveal.h"
-#if IH_PASSENGER_HAS_TRACK
-#include "game/passenger/track/Track.h"
-#endif
 
 namespace game {
 
 void registerPassengerTypes() {
-    ih::Registry::add<Came>("Came");
-    ih::Registry::add<thirdcam>("thirdcam");
-    ih::Registry::add<CameraFar>("CameraFar");
-    // The garage and the race scene paint trains too; whoever registers first wins.
-    if (!ih::Registry::find("TrainModify")) ih::Registry::add<TrainModify>("TrainModify");
     ih::Registry::add<GameManager>("GameManager");
     ih::Registry::add<Levelcom>("Levelcom");
     ih::Registry::add<Levupbarrier>("Levupbarrier");
@@ -35,9 +26,7 @@ void registerPassengerTypes() {
     ih::Registry::add<Cameraswit>("Cameraswit");
     ih::Registry::add<SpeedChangeBtn>("SpeedChangeBtn");
     ih::Registry::add<StopReveal>("StopReveal");
-#if IH_PASSENGER_HAS_TRACK
     registerPassengerTrackTypes();
-#endif
 }
 
 }  // namespace game

@@ -1,11 +1,10 @@
 #include "game/train/DemoUI_v3.h"
 
-#include "game/passenger/GameManager.h"
-
 namespace game {
 
 void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
     t.field("train", &DemoUI_v3::train);
+    t.field("Tanker", &DemoUI_v3::Tanker);
     t.field("maxSpeedSlider", &DemoUI_v3::maxSpeedSlider);
     t.field("Break", &DemoUI_v3::Break);
     t.field("Breaksystem", &DemoUI_v3::Breaksystem);
@@ -15,6 +14,8 @@ void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
     t.field("locomo", &DemoUI_v3::locomo);
     t.field("cameraswitch", &DemoUI_v3::cameraswitch);
     t.field("Scriptacs1", &DemoUI_v3::Scriptacs1);
+    t.field("Scriptacs2", &DemoUI_v3::Scriptacs2);
+    t.field("Scriptacs3", &DemoUI_v3::Scriptacs3);
     t.method("Breakup", &DemoUI_v3::Breakup);
     t.method("Breakdown", &DemoUI_v3::Breakdown);
     t.method("Forward", &DemoUI_v3::Forward);
@@ -53,10 +54,16 @@ void DemoUI_v3::onUpdate() {
     loco.maxSpeedKph = slider.value;
 }
 
+template <class F>
+void DemoUI_v3::tellManagers(F&& notice) const {
+    for (const ih::Ref<SceneManager>* manager : {&Scriptacs1, &Scriptacs2, &Scriptacs3})
+        if (SceneManager* m = manager->get()) notice(*m);
+}
+
 void DemoUI_v3::Breakup(bool held) {
     Break = held;
     // On press and on release alike.
-    if (GameManager* gm = Scriptacs1.get()) gm->Tutpanel2->setActive(false);
+    tellManagers([](SceneManager& m) { m.brakeButtonUsed(); });
 }
 
 void DemoUI_v3::Breakdown(bool held) { Break = held; }
@@ -66,6 +73,7 @@ void DemoUI_v3::Forward() {
     fowardorbackword = false;
     Forwardbtn->setActive(false);
     backwordbtn->setActive(true);
+    if (CabCamera* cab = Tanker.get()) cab->camerarotate(true);
 }
 
 void DemoUI_v3::Backword() {
@@ -73,6 +81,9 @@ void DemoUI_v3::Backword() {
     fowardorbackword = true;
     backwordbtn->setActive(false);
     Forwardbtn->setActive(true);
+    // The camera turns first: the cargo manager's speed hint follows the view.
+    if (CabCamera* cab = Tanker.get()) cab->camerarotate(false);
+    tellManagers([](SceneManager& m) { m.reverseSelected(); });
 }
 
 void DemoUI_v3::Honk(bool on) { locomotive().Honk(on); }

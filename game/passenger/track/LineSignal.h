@@ -51,8 +51,9 @@ protected:
     static void show(const ih::Ref<ih::SceneObject>& o, bool on) { o->setActive(on); }
     /// Switches the mover of a vehicle that is set; an empty slot is skipped.
     static void drive(const ih::Ref<Movement>& car, bool on);
-    /// The passenger manager of the running scene, found as its only one.
-    GameManager* sceneManager() const;
+    /// The passenger manager of the running scene, found as its only one; none
+    /// in the other driving scenes.
+    GameManager* passengerManager() const;
 };
 
 /// A signal with the red and green notices on the screen; the green one is

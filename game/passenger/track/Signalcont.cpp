@@ -24,7 +24,7 @@ void Signalcont::Delay() {
     show(greenlight, true);
     show(GreenSignalUI, true);
     invoke("greenUIOfffunc", 3.f);
-    if (GameManager* gm = sceneManager()) gm->indictorspeed(true);
+    if (GameManager* gm = passengerManager()) gm->indictorspeed(true);
 }
 
 }  // namespace game

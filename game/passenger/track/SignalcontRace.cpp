@@ -19,7 +19,7 @@ void SignalcontRace::Delay() {
     barrier(*Singnalanim, false);
     show(redlight, false);
     show(greenlight, true);
-    if (GameManager* gm = sceneManager()) gm->indictorspeed(true);
+    if (GameManager* gm = passengerManager()) gm->indictorspeed(true);
     drive(car1, false);
     drive(car2, false);
 }

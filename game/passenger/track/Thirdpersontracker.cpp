@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/front/Menu.h"
+#include "game/common/MenuStatics.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {
@@ -22,7 +22,7 @@ void Thirdpersontracker::freeze() {
 }
 
 void Thirdpersontracker::onTriggerEnter(ih::Collider& other) {
-    const long level = Menu::Levelnumberspass - 1;
+    const long level = MenuStatics::Levelnumberspass - 1;
     if (other.compareTag("Firstcollider")) {
         freeze();
         manager().fadeinnfadeout(firstcollider[level].get(), Secondcollider[level].get(), &object());

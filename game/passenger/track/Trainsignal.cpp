@@ -1,7 +1,5 @@
 #include "game/passenger/track/Trainsignal.h"
 
-#include "game/passenger/GameManager.h"
-
 namespace game {
 
 void Trainsignal::reflect(ih::TypeBuilder<Trainsignal>& t) {
@@ -11,6 +9,8 @@ void Trainsignal::reflect(ih::TypeBuilder<Trainsignal>& t) {
     t.field("center", &Trainsignal::center);
     t.field("Delaytime", &Trainsignal::Delaytime);
     t.field("Scriptacs12", &Trainsignal::Scriptacs12);
+    t.field("Scriptacs22", &Trainsignal::Scriptacs22);
+    t.field("Scriptacs33", &Trainsignal::Scriptacs33);
 }
 
 void Trainsignal::red() {
@@ -36,7 +36,9 @@ void Trainsignal::Delay() {
     invoke("greenUIOfffunc", 3.f);
     show(left2, false);
     show(center, true);
-    if (Scriptacs12) Scriptacs12->indictorspeed(true);
+    // Passenger, cargo, race: in this order, each that is set.
+    for (const ih::Ref<SceneManager>* manager : {&Scriptacs12, &Scriptacs22, &Scriptacs33})
+        if (SceneManager* m = manager->get()) m->signalTurnedGreen();
 }
 
 }  // namespace game

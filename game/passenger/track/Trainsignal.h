@@ -2,10 +2,12 @@
 // The line signal at which another train passes: the other train is shown and
 // the route objects switch to its line while red, for `Delaytime` seconds.
 //
-// It serves any driving scene through its manager references; the designer
-// fills the one of the signal's scene. The cargo and race managers' references
-// join here when those managers exist.
+// It serves any driving scene through its three manager references; the
+// designer fills the one of the signal's scene. They are SceneManagers, so the
+// signal names no mode: turning green tells each one that is set
+// (signalTurnedGreen), which shows that scene's speed hint.
 
+#include "game/common/SceneManager.h"
 #include "game/passenger/track/LineSignal.h"
 
 namespace game {
@@ -18,8 +20,12 @@ public:
     ih::Ref<ih::SceneObject> center;
     /// Length of the red phase, seconds of game time.
     float Delaytime = 0.f;
-    /// The passenger manager, when this signal stands in the passenger scene.
-    ih::Ref<GameManager> Scriptacs12;
+    /// The passenger manager (GameManager), when the signal stands in the passenger scene.
+    ih::Ref<SceneManager> Scriptacs12;
+    /// The cargo manager (Gamemanagers), in the cargo scene.
+    ih::Ref<SceneManager> Scriptacs22;
+    /// The race manager (GamemanagerRace), in the race scene.
+    ih::Ref<SceneManager> Scriptacs33;
 
     void Delay() override;
 

@@ -1,13 +1,14 @@
 #include "game/passenger/zones/Cameraswit.h"
 
 #include "engine/core/Prefs.h"
+#include "game/common/ProgressKeys.h"
 #include "game/passenger/zones/ZoneTags.h"
 
 namespace game {
 
 void Cameraswit::onTriggerEnter(ih::Collider& other) {
     if (!isLocomotive(other)) return;
-    world().prefs().setInt("Tut3", 1);
+    world().prefs().setInt(keys::Tut3, 1);
 }
 
 }  // namespace game

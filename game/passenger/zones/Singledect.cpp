@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/passenger/GameManager.h"
+#include "game/passenger/track/Trainmanagers.h"
 #include "game/passenger/zones/ZoneTags.h"
 
 namespace game {
@@ -16,17 +16,9 @@ void Singledect::onTriggerEnter(ih::Collider& other) {
     if (!body) body = loco.getComponent<ih::Rigidbody>();
     if (!body) ih::throwFault("the locomotive " + loco.path() + " has no Rigidbody to freeze");
     body->freezeAll();
-#if IH_ZONES_HAVE_TRAINMANAGERS
     Tm = world().findObjectOfType<Trainmanagers>();
     if (!Tm) ih::throwFault("no Trainmanagers in the scene for Singledect on " + object().path());
     Tm->levelfail();
-#else
-    // Without the boarding components the crash goes straight to the manager.
-    if (GameManager* gm = world().findObjectOfType<GameManager>()) {
-        gm->canvasonoff(false);
-        gm->levelFailed();
-    }
-#endif
 }
 
 }  // namespace game

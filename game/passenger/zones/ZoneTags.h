@@ -4,10 +4,6 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
-#if __has_include("game/passenger/track/Trainmanagers.h")
-#include "game/passenger/track/Trainmanagers.h"
-#define IH_ZONES_HAVE_TRAINMANAGERS 1
-#endif
 
 namespace game {
 

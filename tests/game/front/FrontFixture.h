@@ -22,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiTypes.h"
+#include "game/common/Common.h"
 #include "game/common/TrainModify.h"
 #include "game/front/Front.h"
 #include "game/front/Menu.h"
@@ -33,6 +34,7 @@ inline void registerOnce() {
         ih::registerUiTypes();
         ih::registerAudioTypes();
         ih::registerRenderTypes();
+        registerCommonTypes();
         registerFrontTypes();
         return true;
     }();
@@ -180,8 +182,6 @@ inline MenuRig buildMenu(ih::World& w) {
     m.RaceModebtn = rig.raceMode = obj("RaceMode", false);
     m.RaceModeLockbtn = rig.raceModeLocked = obj("RaceModeLocked");
     m.camAnim = &obj("Camera")->addComponent<ih::Animator>();
-    m.gamePageUrl = "https://store.example/game";
-    m.makerPageUrl = "https://store.example/maker";
     return rig;
 }
 

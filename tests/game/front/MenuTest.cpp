@@ -1,6 +1,8 @@
 // The main menu: what a start restores, the unlock loops, the navigation
 // commands that differ by flow, and the settings across a reload.
 
+#include "game/common/MenuStatics.h"
+#include "game/common/StorePages.h"
 #include "tests/game/front/FrontFixture.h"
 
 namespace game::test {
@@ -173,13 +175,10 @@ TEST_F(MenuTest, UnknownCommandsDoNothingAtAll) {
 TEST_F(MenuTest, StoreLinksAndQuit) {
     load();
     menu().Mainmenubtn("Rateus");
-    EXPECT_EQ(run->device->lastUrl(), "https://store.example/game");
+    EXPECT_EQ(run->device->lastUrl(), store::kGamePage);
     menu().Mainmenubtn("More");
-    EXPECT_EQ(run->device->lastUrl(), "https://store.example/maker");
+    EXPECT_EQ(run->device->lastUrl(), store::kMakerPage);
     EXPECT_EQ(run->clicks(), 2);
-    // An address that is not http(s) never reaches the platform.
-    menu().makerPageUrl = "file:///etc/passwd";
-    menu().Mainmenubtn("More");
     EXPECT_EQ(run->device->urlsOpened(), 2);
 
     EXPECT_FALSE(run->world->quitRequested());
@@ -195,12 +194,12 @@ TEST_F(MenuTest, CargoLevelButtonCarriesItsNumberIntoTheCargoScene) {
         entered = true;
         w.createObject("Secondscene");
     });
-    Menu::Levelnumberstraffic = 9;
+    MenuStatics::Levelnumberstraffic = 9;
     menu().levelunlock(5);
     menu().levelseleccargo(3);
-    EXPECT_EQ(Menu::Levelnumberspass, 3);
-    EXPECT_EQ(Menu::Levelnumbersunlock, 5);
-    EXPECT_EQ(Menu::Levelnumberstraffic, 9);
+    EXPECT_EQ(MenuStatics::Levelnumberspass, 3);
+    EXPECT_EQ(MenuStatics::Levelnumbersunlock, 5);
+    EXPECT_EQ(MenuStatics::Levelnumberstraffic, 9);
     EXPECT_EQ(store->getInt("currentlevel"), 6);
     EXPECT_EQ(store->getInt("Levek"), 1);
     EXPECT_TRUE(rig.shown(4));
@@ -212,14 +211,41 @@ TEST_F(MenuTest, CargoLevelButtonCarriesItsNumberIntoTheCargoScene) {
     EXPECT_EQ(run->world->scenes().current(), "Secondscene");
 }
 
+// The cross-scene statics live in game/common and are still the menu type's
+// statics on the console ("static Menu.Levelnumberspass").
+TEST_F(MenuTest, StaticsAreTheMenusOnTheConsole) {
+    load();
+    const ih::TypeInfo* type = ih::Registry::find("Menu");
+    ASSERT_NE(type, nullptr);
+    struct Case {
+        const char* name;
+        int* variable;
+    };
+    for (Case c : {Case{"Levelnumberspass", &MenuStatics::Levelnumberspass},
+                   Case{"Levelnumbersunlock", &MenuStatics::Levelnumbersunlock},
+                   Case{"Levelnumberstraffic", &MenuStatics::Levelnumberstraffic},
+                   Case{"LevelnumbersRace", &MenuStatics::LevelnumbersRace},
+                   Case{"Levelnumbertrafficunlock", &MenuStatics::Levelnumbertrafficunlock},
+                   Case{"LevelnumberRaceunlock", &MenuStatics::LevelnumberRaceunlock}}) {
+        SCOPED_TRACE(c.name);
+        const ih::StaticFieldInfo* f = type->staticField(c.name);
+        ASSERT_NE(f, nullptr);
+        f->set(ih::Json(7));
+        EXPECT_EQ(*c.variable, 7);
+        *c.variable = 3;
+        EXPECT_EQ(f->get(), ih::Json(3));
+        *c.variable = 0;
+    }
+}
+
 TEST_F(MenuTest, TrafficAndRaceButtonsStoreTheIndex) {
     load();
     menu().levelselectraffic(4);
-    EXPECT_EQ(Menu::Levelnumberstraffic, 4);
+    EXPECT_EQ(MenuStatics::Levelnumberstraffic, 4);
     EXPECT_EQ(store->getInt("currentlevel"), 4);
     load();
     menu().levelselectRace(2);
-    EXPECT_EQ(Menu::LevelnumbersRace, 2);
+    EXPECT_EQ(MenuStatics::LevelnumbersRace, 2);
     EXPECT_EQ(store->getInt("currentlevel"), 2);
     EXPECT_TRUE(rig.shown(4));
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tests/game/passenger/PassengerFixture.h"
 
 namespace passenger_test {
@@ -16,7 +18,7 @@ TEST_F(PassengerScene, SetUpShowsTheLevelPlacesAndPaintsTheTrain) {
     EXPECT_FLOAT_EQ(train->position().z, 200.f);
     EXPECT_EQ(prefs().getInt("Unlocklevels"), 1);
     EXPECT_EQ(gm->scoretext->text, "250");
-    EXPECT_EQ(Menu::Levelnumbersunlock, 2);
+    EXPECT_EQ(MenuStatics::Levelnumbersunlock, 2);
     EXPECT_EQ(gm->leveltext->text, "2");
     for (auto* parts : {&gm->EngineMat, &gm->BuggieMat1, &gm->BuggieMat4})
         EXPECT_EQ((*parts)[0]->Mesh->sharedMaterial->name, "livery2");
@@ -59,22 +61,31 @@ TEST_F(PassengerScene, UnlockOnlyForTheHighestOpenLevelAndBelowTheCap) {
     }
 }
 
+// The count is over all modes: each row is one completion after n - 1 others.
+TEST_F(PassengerScene, RatePromptOnTheSecondSixthNinthTwelfthAndFifteenth) {
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE(testing::Message() << "completion " << n);
+        fresh();
+        prefs().setInt("Rateus", n - 1);
+        start();
+        gm->levelcomplete();
+        const bool expected = n == 2 || n == 6 || n == 9 || n == 12 || n == 15;
+        EXPECT_EQ(shown(gm->rateuspanel), expected);
+        EXPECT_EQ(prefs().getInt("Rateus"), n);
+    }
+}
+
+// A replay of the highest open level in a new scene opens nothing more.
 TEST_F(PassengerScene, CompletingTheSameLevelTwiceUnlocksOnce) {
     start(1);
     gm->levelcomplete();
+    const int open = prefs().getInt("Unlocklevels");
+    EXPECT_EQ(open, 2);
+    fresh();
+    prefs().setInt("Unlocklevels", open);
+    start(1);
     gm->levelcomplete();
     EXPECT_EQ(prefs().getInt("Unlocklevels"), 2);
-}
-
-TEST_F(PassengerScene, RatePromptOnTheSecondSixthNinthTwelfthAndFifteenth) {
-    start();
-    for (int n = 1; n <= 16; ++n) {
-        gm->rateuspanel->setActive(false);
-        gm->levelcomplete();
-        const bool expected = n == 2 || n == 6 || n == 9 || n == 12 || n == 15;
-        EXPECT_EQ(shown(gm->rateuspanel), expected) << "completion " << n;
-    }
-    EXPECT_EQ(prefs().getInt("Rateus"), 16);
 }
 
 TEST_F(PassengerScene, RatePromptClosesWithEitherAnswer) {
@@ -295,7 +306,7 @@ TEST_F(PassengerScene, SpeedHintHidesOnceTheSliderPassesOne) {
 TEST_F(PassengerScene, NextHandsTheLevelOnAndLoadsItsScene) {
     start(2);
     gm->GameplayController("Next");
-    EXPECT_EQ(Menu::Levelnumberspass, 3);
+    EXPECT_EQ(MenuStatics::Levelnumberspass, 3);
     EXPECT_EQ(prefs().getInt("IsNext"), 1);
     EXPECT_TRUE(shown(gm->gameplaypanel[3]));
     EXPECT_TRUE(busy->spinning());
@@ -334,24 +345,90 @@ TEST_F(PassengerScene, TrafficNoticeOpensTheChosenLevelOrCloses) {
     gm->TMfunc(3);
     EXPECT_FALSE(shown(gm->TrafficManagerPlayNotification));
     EXPECT_TRUE(shown(gm->gameplaypanel[3]));
-    EXPECT_EQ(Menu::Levelnumberstraffic, 3);
+    EXPECT_EQ(MenuStatics::Levelnumberstraffic, 3);
     EXPECT_EQ(prefs().getInt("currentlevel"), 3);
     EXPECT_FALSE(gm->Musicaudio->mute);
 }
 
 TEST_F(PassengerScene, DisablingCancelsThePendingFailureButNotTheCompletion) {
-    start();
+    for (bool crash : {true, false}) {
+        SCOPED_TRACE(crash ? "crash" : "finish");
+        fresh();
+        start();
+        if (crash) gm->levelFailed();
+        else gm->lvlcomp();
+        gm->setEnabled(false);
+        play(3.0);
+        EXPECT_FALSE(shown(gm->gameplaypanel[1]));
+        EXPECT_EQ(shown(gm->gameplaypanel[0]), !crash);
+    }
+}
+
+// The first end of a level decides it; whatever follows runs once. The zones
+// report once each, but a level can hold two finish zones, and a crash can come
+// on the heels of a finish.
+TEST_F(PassengerScene, TheFirstEndOfALevelDecidesAndPaysOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reports;  // "finish" (lvlcomp) or "crash" (levelFailed)
+        bool completion, failure;
+        int coins, completions;
+    };
+    const Case cases[] = {
+        {"two finish zones", {"finish", "finish"}, true, false, 500, 1},
+        {"finish, then a crash", {"finish", "crash"}, true, false, 500, 1},
+        {"crash, then a finish", {"crash", "finish"}, false, true, 0, 0},
+        {"two crashes", {"crash", "crash"}, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        start(1);
+        for (const std::string& r : c.reports) {
+            if (r == "finish") gm->lvlcomp();
+            else gm->levelFailed();
+            play(0.5);
+        }
+        // Any crash silences the scene, even after the finish.
+        const bool crashed =
+            std::find(c.reports.begin(), c.reports.end(), "crash") != c.reports.end();
+        EXPECT_EQ(ih::AudioListener::volume(), crashed ? 0.f : 1.f);
+        EXPECT_EQ(shown(gm->lvlcmpEffect1), c.completion);
+        world->time().timeScale = 1.f;
+        play(3.0);
+        EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completion);
+        EXPECT_EQ(shown(gm->gameplaypanel[1]), c.failure);
+        gm->gameplaypanel[0]->setActive(false);
+        gm->gameplaypanel[1]->setActive(false);
+        world->time().timeScale = 1.f;
+        play(3.0);  // nothing is shown a second time
+        EXPECT_FALSE(shown(gm->gameplaypanel[0]));
+        EXPECT_FALSE(shown(gm->gameplaypanel[1]));
+        EXPECT_EQ(prefs().getInt("Cashscore"), c.coins);
+        EXPECT_EQ(prefs().getInt("Rateus"), c.completions);
+        EXPECT_EQ(prefs().getInt("Unlocklevels"), c.completion ? 2 : 1);
+    }
+}
+
+// A direct call of levelcomplete (the walking driver's finish, the console)
+// runs the completion once and never after a failure.
+TEST_F(PassengerScene, LevelcompleteRunsOnceAndNotAfterAFailure) {
+    start(1);
+    gm->levelcomplete();
+    gm->levelcomplete();
+    EXPECT_EQ(prefs().getInt("Rateus"), 1);
+    EXPECT_EQ(prefs().getInt("Cashscore"), 500);
+    fresh();
+    start(1);
     gm->levelFailed();
-    gm->lvlcomp();
-    gm->setEnabled(false);
-    play(3.0);
-    EXPECT_FALSE(shown(gm->gameplaypanel[1]));
-    EXPECT_TRUE(shown(gm->gameplaypanel[0]));
+    gm->levelcomplete();
+    EXPECT_FALSE(shown(gm->gameplaypanel[0]));
+    EXPECT_FALSE(prefs().hasKey("Rateus"));
 }
 
 TEST_F(PassengerScene, AMissingLevelEntryIsAFaultNotACrash) {
     start(1);
-    Menu::Levelnumberspass = 1;
+    MenuStatics::Levelnumberspass = 1;
     gm->Levels.resize(1);
     EXPECT_THROW(gm->GameplayController("Next"), ih::Fault);
 }

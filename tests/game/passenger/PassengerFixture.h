@@ -21,16 +21,17 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiTypes.h"
-#include "game/front/Menu.h"
+#include "game/common/Common.h"
+#include "game/common/MenuStatics.h"
 #include "game/passenger/GameManager.h"
-#include "game/passenger/OrbitCamera.h"
+#include "game/train/OrbitCamera.h"
 #include "game/passenger/Passenger.h"
 #include "game/train/Train.h"
 
 namespace passenger_test {
 
 using game::GameManager;
-using game::Menu;
+using game::MenuStatics;
 
 class PassengerScene : public ::testing::Test {
 protected:
@@ -44,13 +45,14 @@ protected:
         ih::registerUiTypes();
         ih::registerPhysicsTypes();
         ih::registerKitTypes();
+        game::registerCommonTypes();
         game::registerTrainTypes();
         game::registerPassengerTypes();
         world->setService<ih::Input>(std::make_shared<ih::Input>());
         busy = std::make_shared<ih::BusyIndicator>();
         world->setService<ih::BusyIndicator>(busy);
-        Menu::Levelnumberspass = 1;
-        Menu::Levelnumbersunlock = 0;
+        MenuStatics::Levelnumberspass = 1;
+        MenuStatics::Levelnumbersunlock = 0;
         ih::AudioListener::setVolume(1.f);
         build();
     }
@@ -126,7 +128,7 @@ protected:
 
     /// Runs the manager's set-up (its creation) for level `level`.
     void start(int level = 1) {
-        Menu::Levelnumberspass = level;
+        MenuStatics::Levelnumberspass = level;
         holder->setActive(true);
     }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
+#include "game/passenger/track/Trainmanagers.h"
 #include "game/passenger/zones/Barkeindicatore.h"
 #include "game/passenger/zones/Cameraswit.h"
 #include "game/passenger/zones/Levelcom.h"
@@ -11,10 +12,6 @@
 #include "game/passenger/zones/SpeedChangeBtn.h"
 #include "game/train/TrainController_v3.h"
 #include "tests/game/passenger/PassengerFixture.h"
-#if __has_include("game/passenger/track/Trainmanagers.h")
-#include "game/passenger/track/Trainmanagers.h"
-#define IH_TEST_HAS_TRAINMANAGERS 1
-#endif
 
 namespace passenger_test {
 namespace {
@@ -27,7 +24,6 @@ protected:
     void SetUp() override {
         PassengerScene::SetUp();
         physics = ih::PhysicsWorld::install(*world);
-#if IH_TEST_HAS_TRAINMANAGERS
         auto& tmObject = obj("Boarding", nullptr, false);
         auto& tm = tmObject.addComponent<game::Trainmanagers>();
         tm.camepos = &obj("CamPivot");
@@ -36,12 +32,9 @@ protected:
         tm.interioronff = &obj("Interior", nullptr, false);
         tm.civilianposin1 = &obj("In");
         tm.civilianposout1 = &obj("Out");
-#endif
         start(1);
-#if IH_TEST_HAS_TRAINMANAGERS
         ih::Log::setEcho(false);
         tmObject.setActive(true);
-#endif
     }
 
     /// The physics world goes before the world it steps.

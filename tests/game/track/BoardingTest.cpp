@@ -3,7 +3,7 @@
 
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/passenger/OrbitCamera.h"
+#include "game/train/OrbitCamera.h"
 #include "game/passenger/track/CharcterfollowScript.h"
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Thirdpersontracker.h"

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include "game/common/SceneManager.h"
 #include "game/passenger/track/Movement.h"
 #include "game/passenger/track/Pullsignal.h"
 #include "game/passenger/track/Signalcont.h"
@@ -224,6 +225,49 @@ TEST_F(Signals, TrainsignalAsksOnlyTheManagerItWasGiven) {
     EXPECT_TRUE(t.center->activeSelf());
     EXPECT_TRUE(t.trainai->activeSelf());
     EXPECT_FALSE(gm.Tutpanel1->activeSelf()) << "no reference set, so no hint";
+}
+
+/// A cargo or race manager as the signal sees it: it writes down the green notice.
+class GreenNoticeManager : public SceneManager {
+public:
+    GreenNoticeManager() : SceneManager(FlowRules{}) {}
+    int greens = 0;
+    void signalTurnedGreen() override { ++greens; }
+
+protected:
+    void nextLevel() override {}
+};
+
+// With only the cargo reference set, only the cargo scene's hint shows; each
+// reference that is set hears the green light once.
+TEST_F(Signals, TrainsignalTellsEachManagerReferenceThatIsSet) {
+    ih::Registry::add<GreenNoticeManager>("GreenNoticeManager");
+    struct Case {
+        const char* name;
+        bool passenger, cargo, race;
+    };
+    for (Case c : {Case{"passenger only", true, false, false},
+                   Case{"cargo only", false, true, false}, Case{"race only", false, false, true},
+                   Case{"all three", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        auto& gm = makeManager();
+        auto& t = makeSignal<Trainsignal>();
+        t.Delaytime = 2.f;
+        t.trainai = &obj("OtherTrain", false);
+        t.left2 = &obj("Left2", false);
+        t.center = &obj("Center");
+        auto& cargo = obj("CargoManager").addComponent<GreenNoticeManager>();
+        auto& race = obj("RaceManager").addComponent<GreenNoticeManager>();
+        if (c.passenger) t.Scriptacs12 = &gm;
+        if (c.cargo) t.Scriptacs22 = &cargo;
+        if (c.race) t.Scriptacs33 = &race;
+        t.onTriggerEnter(collider("Locomotive"));
+        run(2.05f);
+        EXPECT_EQ(gm.Tutpanel1->activeSelf(), c.passenger);
+        EXPECT_EQ(cargo.greens, c.cargo ? 1 : 0);
+        EXPECT_EQ(race.greens, c.race ? 1 : 0);
+    }
 }
 
 TEST_F(Signals, DisabledWhileRedStaysRedAndEveryEntryStartsAgain) {

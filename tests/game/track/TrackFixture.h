@@ -17,10 +17,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
-#include "game/front/Menu.h"
+#include "game/common/Common.h"
+#include "game/common/MenuStatics.h"
 #include "game/passenger/GameManager.h"
 #include "game/passenger/Passenger.h"
-#include "game/passenger/track/Track.h"
+#include "game/train/Train.h"
 
 namespace track_test {
 
@@ -34,9 +35,10 @@ protected:
         ih::registerPhysicsTypes();
         ih::registerAudioTypes();
         ih::registerKitTypes();
+        game::registerCommonTypes();
+        game::registerTrainTypes();
         game::registerPassengerTypes();
-        game::registerPassengerTrackTypes();
-        game::Menu::Levelnumberspass = 2;
+        game::MenuStatics::Levelnumberspass = 2;
     }
 
     ih::SceneObject& obj(const std::string& name, bool active = true, ih::SceneObject* parent = nullptr) {

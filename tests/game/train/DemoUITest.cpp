@@ -1,13 +1,41 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/UiTypes.h"
-#include "game/train/DemoUI_v3.h"
+#include <string>
+#include <vector>
+
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/UiTypes.h"
+#include "game/common/CabCamera.h"
+#include "game/common/SceneManager.h"
+#include "game/train/DemoUI_v3.h"
 #include "game/train/Train.h"
 
 using namespace game;
 
 namespace {
+
+/// What the panel told the managers and the cab camera, in order.
+std::vector<std::string> notices;
+
+/// A scene manager of no mode that writes down the panel's notices.
+class NoticeManager : public SceneManager {
+public:
+    NoticeManager() : SceneManager(FlowRules{}) {}
+    std::string name = "manager";
+    void brakeButtonUsed() override { notices.push_back(name + ": brake"); }
+    void reverseSelected() override { notices.push_back(name + ": reverse"); }
+    void signalTurnedGreen() override { notices.push_back(name + ": green"); }
+
+protected:
+    void nextLevel() override {}
+};
+
+class NoticeCab : public CabCamera {
+public:
+    void camerarotate(bool forward) override {
+        notices.push_back(forward ? "cab: forward" : "cab: rear");
+    }
+};
 
 // The panel alone: the locomotive's controller is switched off so only the
 // panel writes its inputs, and the test sets its speed reading.
@@ -18,6 +46,9 @@ protected:
         ih::registerUiTypes();
         ih::registerPhysicsTypes();
         registerTrainTypes();
+        ih::Registry::add<NoticeManager>("NoticeManager");
+        ih::Registry::add<NoticeCab>("NoticeCab");
+        notices.clear();
         auto& loco = world.createObject("Loco");
         loco.setTag("Locomotive");
         train = &loco.addComponent<TrainController_v3>();
@@ -103,6 +134,47 @@ TEST_F(Panel, BrakePinsTheSliderAtZero) {
     EXPECT_FLOAT_EQ(slider->value, 0.f);
     EXPECT_FLOAT_EQ(train->maxSpeedKph, 0.f);
     EXPECT_FLOAT_EQ(train->acceleration, 0.f);
+}
+
+// The panel tells whichever references the scene fills, and nothing else; a
+// direction change at speed tells no one.
+TEST_F(Panel, TellsTheManagersAndTheCabCameraItIsGiven) {
+    struct Case {
+        const char* name;
+        bool passenger, cargo, race, cab;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"passenger scene", true, false, false, false, {"1: brake", "1: brake", "1: reverse"}},
+        {"cargo scene", false, true, false, true,
+         {"2: brake", "2: brake", "cab: rear", "2: reverse", "cab: forward"}},
+        {"race reference", false, false, true, false, {"3: brake", "3: brake", "3: reverse"}},
+        {"nothing set", false, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->Scriptacs1 = panel->Scriptacs2 = panel->Scriptacs3 = nullptr;
+        panel->Tanker = nullptr;
+        auto manager = [&](const char* name) {
+            auto& o = world.createObject(std::string("Manager") + name);
+            auto& m = o.addComponent<NoticeManager>();
+            m.name = name;
+            return &m;
+        };
+        if (c.passenger) panel->Scriptacs1 = manager("1");
+        if (c.cargo) panel->Scriptacs2 = manager("2");
+        if (c.race) panel->Scriptacs3 = manager("3");
+        if (c.cab) panel->Tanker = &world.createObject("Cab").addComponent<NoticeCab>();
+        notices.clear();
+        train->_speed_KPH = 0.f;
+        panel->Breakup(true);
+        panel->Breakup(false);
+        panel->Backword();
+        panel->Forward();
+        train->_speed_KPH = 3.f;
+        panel->Backword();
+        EXPECT_EQ(notices, c.expected);
+    }
 }
 
 }  // namespace

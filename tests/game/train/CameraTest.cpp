@@ -5,8 +5,8 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UiTypes.h"
-#include "game/passenger/OrbitCamera.h"
-#include "game/passenger/Passenger.h"
+#include "game/train/OrbitCamera.h"
+#include "game/train/Train.h"
 
 using namespace game;
 
@@ -18,7 +18,7 @@ protected:
         ih::Log::setEcho(false);
         ih::registerRenderTypes();
         ih::registerUiTypes();
-        registerPassengerTypes();
+        registerTrainTypes();
         input = std::make_shared<ih::Input>();
         world.setService<ih::Input>(input);
     }

@@ -1,4 +1,4 @@
-#include "game/passenger/OrbitCamera.h"
+#include "game/train/OrbitCamera.h"
 
 #include <algorithm>
 

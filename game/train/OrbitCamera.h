@@ -1,5 +1,6 @@
 #pragma once
-// The drag-to-orbit camera shared by `Came` and `thirdcam`: the two differ only
+// The driving scenes' own cameras (passenger, cargo and race scenes). The
+// drag-to-orbit camera is shared by `Came` and `thirdcam`: the two differ only
 // in how they find their target. Runs after every frame so it follows the train's
 // position of the same frame.
 

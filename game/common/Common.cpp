@@ -1,0 +1,12 @@
+#include "game/common/Common.h"
+
+#include "engine/core/Reflection.h"
+#include "game/common/TrainModify.h"
+
+namespace game {
+
+void registerCommonTypes() {
+    ih::Registry::add<TrainModify>("TrainModify");
+}
+
+}  // namespace game
