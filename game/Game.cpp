@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "game/ads/AdsCallerManager.h"
 #include "game/cargo/junction/Junction.h"
+#include "game/common/Common.h"
 #include "game/front/Front.h"
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
@@ -59,6 +60,7 @@ void setMenuStatic(const char* field, int value) {
 }  // namespace
 
 void registerGameTypes() {
+    registerCommonTypes();
     // One call per game folder; a new mode adds its own here.
     registerFrontTypes();
     registerAdsTypes();
@@ -66,6 +68,7 @@ void registerGameTypes() {
     registerTrainTypes();
     registerCargoJunctionTypes();
     registerPropsTypes();
+    registerStationTypes();
 }
 
 const std::vector<std::string>& sceneBuildOrder() {

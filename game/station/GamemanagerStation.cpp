@@ -14,7 +14,7 @@
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "game/common/AdCalls.h"
-#include "game/front/Menu.h"
+#include "game/common/MenuStatics.h"
 #include "game/station/levelscript.h"
 #include "game/station/trainController.h"
 
@@ -213,7 +213,7 @@ void GamemanagerStation::increaseSpeed() {
 void GamemanagerStation::RMfunc(int levelnums) {
     show(RaceModeNoticePlay, false);
     showPanel(3, true);
-    Menu::LevelnumbersRace = levelnums;
+    MenuStatics::LevelnumbersRace = levelnums;
     world().prefs().setInt("currentlevel", levelnums);
     world().loadScene(kRaceScene);
     ih::AudioListener::setVolume(1.f);
