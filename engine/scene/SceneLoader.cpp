@@ -7,8 +7,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "engine/scene/LevelBlocks.h"
-
 namespace ih {
 
 namespace fs = std::filesystem;
@@ -84,51 +82,52 @@ struct SceneLoader::Impl {
 
     // --- first pass: objects and components ------------------------------------------
 
-    void buildItem(const Json& item, SceneObject* parent, Scope& scope, const std::string& file, int depth) {
-        if (!isLevelBlock(item)) {
-            buildNode(item, parent, scope, file, depth);
-            return;
-        }
-        const std::string at = parent ? parent->path() : "";
-        BlockExpansion ex;
-        try {
-            ex = expandLevelBlock(item, limits.maxRepeat);
-        } catch (const SceneError& e) {
-            soft(where(file, at, "", e.what()));
-            return;
-        }
-        SceneObject* holder = parent;
-        if (ex.container) {
-            holder = buildNode(*ex.container, parent, scope, file, depth, nullptr, true);
-            if (!holder) return;
-            ++depth;
-        }
-        for (size_t i = 0; i < ex.count; ++i) {
-            const NodePatch patch = ex.patch(i);
-            buildNode(*ex.copyOf, holder, scope, file, depth, &patch);
-        }
-        if (ex.container) {
-            if (auto c = ex.container->find("children"); c != ex.container->end()) buildChildren(*c, holder, scope, file, depth);
-        }
-    }
-
     void buildChildren(const Json& list, SceneObject* parent, Scope& scope, const std::string& file, int depth) {
         if (!list.is_array()) {
             soft(where(file, parent ? parent->path() : "", "children", "expected an array of objects"));
             return;
         }
-        for (const Json& item : list) buildItem(item, parent, scope, file, depth);
+        for (size_t i = 0; i < list.size(); ++i) buildNode(list[i], parent, scope, file, depth, i);
     }
 
-    bool readName(const Json& node, const std::string& file, const std::string& parentPath, std::string& name) {
+    // A node with a "type" is a component, or one of the compact level blocks ("repeat",
+    // "track") that files no longer hold since tools/authoring writes out their objects.
+    // It is refused and left out, named by its own name or else by its place in the list
+    // (`index` npos: the file's top node).
+    void refuseBlock(const Json& node, const Json& type, const SceneObject* parent, size_t index,
+                     const std::string& file) {
+        const std::string parentPath = pathOf(parent);
+        auto name = node.find("name");
+        std::string at;
+        if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
+            at = parentPath + "/" + name->get<std::string>();
+        else if (index == std::string::npos)
+            at = parentPath.empty() ? "/" : parentPath;
+        else
+            at = fmt::format("{}/{}[{}]", parentPath, parent ? "children" : "roots", index);
+        soft(where(file, at, "",
+                   fmt::format(
+                       "an entry with \"type\": {} is not an object; scene files hold objects only "
+                       "(\"repeat\" and \"track\" blocks are written out by tools/authoring)",
+                       type.dump())));
+    }
+
+    // Paths for messages only: most loads never need one.
+    static std::string pathOf(const SceneObject* parent) { return parent ? parent->path() : ""; }
+
+    bool readName(const Json& node, const std::string& file, const SceneObject* parent,
+                  std::string& name) {
         auto it = node.find("name");
         if (it == node.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
-            soft(where(file, parentPath.empty() ? "/" : parentPath, "name", "every object needs a non-empty text name"));
+            const std::string at = pathOf(parent);
+            soft(where(file, at.empty() ? "/" : at, "name",
+                       "every object needs a non-empty text name"));
             return false;
         }
         name = it->get<std::string>();
         if (name.find('/') != std::string::npos) {
-            soft(where(file, parentPath + "/" + name, "name", "an object name cannot hold '/'"));
+            soft(where(file, pathOf(parent) + "/" + name, "name",
+                       "an object name cannot hold '/'"));
             return false;
         }
         return true;
@@ -142,64 +141,41 @@ struct SceneLoader::Impl {
         return o;
     }
 
-    // `patch` carries what a block's copy changes on its template; `container` marks
-    // a track block built as the object holding its pieces (children come later).
-    SceneObject* buildNode(const Json& node, SceneObject* parent, Scope& scope, const std::string& file, int depth,
-                           const NodePatch* patch = nullptr, bool container = false) {
-        const std::string parentPath = parent ? parent->path() : "";
+    // `index`: the node's place in its list, for messages (npos: a file's top node).
+    SceneObject* buildNode(const Json& node, SceneObject* parent, Scope& scope,
+                           const std::string& file, int depth, size_t index = std::string::npos) {
         if (!node.is_object()) {
-            soft(where(file, parentPath, "", "expected an object node, got " + detail::jsonTypeName(node)));
+            soft(where(file, pathOf(parent), "",
+                       "expected an object node, got " + detail::jsonTypeName(node)));
             return nullptr;
         }
         if (depth > limits.maxTreeDepth)
-            hard(where(file, parentPath, "", fmt::format("objects nested deeper than {} levels", limits.maxTreeDepth)));
-        if (!container && node.contains("prefab")) return buildInstance(node, parent, scope, file, depth, patch);
-        std::string name;
-        if (patch) {
-            name = patch->name;
-        } else if (container && !node.contains("name")) {
-            name = "Track";
-        } else if (!readName(node, file, parentPath, name)) {
-            return nullptr;
-        }
-        if (name.find('/') != std::string::npos) {
-            soft(where(file, parentPath + "/" + name, "name", "an object name cannot hold '/'"));
-            return nullptr;
-        }
-        if (!container) {
-            for (auto it = node.begin(); it != node.end(); ++it) {
-                if (!oneOf(it.key(), kNodeKeys))
-                    soft(where(file, parentPath + "/" + name, "", "unknown key '" + it.key() + "'"));
+            hard(where(file, pathOf(parent), "",
+                       fmt::format("objects nested deeper than {} levels", limits.maxTreeDepth)));
+        if (node.contains("prefab")) return buildInstance(node, parent, scope, file, depth);
+        bool unknownKeys = false;
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (oneOf(it.key(), kNodeKeys)) continue;
+            if (it.key() == "type") {
+                refuseBlock(node, it.value(), parent, index, file);
+                return nullptr;
             }
+            unknownKeys = true;
+        }
+        std::string name;
+        if (!readName(node, file, parent, name)) return nullptr;
+        for (auto it = node.begin(); unknownKeys && it != node.end(); ++it) {
+            if (!oneOf(it.key(), kNodeKeys))
+                soft(where(file, pathOf(parent) + "/" + name, "",
+                           "unknown key '" + it.key() + "'"));
         }
         SceneObject& o = makeObject(std::move(name), parent, file);
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!patched(patch, it.key())) applyProperty(o, it.key(), it.value(), scope, file);
-        }
-        if (patch) applyPatchTransform(o, *patch);
+        for (auto it = node.begin(); it != node.end(); ++it)
+            applyProperty(o, it.key(), it.value(), scope, file);
         if (auto c = node.find("components"); c != node.end()) addComponents(o, *c, scope, file);
-        if (patch) applyPatchFields(o, *patch, scope, file);
-        if (!container) {
-            if (auto c = node.find("children"); c != node.end()) buildChildren(*c, &o, scope, file, depth + 1);
-        }
+        if (auto c = node.find("children"); c != node.end())
+            buildChildren(*c, &o, scope, file, depth + 1);
         return &o;
-    }
-
-    static bool patched(const NodePatch* patch, const std::string& key) {
-        if (!patch) return false;
-        return (key == "position" && patch->position) || (key == "rotation" && patch->rotation) ||
-               (key == "scale" && patch->scale);
-    }
-
-    static void applyPatchTransform(SceneObject& o, const NodePatch& patch) {
-        auto v = [](const std::array<float, 3>& a) { return Vec3(a[0], a[1], a[2]); };
-        if (patch.position) o.setLocalPosition(v(*patch.position));
-        if (patch.rotation) o.setLocalEulerAngles(v(*patch.rotation));
-        if (patch.scale) o.setLocalScale(v(*patch.scale));
-    }
-
-    void applyPatchFields(SceneObject& o, const NodePatch& patch, Scope& scope, const std::string& file) {
-        for (auto& [key, value] : patch.fields) overrideField(o, key, *value, scope, file);
     }
 
     template <class T>
@@ -243,6 +219,7 @@ struct SceneLoader::Impl {
 
     void addPending(Component& c, const FieldInfo& f, const Json& value, const Scope& scope, const std::string& file) {
         auto& slots = pendingIndex[&c];
+        if (slots.empty()) slots.reserve(8);  // one allocation for a component's usual fields
         for (auto& [field, index] : slots) {
             if (field == &f) {  // an override: the later value wins
                 pending[index] = {&c, &f, &value, &scope, &file};
@@ -327,31 +304,34 @@ struct SceneLoader::Impl {
         return &doc;
     }
 
-    SceneObject* buildInstance(const Json& node, SceneObject* parent, Scope& outer, const std::string& file, int depth,
-                               const NodePatch* patch) {
-        const std::string at = parent ? parent->path() : "";
+    SceneObject* buildInstance(const Json& node, SceneObject* parent, Scope& outer,
+                               const std::string& file, int depth) {
         const Json& p = node["prefab"];
         if (!p.is_string() || !isSafeAssetName(p.get_ref<const std::string&>())) {
-            soft(where(file, at, "prefab",
-                       p.dump() + " is not a prefab name (letters, digits, '_', '-', ' ', '.'; no folders, no \"..\")"));
+            soft(where(file, pathOf(parent), "prefab",
+                       p.dump() + " is not a prefab name (letters, digits, '_', '-', ' ', '.'; "
+                                  "no folders, no \"..\")"));
             return nullptr;
         }
         const std::string& prefab = p.get_ref<const std::string&>();
         for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!oneOf(it.key(), kInstanceKeys)) soft(where(file, at, prefab, "unknown key '" + it.key() + "'"));
+            if (!oneOf(it.key(), kInstanceKeys))
+                soft(where(file, pathOf(parent), prefab, "unknown key '" + it.key() + "'"));
         }
         if (std::find(prefabStack.begin(), prefabStack.end(), prefab) != prefabStack.end()) {
             std::string chain;
             for (auto& s : prefabStack) chain += s + " -> ";
-            hard(where(file, at, "prefab", "prefab cycle: " + chain + prefab));
+            hard(where(file, pathOf(parent), "prefab", "prefab cycle: " + chain + prefab));
         }
         if (static_cast<int>(prefabStack.size()) >= limits.maxPrefabDepth)
-            hard(where(file, at, "prefab", fmt::format("prefabs nested deeper than {} levels", limits.maxPrefabDepth)));
+            hard(where(file, pathOf(parent), "prefab",
+                       fmt::format("prefabs nested deeper than {} levels", limits.maxPrefabDepth)));
         const Json* doc = nullptr;
         try {
             doc = loadPrefab(prefab);
         } catch (const SceneError& e) {
-            soft(where(file, at, "prefab", std::string("cannot use prefab '") + prefab + "': " + e.what()));
+            soft(where(file, pathOf(parent), "prefab",
+                       std::string("cannot use prefab '") + prefab + "': " + e.what()));
             return nullptr;
         }
         auto [slot, fresh] = prefabLabels.try_emplace(prefab, nullptr);
@@ -364,23 +344,18 @@ struct SceneLoader::Impl {
         if (!root) return nullptr;
         inner.root = root;
         inner.rootName = root->name();
-        if (patch) {
-            if (patch->name.find('/') == std::string::npos) root->setName(patch->name);
-            else soft(where(file, root->path(), "name", "an object name cannot hold '/'"));
-        } else if (auto n = node.find("name"); n != node.end()) {
+        if (auto n = node.find("name"); n != node.end()) {
             if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
                 n->get_ref<const std::string&>().find('/') != std::string::npos)
                 soft(where(file, root->path(), "name", "expected a non-empty text name without '/'"));
             else
                 root->setName(n->get<std::string>());
         }
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!patched(patch, it.key())) applyProperty(*root, it.key(), it.value(), outer, file);
-        }
-        if (patch) applyPatchTransform(*root, *patch);
+        for (auto it = node.begin(); it != node.end(); ++it)
+            applyProperty(*root, it.key(), it.value(), outer, file);
         if (auto o = node.find("overrides"); o != node.end()) applyOverrides(*root, prefab, *o, outer, file);
-        if (auto c = node.find("components"); c != node.end()) addComponents(*root, *c, outer, file);
-        if (patch) applyPatchFields(*root, *patch, outer, file);
+        if (auto c = node.find("components"); c != node.end())
+            addComponents(*root, *c, outer, file);
         if (auto c = node.find("children"); c != node.end()) buildChildren(*c, root, outer, file, depth + 1);
         return root;
     }
@@ -532,7 +507,7 @@ struct SceneLoader::Impl {
             }
             buildChildren(doc["roots"], nullptr, scene, file, 0);
         } else if (doc.is_object()) {
-            buildItem(doc, nullptr, scene, file, 0);
+            buildNode(doc, nullptr, scene, file, 0);
         } else {
             hard(file + ": a scene file holds one object node or {\"roots\": [...]}");
         }

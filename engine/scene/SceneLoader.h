@@ -27,7 +27,6 @@ struct SceneLimits {
     int maxTreeDepth = 128;     // object nesting, prefabs included
     int maxPrefabDepth = 16;    // prefabs inside prefabs
     size_t maxObjects = 100000; // objects one scene may make
-    size_t maxRepeat = 20000;   // copies of one repeat block, pieces of one track
 };
 
 class SceneLoader {

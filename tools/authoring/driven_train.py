@@ -1,17 +1,8 @@
-#!/usr/bin/env python3
-"""Writes assets/prefabs/DrivenTrain.json from the description below; run it after changing the layout.
+"""The driven train prefab (prefabs/DrivenTrain.json): a locomotive and four coaches.
 
-The JSON it writes is committed: the game reads the JSON, not this script.
+build.py runs this; the passenger scene's train (passenger_scene.py) starts from it.
 """
-import json
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
-
-def comp(t, **fields):
-    c = {"type": t}
-    if fields: c["fields"] = fields
-    return c
+from kit import comp
 
 def box(name, pos, scale, material, extra=None):
     n = {"name": name, "position": pos, "scale": scale,
@@ -108,5 +99,9 @@ def coach(i):
         ] + car_body("Livery0", 14, False),
     }
 
-prefab = {"name": "DrivenTrain", "children": [locomotive] + [coach(i) for i in range(1, 5)]}
-json.dump(prefab, open(ROOT + "/prefabs/DrivenTrain.json", "w"), indent=1)
+def prefab():
+    return {"name": "DrivenTrain", "children": [locomotive] + [coach(i) for i in range(1, 5)]}
+
+
+def write(out):
+    out.prefab("DrivenTrain", prefab())

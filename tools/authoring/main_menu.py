@@ -1,51 +1,32 @@
-#!/usr/bin/env python3
-"""Writes the main menu (assets/scenes/MainMenu.json) and the garage train prefab from the description below; run it after changing the layout.
+"""The main menu (scenes/MainMenu.json) and the garage train prefab (prefabs/GarageTrain.json).
+build.py runs this."""
+from kit import bind, fill, node, rect
 
-The JSON it writes is committed: the game reads the JSON, not this script.
-"""
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
-import json
 M = "/Menu"
 def call(method, kind="none", value=None, target=M, comp="Menu"):
-    arg = {"kind": kind}
-    if kind == "int": arg["intValue"] = value
-    if kind == "string": arg["stringValue"] = value
-    if kind == "bool": arg["boolValue"] = value
-    return {"target": target, "component": comp, "method": method, "argument": arg}
+    key = {"int": "intValue", "string": "stringValue", "bool": "boolValue"}.get(kind)
+    return bind(target, comp, method, kind, **({key: value} if key else {}))
 def cmd(c): return call("Mainmenubtn", "string", c)
-def rect(x=0, y=0, w=100, h=100, amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
-            "pivot": list(pivot), "anchoredPosition": [x, y], "size": [w, h]}}
-def full(): return rect(0, 0, 0, 0, (0, 0), (1, 1))
 def image(color=(1, 1, 1, 1), sprite=None, ray=True):
     f = {"color": list(color), "raycastTarget": ray}
     if sprite: f["sprite"] = sprite
     return {"type": "Image", "fields": f}
-def label(text, size=36, color=(1, 1, 1, 1), align=1):
+def menu_label(text, size=36, color=(1, 1, 1, 1), align=1):
     return {"type": "Label", "fields": {"text": text, "fontSize": size, "color": list(color), "alignment": align}}
-def node(name, comps=(), children=(), active=True, **kw):
-    n = {"name": name}
-    if not active: n["active"] = False
-    n.update(kw)
-    if comps: n["components"] = list(comps)
-    if children: n["children"] = list(children)
-    return n
-def button(name, text, x, y, w=360, h=100, clicks=(), interactable=True, color=(0.18, 0.42, 0.75, 1),
+def menu_button(name, text, x, y, w=360, h=100, clicks=(), interactable=True, color=(0.18, 0.42, 0.75, 1),
            active=True, children=(), size=40):
-    return node(name, [rect(x, y, w, h), image(color, "button"),
+    return node(name, [rect((x, y), (w, h)), image(color, "button"),
                        {"type": "Button", "fields": {"interactable": interactable, "onClick": list(clicks)}}],
-                [node("Text", [full(), label(text, size)])] + list(children), active)
+                [node("Text", [fill(), menu_label(text, size)])] + list(children), active)
 def coins(name, x=780, y=470):
-    return node(name, [rect(x, y, 300, 80), image((0, 0, 0, 0.45), "panel", False)],
-                [node("Icon", [rect(-110, 0, 56, 56), image((1, 1, 1, 1), "coin", False)]),
-                 node("Amount", [rect(30, 0, 200, 70), label("0", 44, (1, 0.84, 0.2, 1), 0)])])
+    return node(name, [rect((x, y), (300, 80)), image((0, 0, 0, 0.45), "panel", False)],
+                [node("Icon", [rect((-110, 0), (56, 56)), image((1, 1, 1, 1), "coin", False)]),
+                 node("Amount", [rect((30, 0), (200, 70)), menu_label("0", 44, (1, 0.84, 0.2, 1), 0)])])
 def panel(name, children, bg=(0.05, 0.08, 0.14, 0.0), active=False):
-    comps = [full()]
+    comps = [fill()]
     if bg[3] > 0: comps.append(image(bg, "panel"))
     return node(name, comps, children, active)
-def title(text, y=440): return node("Title", [rect(0, y, 1200, 110), label(text, 72)])
+def title(text, y=440): return node("Title", [rect((0, y), (1200, 110)), menu_label(text, 72)])
 
 # Career order across the two scenes (shown number = level number in its scene).
 PASSENGER = {1, 2, 4, 7, 9, 11, 13}
@@ -55,9 +36,9 @@ def grid(prefix, n, clicks_for, first_open, cols=5):
         col, row = i % cols, i // cols
         x, y = -520 + col * 260, 220 - row * 190
         opened = first_open and i == 0
-        kids.append(button(f"{prefix}{i + 1}", str(i + 1), x, y, 200, 150, clicks_for(i), opened,
-                           children=[node("Lock", [rect(60, 45, 60, 60), image((1, 1, 1, 1), "lock", False)],
-                                          active=not opened)], size=56))
+        kids.append(menu_button(f"{prefix}{i + 1}", str(i + 1), x, y, 200, 150, clicks_for(i), opened,
+                                children=[node("Lock", [rect((60, 45), (60, 60)), image((1, 1, 1, 1), "lock", False)],
+                                               active=not opened)], size=56))
     return kids
 
 def career_click(i):
@@ -73,133 +54,133 @@ LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
 
 panels = {}
 panels[0] = panel("Title", [
-    node("Backdrop", [full(), image((0.05, 0.1, 0.2, 0.35), "panel", False)]),
+    node("Backdrop", [fill(), image((0.05, 0.1, 0.2, 0.35), "panel", False)]),
     title("IRONHORSE", 330),
-    node("Subtitle", [rect(0, 240, 1200, 60), label("Drive. Deliver. Race.", 40, (0.9, 0.9, 0.9, 1))]),
-    button("Play", "PLAY", 0, 40, 420, 130, [cmd("ModeSeletion")], color=(0.2, 0.62, 0.3, 1), size=56),
-    button("Settings", "SETTINGS", -260, -150, 380, 100, [cmd("GotoSettings")]),
-    button("Quit", "QUIT", 260, -150, 380, 100, [cmd("Quit")], color=(0.7, 0.2, 0.2, 1)),
+    node("Subtitle", [rect((0, 240), (1200, 60)), menu_label("Drive. Deliver. Race.", 40, (0.9, 0.9, 0.9, 1))]),
+    menu_button("Play", "PLAY", 0, 40, 420, 130, [cmd("ModeSeletion")], color=(0.2, 0.62, 0.3, 1), size=56),
+    menu_button("Settings", "SETTINGS", -260, -150, 380, 100, [cmd("GotoSettings")]),
+    menu_button("Quit", "QUIT", 260, -150, 380, 100, [cmd("Quit")], color=(0.7, 0.2, 0.2, 1)),
     coins("Coins")])  # shown by the menu at start unless "IsNext" opens the career list
 panels[1] = panel("CareerLevels", [
     title("CAREER"),
-    node("LevelArt", [rect(0, -440, 1400, 40), label("Passenger and cargo runs", 30, (0.8, 0.8, 0.8, 1))]),
-    node("Grid", [full()], grid("Level", 15, career_click, True)),
-    button("Back", "BACK", -780, 470, 260, 90, [cmd("Backgaragetolevel")]),
+    node("LevelArt", [rect((0, -440), (1400, 40)), menu_label("Passenger and cargo runs", 30, (0.8, 0.8, 0.8, 1))]),
+    node("Grid", [fill()], grid("Level", 15, career_click, True)),
+    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("Backgaragetolevel")]),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 0.96))
 spec_nodes = []
 for i, (nm, speed, power, price) in enumerate(TRAINS):
-    spec_nodes.append(node(f"Sheet{i}", [rect(-620, 0, 520, 420), image((0, 0, 0, 0.55), "panel", False)], [
-        node("Name", [rect(0, 150, 480, 70), label(nm, 48)]),
-        node("Speed", [rect(0, 50, 480, 60), label("Top speed " + speed, 34)]),
-        node("Power", [rect(0, -30, 480, 60), label("Power " + power, 34)]),
-        node("Cars", [rect(0, -110, 480, 60), label("Engine and coaches", 30, (0.8, 0.8, 0.8, 1))])],
+    spec_nodes.append(node(f"Sheet{i}", [rect((-620, 0), (520, 420)), image((0, 0, 0, 0.55), "panel", False)], [
+        node("Name", [rect((0, 150), (480, 70)), menu_label(nm, 48)]),
+        node("Speed", [rect((0, 50), (480, 60)), menu_label("Top speed " + speed, 34)]),
+        node("Power", [rect((0, -30), (480, 60)), menu_label("Power " + power, 34)]),
+        node("Cars", [rect((0, -110), (480, 60)), menu_label("Engine and coaches", 30, (0.8, 0.8, 0.8, 1))])],
         active=(i == 0)))
 panels[2] = panel("Garage", [
     title("GARAGE"),
-    node("GarageArt", [rect(0, -470, 900, 50), label("Choose your train", 30, (0.85, 0.85, 0.85, 1))]),
+    node("GarageArt", [rect((0, -470), (900, 50)), menu_label("Choose your train", 30, (0.85, 0.85, 0.85, 1))]),
     *spec_nodes,
-    button("Prev", "<", -200, -300, 140, 140, [call("prevcar")], size=72),
-    button("Next", ">", 200, -300, 140, 140, [call("nextcar")], size=72),
-    node("PriceTag", [rect(620, 60, 360, 100), image((0, 0, 0, 0.55), "panel", False)], [
-        node("Icon", [rect(-120, 0, 64, 64), image((1, 1, 1, 1), "coin", False)]),
-        node("Price", [rect(40, 0, 240, 80), label("0", 52, (1, 0.84, 0.2, 1), 0)])], active=False),
-    button("Buy", "BUY", 620, -80, 360, 110, [call("buycarbtn")], color=(0.2, 0.62, 0.3, 1), active=False),
+    menu_button("Prev", "<", -200, -300, 140, 140, [call("prevcar")], size=72),
+    menu_button("Next", ">", 200, -300, 140, 140, [call("nextcar")], size=72),
+    node("PriceTag", [rect((620, 60), (360, 100)), image((0, 0, 0, 0.55), "panel", False)], [
+        node("Icon", [rect((-120, 0), (64, 64)), image((1, 1, 1, 1), "coin", False)]),
+        node("Price", [rect((40, 0), (240, 80)), menu_label("0", 52, (1, 0.84, 0.2, 1), 0)])], active=False),
+    menu_button("Buy", "BUY", 620, -80, 360, 110, [call("buycarbtn")], color=(0.2, 0.62, 0.3, 1), active=False),
     # Only an owned train shows its badge, and the use button goes with it.
-    node("Owned", [rect(620, -10, 360, 260)], [
-        node("Badge", [rect(0, 70, 360, 90), image((0.1, 0.45, 0.2, 0.9), "panel", False)],
-             [node("Text", [full(), label("OWNED", 44)])]),
-        button("Use", "DRIVE", 0, -70, 360, 110, [call("Usebtn")], color=(0.2, 0.62, 0.3, 1))]),
-    button("Livery", "PAINT", 620, -260, 360, 100, [cmd("TrainModify")], color=(0.6, 0.35, 0.7, 1)),
-    button("BackToModes", "BACK", -780, 470, 260, 90, [cmd("Gargetomode")], active=False),
-    node("RaceFlowBadge", [rect(0, 360, 600, 60), label("Pick a train to race", 36, (1, 0.6, 0.2, 1))]),
-    button("Home", "HOME", -780, 360, 260, 90, [cmd("Gotomenu")]),
+    node("Owned", [rect((620, -10), (360, 260))], [
+        node("Badge", [rect((0, 70), (360, 90)), image((0.1, 0.45, 0.2, 0.9), "panel", False)],
+             [node("Text", [fill(), menu_label("OWNED", 44)])]),
+        menu_button("Use", "DRIVE", 0, -70, 360, 110, [call("Usebtn")], color=(0.2, 0.62, 0.3, 1))]),
+    menu_button("Livery", "PAINT", 620, -260, 360, 100, [cmd("TrainModify")], color=(0.6, 0.35, 0.7, 1)),
+    menu_button("BackToModes", "BACK", -780, 470, 260, 90, [cmd("Gargetomode")], active=False),
+    node("RaceFlowBadge", [rect((0, 360), (600, 60)), menu_label("Pick a train to race", 36, (1, 0.6, 0.2, 1))]),
+    menu_button("Home", "HOME", -780, 360, 260, 90, [cmd("Gotomenu")]),
     coins("Coins"),
-    node("NotEnoughCoins", [rect(0, 0, 900, 400), image((0.35, 0.05, 0.05, 0.95), "panel")], [
-        node("Text", [rect(0, 40, 840, 120), label("Not enough coins", 60)]),
-        node("Hint", [rect(0, -80, 840, 80), label("Complete levels to earn more.", 36)])], active=False)],
+    node("NotEnoughCoins", [rect((0, 0), (900, 400)), image((0.35, 0.05, 0.05, 0.95), "panel")], [
+        node("Text", [rect((0, 40), (840, 120)), menu_label("Not enough coins", 60)]),
+        node("Hint", [rect((0, -80), (840, 80)), menu_label("Complete levels to earn more.", 36)])], active=False)],
     bg=(0, 0, 0, 0))
 panels[3] = panel("QuitConfirm", [
-    node("Box", [rect(0, 0, 900, 500), image((0.1, 0.12, 0.2, 0.97), "panel")], [
-        node("Question", [rect(0, 120, 800, 100), label("Leave the game?", 56)]),
-        button("Yes", "YES", -200, -100, 300, 110, [cmd("YesQuit")], color=(0.7, 0.2, 0.2, 1)),
-        button("No", "NO", 200, -100, 300, 110, [cmd("Gotomenufromsettings")])])])
+    node("Box", [rect((0, 0), (900, 500)), image((0.1, 0.12, 0.2, 0.97), "panel")], [
+        node("Question", [rect((0, 120), (800, 100)), menu_label("Leave the game?", 56)]),
+        menu_button("Yes", "YES", -200, -100, 300, 110, [cmd("YesQuit")], color=(0.7, 0.2, 0.2, 1)),
+        menu_button("No", "NO", 200, -100, 300, 110, [cmd("Gotomenufromsettings")])])])
 quality_marks = []
 qpos = {1: -380, 3: 0, 5: 380}
 for q in range(6):
     if q in qpos:
-        quality_marks.append(node(f"Mark{q}", [rect(qpos[q], -230, 300, 14), image((1, 0.84, 0.2, 1), "white", False)],
+        quality_marks.append(node(f"Mark{q}", [rect((qpos[q], -230), (300, 14)), image((1, 0.84, 0.2, 1), "white", False)],
                                   active=False))
     else:
-        quality_marks.append(node(f"Mark{q}", [rect(0, -230, 1, 1)], active=False))
+        quality_marks.append(node(f"Mark{q}", [rect((0, -230), (1, 1))], active=False))
 panels[5] = panel("Settings", [
     title("SETTINGS"),
-    node("SoundLabel", [rect(-300, 220, 400, 80), label("Sound", 44, align=0)]),
-    button("SoundOn", "ON", 200, 220, 260, 100, [call("Soundoff")], children=[
-        node("Icon", [rect(-90, 0, 60, 60), image((1, 1, 1, 1), "sound_on", False)])]),
-    button("SoundOff", "OFF", 200, 220, 260, 100, [call("Soundon")], color=(0.4, 0.4, 0.4, 1), active=False,
-           children=[node("Icon", [rect(-90, 0, 60, 60), image((1, 1, 1, 1), "sound_off", False)])]),
-    node("MusicLabel", [rect(-300, 90, 400, 80), label("Music", 44, align=0)]),
-    button("MusicOn", "ON", 200, 90, 260, 100, [call("Musicoff")]),
-    button("MusicOff", "OFF", 200, 90, 260, 100, [call("Musicon")], color=(0.4, 0.4, 0.4, 1), active=False),
-    node("QualityLabel", [rect(0, -40, 600, 70), label("Graphics", 44)]),
-    button("Low", "LOW", -380, -150, 300, 100, [call("Quailitylow", "int", 1)]),
-    button("High", "HIGH", 0, -150, 300, 100, [call("QuailityHigh", "int", 3)]),
-    button("Ultra", "ULTRA", 380, -150, 300, 100, [call("QuailityUltra", "int", 5)]),
-    node("QualityMarks", [full()], quality_marks),
-    button("Rate", "RATE US", -260, -360, 380, 100, [cmd("Rateus")], color=(0.85, 0.6, 0.1, 1)),
-    button("More", "MORE GAMES", 260, -360, 380, 100, [cmd("More")]),
-    button("Back", "BACK", -780, 470, 260, 90, [cmd("Gotomenu")]),
+    node("SoundLabel", [rect((-300, 220), (400, 80)), menu_label("Sound", 44, align=0)]),
+    menu_button("SoundOn", "ON", 200, 220, 260, 100, [call("Soundoff")], children=[
+        node("Icon", [rect((-90, 0), (60, 60)), image((1, 1, 1, 1), "sound_on", False)])]),
+    menu_button("SoundOff", "OFF", 200, 220, 260, 100, [call("Soundon")], color=(0.4, 0.4, 0.4, 1), active=False,
+                children=[node("Icon", [rect((-90, 0), (60, 60)), image((1, 1, 1, 1), "sound_off", False)])]),
+    node("MusicLabel", [rect((-300, 90), (400, 80)), menu_label("Music", 44, align=0)]),
+    menu_button("MusicOn", "ON", 200, 90, 260, 100, [call("Musicoff")]),
+    menu_button("MusicOff", "OFF", 200, 90, 260, 100, [call("Musicon")], color=(0.4, 0.4, 0.4, 1), active=False),
+    node("QualityLabel", [rect((0, -40), (600, 70)), menu_label("Graphics", 44)]),
+    menu_button("Low", "LOW", -380, -150, 300, 100, [call("Quailitylow", "int", 1)]),
+    menu_button("High", "HIGH", 0, -150, 300, 100, [call("QuailityHigh", "int", 3)]),
+    menu_button("Ultra", "ULTRA", 380, -150, 300, 100, [call("QuailityUltra", "int", 5)]),
+    node("QualityMarks", [fill()], quality_marks),
+    menu_button("Rate", "RATE US", -260, -360, 380, 100, [cmd("Rateus")], color=(0.85, 0.6, 0.1, 1)),
+    menu_button("More", "MORE GAMES", 260, -360, 380, 100, [cmd("More")]),
+    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("Gotomenu")]),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 0.96))
 panels[6] = panel("Unused", [])
 panels[7] = panel("TrafficLevels", [
     title("TRAFFIC MANAGER"),
-    node("Grid", [full()], grid("Level", 14, traffic_click, False)),
-    button("Back", "BACK", -780, 470, 260, 90, [cmd("TrafficManagertoModeselection")]),
+    node("Grid", [fill()], grid("Level", 14, traffic_click, False)),
+    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("TrafficManagertoModeselection")]),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 0.96))
 panels[8] = panel("ModeSelection", [
     title("CHOOSE A MODE"),
-    node("ModeArt", [rect(0, -470, 900, 50), label("Careers open the other modes", 30, (0.85, 0.85, 0.85, 1))]),
-    button("Career", "CAREER", -560, 0, 460, 360, [cmd("Gotolevels")], color=(0.2, 0.5, 0.8, 1), size=52),
-    button("TrafficManager", "TRAFFIC MANAGER", 0, 0, 460, 360, [cmd("TrafficManager")],
-           color=(0.85, 0.55, 0.1, 1), active=False, size=44),
-    node("TrafficManagerLocked", [rect(0, 0, 460, 360), image((0.3, 0.3, 0.3, 1), "button")], [
-        node("Text", [rect(0, 80, 440, 80), label("TRAFFIC MANAGER", 40)]),
-        node("Lock", [rect(0, -20, 100, 100), image((1, 1, 1, 1), "lock", False)]),
-        node("Hint", [rect(0, -120, 440, 60), label("Open 4 career levels", 30)])]),
-    button("Race", "RACE", 560, 0, 460, 360, [cmd("TrainRaceGaurage")], color=(0.75, 0.2, 0.2, 1),
-           active=False, size=52),
-    node("RaceLocked", [rect(560, 0, 460, 360), image((0.3, 0.3, 0.3, 1), "button")], [
-        node("Text", [rect(0, 80, 440, 80), label("RACE", 40)]),
-        node("Lock", [rect(0, -20, 100, 100), image((1, 1, 1, 1), "lock", False)]),
-        node("Hint", [rect(0, -120, 440, 60), label("Open 6 traffic levels", 30)])]),
-    button("Back", "BACK", -780, 470, 260, 90, [cmd("BackMenutoMode")]),
+    node("ModeArt", [rect((0, -470), (900, 50)), menu_label("Careers open the other modes", 30, (0.85, 0.85, 0.85, 1))]),
+    menu_button("Career", "CAREER", -560, 0, 460, 360, [cmd("Gotolevels")], color=(0.2, 0.5, 0.8, 1), size=52),
+    menu_button("TrafficManager", "TRAFFIC MANAGER", 0, 0, 460, 360, [cmd("TrafficManager")],
+                color=(0.85, 0.55, 0.1, 1), active=False, size=44),
+    node("TrafficManagerLocked", [rect((0, 0), (460, 360)), image((0.3, 0.3, 0.3, 1), "button")], [
+        node("Text", [rect((0, 80), (440, 80)), menu_label("TRAFFIC MANAGER", 40)]),
+        node("Lock", [rect((0, -20), (100, 100)), image((1, 1, 1, 1), "lock", False)]),
+        node("Hint", [rect((0, -120), (440, 60)), menu_label("Open 4 career levels", 30)])]),
+    menu_button("Race", "RACE", 560, 0, 460, 360, [cmd("TrainRaceGaurage")], color=(0.75, 0.2, 0.2, 1),
+                active=False, size=52),
+    node("RaceLocked", [rect((560, 0), (460, 360)), image((0.3, 0.3, 0.3, 1), "button")], [
+        node("Text", [rect((0, 80), (440, 80)), menu_label("RACE", 40)]),
+        node("Lock", [rect((0, -20), (100, 100)), image((1, 1, 1, 1), "lock", False)]),
+        node("Hint", [rect((0, -120), (440, 60)), menu_label("Open 6 traffic levels", 30)])]),
+    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("BackMenutoMode")]),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 0.85))
 # Opens over the still visible garage, so it covers the whole screen.
 panels[9] = panel("RaceLevels", [
     title("RACE"),
-    node("Grid", [full()], grid("Level", 11, race_click, False)),
-    button("Back", "BACK", -780, 470, 260, 90, [cmd("TrainRaceGleveltogaurage")]),
+    node("Grid", [fill()], grid("Level", 11, race_click, False)),
+    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("TrainRaceGleveltogaurage")]),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 1.0))
 livery_groups = []
 for i in range(4):
     kids = []
     for k in range(3):
-        kids.append(button(f"Livery{k}", f"STYLE {k + 1}", -400 + k * 400, -300, 340, 110,
-                           [call("setTexture", "int", k)], color=[(0.8, 0.2, 0.2, 1), (0.2, 0.4, 0.8, 1),
-                                                                  (0.2, 0.6, 0.3, 1)][k]))
-    livery_groups.append(node(f"Liveries{i}", [full()], kids, active=(i == 0)))
+        kids.append(menu_button(f"Livery{k}", f"STYLE {k + 1}", -400 + k * 400, -300, 340, 110,
+                                [call("setTexture", "int", k)], color=[(0.8, 0.2, 0.2, 1), (0.2, 0.4, 0.8, 1),
+                                                                       (0.2, 0.6, 0.3, 1)][k]))
+    livery_groups.append(node(f"Liveries{i}", [fill()], kids, active=(i == 0)))
 panels[10] = panel("Livery", [
     title("PAINT SHOP"),
     *livery_groups,
-    button("Back", "DONE", -780, 470, 260, 90, [cmd("Backgaragetolevel")])])
+    menu_button("Back", "DONE", -780, 470, 260, 90, [cmd("Backgaragetolevel")])])
 panels[4] = panel("Loading", [
-    node("Text", [rect(0, 0, 900, 120), label("Loading...", 64)]),
-    node("Hint", [rect(0, -120, 1200, 70), label("Get ready to drive", 36, (0.85, 0.85, 0.85, 1))])],
+    node("Text", [rect((0, 0), (900, 120)), menu_label("Loading...", 64)]),
+    node("Hint", [rect((0, -120), (1200, 70)), menu_label("Get ready to drive", 36, (0.85, 0.85, 0.85, 1))])],
     bg=(0.02, 0.03, 0.06, 1.0))
 
 order = [0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 4]  # the loading panel draws over everything
 names = {i: panels[i]["name"] for i in panels}
-canvas = node("Canvas", [{"type": "Canvas", "fields": {"sortOrder": 0}}, full()], [panels[i] for i in order])
+canvas = node("Canvas", [{"type": "Canvas", "fields": {"sortOrder": 0}}, fill()], [panels[i] for i in order])
 P = lambda i: "/Canvas/" + names[i]
 
 garage = []
@@ -214,7 +195,6 @@ prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
          position=[0, 0.1, 0], scale=[16, 0.2, 16]),
     part("Engine", 3.5, [3, 3.2, 7]),
     part("Coach", -4.5, [3, 3, 7])])
-json.dump(prefab, open(ROOT + "/prefabs/GarageTrain.json", "w"), indent=1)
 for i, (nm, speed, power, price) in enumerate(TRAINS):
     x = i * 30
     # Each train has its own livery set, in the order the driving scenes use.
@@ -280,4 +260,8 @@ roots = [
 ]
 # F9 saves a screenshot in every scene.
 roots.append({"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]})
-json.dump({"roots": roots}, open(ROOT + "/scenes/MainMenu.json", "w"), indent=1)
+
+
+def write(out):
+    out.prefab("GarageTrain", prefab)
+    out.scene("MainMenu", {"roots": roots})

@@ -1,14 +1,14 @@
-#!/usr/bin/env python3
-"""Writes assets/scenes/SampleScene.json (the passenger career) and the Passenger* prefabs.
+"""The passenger career (scenes/SampleScene.json) and its prefabs PassengerTrain and
+PassengerWalker. build.py runs this.
 
-The committed JSON is what the game reads; run this after changing a level here.
 Every level starts at the shared boarding platform at the origin, heading +z; only
 the chosen level's root is active, so the levels may overlap in space.
 """
-import json
-import os
+import copy
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
+import driven_train
+from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+
 S = "/SampleScene"
 M = S + "/Manager"
 LOCO = S + "/Trains/Train0/Locomotive"
@@ -19,28 +19,6 @@ def scene_of(level):
     return "SampleScene" if level in PASSENGER_LEVELS else "Secondscene"
 
 
-def comp(t, enabled=True, **fields):
-    c = {"type": t}
-    if not enabled: c["enabled"] = False
-    if fields: c["fields"] = fields
-    return c
-
-
-def rect(anchor, pos, size, pivot=(0.5, 0.5)):
-    return comp("UiRect", anchorMin=list(anchor), anchorMax=list(anchor), pivot=list(pivot),
-                anchoredPosition=list(pos), size=list(size))
-
-
-def full():
-    return comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1])
-
-
-def bind(target, component, method, kind="none", **value):
-    arg = {"kind": kind}
-    arg.update(value)
-    return {"target": target, "component": component, "method": method, "argument": arg}
-
-
 def cmd(text):
     return bind(M, "GameManager", "GameplayController", "string", stringValue=text)
 
@@ -49,29 +27,13 @@ def call(method, kind="none", **value):
     return bind(M, "GameManager", method, kind, **value)
 
 
-def label(name, text, anchor=(0.5, 0.5), pos=(0, 0), size=(400, 80), font=36, active=True):
-    return {"name": name, "active": active,
-            "components": [rect(anchor, pos, size), comp("Label", text=text, fontSize=font, alignment=1)]}
-
-
-def button(name, anchor, pos, size, sprite, text=None, active=True, **bindings):
-    fields = {"sprite": sprite}
-    fields.update(bindings)
-    node = {"name": name, "active": active,
-            "components": [rect(anchor, pos, size), comp("Image", sprite="button", color=[0.15, 0.18, 0.24, 0.9]),
-                           comp("Button", **fields)]}
-    if text:
-        node["children"] = [label("Label", text, size=size)]
-    return node
-
-
 def panel(name, title, buttons, active=False, extra=()):
     children = [label("Title", title, pos=(0, 180), size=(900, 120), font=64)] + list(extra)
     x = -(len(buttons) - 1) * 150
     for i, (bname, text, bindings) in enumerate(buttons):
-        children.append(button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
+        children.append(hud_button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
     return {"name": name, "active": active,
-            "components": [full(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
             "children": children}
 
 
@@ -91,12 +53,6 @@ def zone(name, kind, pos, size, rot=(0, 0, 0), fields=None, visible=None, childr
     if visible:
         kids.append(visible)
     return {"name": name, "position": list(pos), "rotation": list(rot), "children": kids}
-
-
-def track(name, points, active=True):
-    return {"name": name, "tag": "Rails", "active": active,
-            "components": [comp("TrackPiece", points=points, smooth=True), comp("RailCollider"),
-                           comp("Renderer", mesh="track", sharedMaterial="Rail")]}
 
 
 def coin(name, pos):
@@ -187,7 +143,7 @@ LEAD_IN = [[0, 0, -90], [0, 0, 0], [0, 0, 120]]
 
 def level1():
     line = LEAD_IN + [[6, 0.5, 200], [22, 1.5, 270], [30, 2, 330], [30, 2, 620]]
-    return level_root(1, [track("Line", line)] + platform_stop((30, 2, 470)) + [
+    return level_root(1, [rail("Line", line)] + platform_stop((30, 2, 470)) + [
         zone("SpeedSign", "Slowdown", (30, 3, 380), (8, 6, 4), fields={"score": "../Sign"},
              children=[box("Sign", (-5, 3, 0), (0.3, 2.5, 2.5), "Sign", active=False)]),
     ])
@@ -197,7 +153,7 @@ def level2():
     line = LEAD_IN + [[-8, 1, 220], [-30, 3, 320], [-40, 3.5, 400], [-40, 3.5, 760]]
     car1, end1 = vehicle("Car1", (-70, 4, 470), (-10, 4, 470), 8)
     car2, end2 = vehicle("Car2", (-10, 4, 476), (-70, 4, 476), 6, "Livery3")
-    return level_root(2, [track("Line", line)] + platform_stop((-40, 3.5, 600)) + [
+    return level_root(2, [rail("Line", line)] + platform_stop((-40, 3.5, 600)) + [
         box("Road", (-40, 3.45, 473), (80, 0.1, 12), "Road"),
         signal_post((-40, 3.5, 455)),
         signal_zone("CrossingSignal", "Signalcont", (-40, 4.5, 420), 20,
@@ -223,8 +179,8 @@ def level4():
     center = [[0, 0, 100], [0, 0, 250], [0, 0, 340]]
     right = [[0, 0, 100], [6, 0, 200], [14, 0, 260]]
     return level_root(4, [
-        track("Common", COMMON), track("Left", left, active=False), track("Center", center),
-        track("Right", right, active=False),
+        rail("Common", COMMON), rail("Left", left, active=False), rail("Center", center),
+        rail("Right", right, active=False),
         junction_zone("../../Left", "../../Center", "../../Right"),
         coin("Coin1", (0, 1, 20)), coin("Coin2", (-40, 4, 450)), coin("Coin3", (-40, 4, 520)),
         zone("DeadEnd", "Singledect", (0, 1, 320), (8, 6, 4),
@@ -260,10 +216,11 @@ def walk_pad():
     """The on-screen walking controls: four arrows that hold the walker's axes (W A S D
     find the same buttons). Its own canvas, in front of the fade panel."""
     def arrow(name, sprite, pos, axis, value):
-        return {"name": name, "components": [rect((0, 0), pos, (150, 150)),
+        return {"name": name, "components": [rect(pos, (150, 150), (0, 0)),
                                              comp("Image", sprite=sprite, color=[1, 1, 1, 0.85]),
-                                             comp("AxisButton", axisName=axis, axisValue=value)]}
-    return {"name": "WalkPad", "components": [comp("Canvas", sortOrder=2), full()], "children": [
+                                             comp("AxisButton", axisName=axis, axisValue=value),
+                                             keys(axis=(axis, value))]}
+    return {"name": "WalkPad", "components": [comp("Canvas", sortOrder=2), stretch()], "children": [
         arrow("Forward", "forward", (330, 400), "Vertical", 1),
         arrow("Back", "reverse", (330, 150), "Vertical", -1),
         arrow("Left", "arrow_left", (170, 275), "Horizontal", -1),
@@ -279,7 +236,7 @@ def walk_camera(name, target):
 def level7():
     line = LEAD_IN + [[10, 1, 220], [30, 2, 320], [30, 2, 640]]
     L = f"{S}/Levels/Level7"
-    return level_root(7, [track("Line", line)] + platform_stop((30, 2, 480)) + [
+    return level_root(7, [rail("Line", line)] + platform_stop((30, 2, 480)) + [
         zone("CameraHint", "Cameraswit", (0, 1, 100), (8, 6, 4)),
         # The driver fetches the ticket at the booth, then walks back to the cab door.
         # He and his controls are the scene manager's walking group: it shows them when
@@ -299,7 +256,7 @@ def level7():
 def level13():
     line = LEAD_IN + [[-6, 0.5, 220], [-18, 1.5, 300], [-18, 1.5, 620]]
     L = f"{S}/Levels/Level13"
-    return level_root(13, [track("Line", line),
+    return level_root(13, [rail("Line", line),
         box("Platform", (-12.5, 2, 480), (4, 1, 80), "Platform"),
         zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
         # A lifting bridge over the canal beside the line closes while the boats pass.
@@ -330,7 +287,7 @@ def level9():
     passing = [[-30, 2, 200], [-30, 2.5, 700]]
     other, other_end = vehicle("OtherTrain", (-30, 3, 200), (-30, 3, 700), 25, "Livery1")
     other["scale"] = [3, 4, 40]
-    return level_root(9, [track("Line", line), track("PassingLine", passing)] + platform_stop((-20, 2.5, 560)) + [
+    return level_root(9, [rail("Line", line), rail("PassingLine", passing)] + platform_stop((-20, 2.5, 560)) + [
         signal_post((-20, 2.5, 330)),
         signal_zone("PassingSignal", "Trainsignal", (-20, 3.5, 300), 16,
                     {"trainai": "../../OtherTrain", "left2": "../../RouteLeft", "center": "../../RouteCenter",
@@ -349,8 +306,8 @@ def level11():
     left = [[0, 0, 100], [-6, 0, 200], [-14, 0, 260]]
     right = [[0, 0, 100], [6, 0.5, 200], [24, 2, 300], [24, 2, 680]]
     return level_root(11, [
-        track("Common", COMMON), track("Left", left, active=False), track("Center", center),
-        track("Right", right, active=False),
+        rail("Common", COMMON), rail("Left", left, active=False), rail("Center", center),
+        rail("Right", right, active=False),
         junction_zone("../../Left", "../../Center", "../../Right"),
         box("StandingWagon", (0, 2, 272), (3, 4, 14), "Livery3"),
         zone("Crash1", "Singledect", (0, 1, 262), (8, 6, 4)),
@@ -366,7 +323,7 @@ REWARD = {1: 500, 2: 600, 4: 800, 7: 900, 9: 1000, 11: 1200, 13: 1500}
 
 def train_prefab():
     """The lead's driven train with the camera pivot and its two markers on the locomotive."""
-    src = json.load(open(ROOT + "/prefabs/DrivenTrain.json"))
+    src = copy.deepcopy(driven_train.prefab())
     src["name"] = "PassengerTrain"
     loco = next(c for c in src["children"] if c["name"] == "Locomotive")
     loco["children"] += [
@@ -422,8 +379,8 @@ def passengers():
 
 
 def speed2x_button(H):
-    node = button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
-                  onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
+    node = hud_button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
+                      onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
     node["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
     return node
 
@@ -431,58 +388,63 @@ def speed2x_button(H):
 def hud():
     H = S + "/UI/HUD"
     return {"name": "HUD", "active": False,
-            "components": [full(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
+            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
                                         backwordbtn="Reverse")],
             "children": [
                 # The orbit camera's drag area lies behind every control, so the panel
                 # still works while the player looks around.
-                {"name": "OrbitTouch", "active": False, "components": [full(), comp("DragArea")]},
-                {"name": "SpeedSlider", "components": [rect((1, 0.5), (-120, 0), (90, 600)),
+                {"name": "OrbitTouch", "active": False, "components": [stretch(), comp("DragArea")]},
+                {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
                     comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
-                         onValueChanged=[call("SliderSpeedbtnfunc")])]},
-                button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE",
-                       onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
-                       onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
-                button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
-                       onClick=[bind(H, "DemoUI_v3", "Forward")]),
-                button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV",
-                       onClick=[bind(H, "DemoUI_v3", "Backword")]),
-                button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN",
-                       onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
-                       onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
-                button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", onClick=[cmd("Paused")]),
-                button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM",
-                       onClick=[call("cameraswitchnew")]),
+                         onValueChanged=[call("SliderSpeedbtnfunc")]),
+                    keys("speed")]},
+                hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
+                           onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
+                           onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
+                hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
+                           key="forward",
+                           onClick=[bind(H, "DemoUI_v3", "Forward")]),
+                hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
+                           onClick=[bind(H, "DemoUI_v3", "Backword")]),
+                hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
+                           onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
+                           onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
+                           onClick=[cmd("Paused")]),
+                hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
+                           onClick=[call("cameraswitchnew")]),
                 speed2x_button(H),
-                button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
-                       onClick=[call("decreaseSpeedfunc")]),
+                hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
+                           onClick=[call("decreaseSpeedfunc")]),
                 label("LevelText", "1", (0.5, 1), (-120, -60), (200, 80)),
                 label("ScoreText", "0", (0.5, 1), (120, -60), (200, 80)),
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
                 {"name": "JunctionButtons",
-                 "components": [full(), comp("Leftrightbuttontrain", greenleft="./GreenLeft", greenright="./GreenRight",
+                 "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft", greenright="./GreenRight",
                                              leftbtnmat="./LeftButton", rightbtnmat="./RightButton")],
                  "children": [
-                     button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
-                            onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
-                     button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
-                            onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
+                     hud_button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                                key="junction_left",
+                                onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
+                     hud_button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                                key="junction_right",
+                                onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
                      label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
                      label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
                 label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
                 # A walking-driver finish: shown by the level's station zone once the
                 # train stands there; it goes with the panel when the driver gets out.
-                button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
-                       onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
-                                call("thirdcollideron")]),
+                hud_button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
+                           onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
+                           call("thirdcollideron")]),
             ]}
 
 
 def overlay():
-    return {"name": "Overlay", "components": [full()], "children": [
-        button("Skip", (1, 1), (-140, -90), (220, 110), "button", "SKIP", onClick=[call("skip", "int", intValue=0)]),
+    return {"name": "Overlay", "components": [stretch()], "children": [
+        hud_button("Skip", (1, 1), (-140, -90), (220, 110), "button", "SKIP", onClick=[call("skip", "int", intValue=0)]),
         panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                              ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
                                              ("Next", "NEXT", {"onClick": [cmd("Next")]})],
@@ -491,7 +453,7 @@ def overlay():
                                          ("Restart", "RETRY", {"onClick": [cmd("Restart")]})]),
         panel("PausePanel", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                        ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
-                                       ("Resume", "RESUME", {"onClick": [cmd("Resume")]})]),
+                                       ("Resume", "RESUME", {"onClick": [cmd("Resume")], "key": "pause"})]),
         panel("Loading", "Loading...", []),
         panel("RateUs", "Enjoying the ride?", [("Rate", "RATE", {"onClick": [cmd("Rateus")]}),
                                                ("Later", "LATER", {"onClick": [cmd("Laternow")]})]),
@@ -506,7 +468,7 @@ def overlay():
         label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
         label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
         {"name": "Fade", "active": False,
-         "components": [full(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
+         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
         label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
         {"name": "Effects", "children": [
             {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
@@ -577,7 +539,7 @@ def scene():
             {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},
             {"name": "Announcement", "components": [comp("AudioSource", playOnAwake=False)]},
             {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
-        {"name": "UI", "components": [comp("Canvas"), full()], "children": [hud(), overlay()]},
+        {"name": "UI", "components": [comp("Canvas"), stretch()], "children": [hud(), overlay()]},
         manager(),
         # F9 saves a screenshot.
         {"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]},
@@ -590,7 +552,7 @@ def walker_prefab():
                            comp("CivilainMovement", Targetcivi="Targets")]}
 
 
-if __name__ == "__main__":
-    json.dump(train_prefab(), open(ROOT + "/prefabs/PassengerTrain.json", "w"), indent=1)
-    json.dump(walker_prefab(), open(ROOT + "/prefabs/PassengerWalker.json", "w"), indent=1)
-    json.dump(scene(), open(ROOT + "/scenes/SampleScene.json", "w"), indent=1)
+def write(out):
+    out.prefab("PassengerTrain", train_prefab())
+    out.prefab("PassengerWalker", walker_prefab())
+    out.scene("SampleScene", scene())

@@ -23,7 +23,6 @@ TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
     // the test stays quick under the sanitizers. SceneLimitsTest covers the bounds.
     SceneLimits limits;
     limits.maxObjects = 5000;
-    limits.maxRepeat = 2000;
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(IH_CORPUS_DIR)) {
         if (entry.path().extension() != ".json") continue;

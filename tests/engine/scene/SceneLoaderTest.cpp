@@ -153,36 +153,50 @@ TEST_F(SceneFilesTest, RunTimeCopiesOfLoadedObjectsRemapTheirReferences) {
     EXPECT_EQ(tmpl.getComponent<TKinds>()->target.get(), tmpl.find("Bag"));
 }
 
-TEST_F(SceneFilesTest, RepeatAndTrackBlocksExpandIntoObjects) {
-    assets.prefab("Coin", R"json({"name": "Coin", "components": [{"type": "TKinds", "fields": {"count": 1}}]})json");
-    assets.scene("Blocks", R"json({"name": "Level", "children": [
-        {"type": "repeat", "count": 3, "first": 1, "offset": [0, 0, 10],
-         "template": {"prefab": "Coin", "name": "Coin{i}", "position": [5, 0, 0]},
-         "vary": {"TKinds.count": [10, 20, 50]}},
-        {"type": "repeat", "count": 2, "rotationStep": [0, 90, 0],
-         "template": {"name": "Zone", "components": [{"type": "TLamp"}]}, "vary": {"TLamp.range": [1.5, 2.5]}},
-        {"type": "track", "name": "Line", "tag": "Rails", "points": [[0, 0, 0], [0, 0, 100], [30, 0, 140]],
-         "piece": {"name": "Rail{i}", "components": [{"type": "TKinds", "fields": {"mesh": "track"}}]}}]})json");
-    ASSERT_TRUE(world.loadSceneNow("Blocks")) << errors();
-    const int counts[] = {10, 20, 50};
-    for (int i = 1; i <= 3; ++i) {
-        SceneObject* c = world.findPath("/Level/Coin" + std::to_string(i));
-        ASSERT_NE(c, nullptr) << i;
-        EXPECT_EQ(c->localPosition(), Vec3(5, 0, 10.f * (i - 1)));
-        EXPECT_EQ(c->getComponent<TKinds>()->count, counts[i - 1]);
+// The compact level blocks are written out by tools/authoring; a file that still holds
+// one is refused like any unknown entry, naming the file and where the block stands, and
+// none of its would-be copies is built.
+TEST_F(SceneFilesTest, LevelBlocksAreRefusedNamingTheFileAndThePlace) {
+    assets.scene("Good", R"({"name": "Here"})");
+    ASSERT_TRUE(world.loadSceneNow("Good"));
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "Level", "children": [{"name": "Kept"},
+            {"type": "repeat", "count": 3, "template": {"name": "Coin{i}"}}]})",
+         R"(scenes/Blocks.json: /Level/children[1]: an entry with "type": "repeat" is not an object)"},
+        {R"({"name": "Level", "children": [
+            {"type": "track", "name": "Line", "points": [[0, 0, 0], [0, 0, 9]]}]})",
+         R"(scenes/Blocks.json: /Level/Line: an entry with "type": "track" is not an object)"},
+        {R"({"roots": [{"name": "A"}, {"type": "repeat"}]})",
+         R"(scenes/Blocks.json: /roots[1]: an entry with "type")"},
+        {R"({"type": "track", "points": []})",
+         R"(scenes/Blocks.json: /: an entry with "type": "track")"},
+    };
+    for (auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        assets.scene("Blocks", text);
+        Log::clear();
+        EXPECT_FALSE(world.loadSceneNow("Blocks"));
+        const std::string logged = errors();
+        EXPECT_NE(logged.find(expected), std::string::npos) << logged;
+        EXPECT_NE(logged.find("tools/authoring"), std::string::npos) << logged;
+        EXPECT_EQ(world.scenes().current(), "Good");
     }
-    EXPECT_EQ(component<TLamp>("/Level/Zone1").range, 2.5f);
-    EXPECT_NEAR(world.findPath("/Level/Zone1")->localEulerAngles().y, 90.f, 1e-3);
-    SceneObject& line = *world.findPath("/Level/Line");
-    EXPECT_EQ(line.tag(), "Rails");
-    ASSERT_EQ(line.childCount(), 2);
-    SceneObject& second = line.child(1);
-    EXPECT_EQ(second.name(), "Rail1");
-    EXPECT_EQ(second.localPosition(), Vec3(0, 0, 100));
-    EXPECT_NEAR(second.localScale().z, 50.f, 1e-3);
-    // The piece runs from its point to the next one.
-    EXPECT_NEAR(glm::distance(second.transformPoint({0, 0, 1}), Vec3(30, 0, 140)), 0.f, 1e-3);
-    EXPECT_EQ(second.getComponent<TKinds>()->mesh->shape, "track");
+    // The validator sees the block and goes on with the rest of the file.
+    World w;
+    SceneBuild build(w);
+    SceneLoader loader(w, assets.dir());
+    loader.collectErrors(true);
+    loader.loadText(R"({"name": "Level", "children": [
+        {"type": "repeat", "count": 2, "template": {"name": "C"}},
+        {"name": "After", "components": [{"type": "TLamp", "fields": {"rnge": 1}}]}]})",
+                    "scenes/V.json");
+    ASSERT_EQ(loader.errors().size(), 2u);
+    const std::vector<std::string>& found = loader.errors();
+    EXPECT_NE(found[0].find("scenes/V.json: /Level/children[0]: "), std::string::npos) << found[0];
+    EXPECT_NE(found[1].find("/Level/After: TLamp.rnge: unknown field"), std::string::npos) << found[1];
+    ASSERT_EQ(loader.roots().size(), 1u);
+    EXPECT_EQ(loader.roots()[0]->childCount(), 1);
+    EXPECT_EQ(loader.roots()[0]->child(0).name(), "After");
 }
 
 // --- errors ----------------------------------------------------------------------------
@@ -238,10 +252,9 @@ const std::vector<BadCase> kBadCases = {
      {"/Bad/Broken: TKinds.count: the object has no TKinds component"}},
     {"escape a prefab", R"({"name": "Bad", "children": [{"prefab": "Escape"}]})",
      {"prefabs/Escape.json: /Bad/Escape: TKinds.target: reference \"../..\" resolves to nothing"}},
-    {"bad block", R"({"name": "Bad", "children": [{"type": "repeat", "count": -1, "template": {"name": "x"}}]})",
-     {"scenes/Bad.json: /Bad: a repeat block needs a 'count'"}},
-    {"huge block", R"({"name": "Bad", "children": [{"type": "repeat", "count": 100000000, "template": {"name": "x"}}]})",
-     {"/Bad: count 100000000 is more than the limit"}},
+    {"level block",
+     R"({"name": "Bad", "children": [{"type": "repeat", "count": 100000000, "template": {"name": "x"}}]})",
+     {"scenes/Bad.json: /Bad/children[0]: an entry with \"type\": \"repeat\" is not an object"}},
 };
 
 TEST_F(SceneFilesTest, EachLoaderErrorIsNamedAndTheCurrentSceneStays) {
@@ -294,17 +307,16 @@ TEST(SceneLimitsTest, EachBoundStopsTheLoad) {
     small.maxTreeDepth = 3;
     small.maxPrefabDepth = 2;
     small.maxObjects = 50;
-    small.maxRepeat = 20;
     small.maxFileBytes = 400;
+    // The root and 50 children: one object too many.
+    std::string wide = R"({"name": "a", "children": [)";
+    for (int i = 0; i < 50; ++i) wide += std::string(i ? "," : "") + R"({"name": "x"})";
+    wide += "]}";
     const std::pair<std::string, const char*> cases[] = {
         {R"({"name": "a", "children": [{"name": "b", "children": [{"name": "c", "children": [{"name": "d", "children": [{"name": "e"}]}]}]}]})",
          "objects nested deeper than 3 levels"},
         {R"({"name": "a", "children": [{"prefab": "P0"}]})", "prefabs nested deeper than 2 levels"},
-        {R"({"name": "a", "children": [{"type": "repeat", "count": 21, "template": {"name": "x"}}]})",
-         "count 21 is more than the limit of 20"},
-        {R"({"name": "a", "children": [{"type": "repeat", "count": 20, "template": {"name": "x", "children": [
-            {"type": "repeat", "count": 20, "template": {"name": "y"}}]}}]})",
-         "more than 50 objects"},
+        {wide, "more than 50 objects"},
     };
     for (auto& [text, expected] : cases) {
         World world;
