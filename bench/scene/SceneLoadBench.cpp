@@ -135,12 +135,13 @@ BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
 void BM_LoadLargestGameScene(benchmark::State& state) {
     std::string largest;
     std::uintmax_t size = 0;
-    for (const std::string& name : Scenes::defaultBuildOrder()) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(IH_ASSETS_DIR) / "scenes")) {
+        if (entry.path().extension() != ".json") continue;
         std::error_code ec;
-        auto s = std::filesystem::file_size(std::filesystem::path(IH_ASSETS_DIR) / "scenes" / (name + ".json"), ec);
+        auto s = entry.file_size(ec);
         if (!ec && s >= size) {
             size = s;
-            largest = name;
+            largest = entry.path().stem().string();
         }
     }
     // The game's own component types, which the real scenes use.

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Smaller bounds than the game's keep each run quick; the checks are the same.
     ih::SceneLimits limits;
     limits.maxObjects = 5000;
-    limits.maxRepeat = 2000;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (bool collect : {false, true}) {
         ih::World world;

@@ -353,6 +353,7 @@ TEST_F(SceneFilesTest, NamesThatAreNotPlainFileNamesNeverReachTheDisk) {
 
 TEST_F(SceneFilesTest, ScenesLoadByBuildIndexAtTheEndOfTheFrame) {
     assets.scene("MainMenu", R"({"name": "MainMenu", "components": [{"type": "TLamp"}]})");
+    world.scenes().setBuildOrder({"Boot", "MainMenu"});
     ASSERT_TRUE(world.loadScene(1));
     world.frame(1.f / 60);
     EXPECT_EQ(world.scenes().current(), "MainMenu");

@@ -113,11 +113,4 @@ TEST(Validator, ReportsScenesThatDoNotLoad) {
     EXPECT_EQ(r.lines[2], "'../x' is not a scene name");
 }
 
-TEST(Validator, EveryBuildOrderSceneHasItsFile) {
-    // The game's scenes hold the game's components, which this program does not
-    // register: `ironhorse --validate` checks their content (validate_game_scenes).
-    auto source = makeSceneFileSource(IH_ASSETS_DIR);
-    for (const std::string& name : Scenes::defaultBuildOrder()) EXPECT_TRUE(source->has(name)) << name;
-}
-
 }  // namespace

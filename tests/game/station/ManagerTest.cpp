@@ -508,7 +508,7 @@ TEST_F(StationScene, TheRacePromptPlaysTheChosenRaceLevelOrCloses) {
     gm->RMfunc(2);
     EXPECT_FALSE(shown(gm->RaceModeNoticePlay));
     EXPECT_TRUE(shown(gm->gameplaypanel[3]));
-    EXPECT_EQ(game::Menu::LevelnumbersRace, 2);
+    EXPECT_EQ(game::MenuStatics::LevelnumbersRace, 2);
     EXPECT_EQ(prefs().getInt("currentlevel"), 2);
     EXPECT_EQ(ih::AudioListener::volume(), 1.f);
     frames(1);

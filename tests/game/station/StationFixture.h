@@ -30,7 +30,7 @@
 #include "engine/spline/SplineTypes.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiTypes.h"
-#include "game/front/Menu.h"
+#include "game/common/MenuStatics.h"
 #include "game/station/GamemanagerStation.h"
 #include "game/station/Station.h"
 #include "game/station/levelscript.h"
@@ -72,8 +72,11 @@ protected:
         busy = std::make_shared<ih::BusyIndicator>();
         world->setService<ih::BusyIndicator>(busy);
         ih::AudioListener::setVolume(1.f);
-        game::Menu::LevelnumbersRace = 0;
-        // Each notes the load and refuses it, so the scene under test stays.
+        game::MenuStatics::LevelnumbersRace = 0;
+        // The game's build order, so loads by index find their scenes; each notes
+        // the load and refuses it, so the scene under test stays.
+        world->scenes().setBuildOrder({"Boot", "MainMenu", "SampleScene", "Secondscene", "Thirdscene",
+                                       "TrainRacescene"});
         for (const char* name : {"Thirdscene", "MainMenu", "TrainRacescene"}) {
             world->scenes().addBuilder(name, [this, name](ih::World&) {
                 loaded.push_back(name);
