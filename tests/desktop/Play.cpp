@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -522,10 +523,15 @@ void PlayFixture::play(std::vector<Step> steps, const std::vector<std::string>& 
     w.addHook(&player);
     DesktopOptions d;
     d.frames = static_cast<int>(budget * kFps);
-    // A small window: the layout scales with it, and a software renderer on
-    // two cores draws it at the loop's 60 Hz.
-    d.width = 640;
-    d.height = 360;
+    // The front end's smallest window: the layout scales with it, and a
+    // software renderer spends its time per pixel, so a play costs a third of
+    // what it does at 640x360 (a level runs faster than real time on two
+    // cores). IH_PLAY_SIZE=WxH plays larger, for pictures worth looking at.
+    d.width = 320;
+    d.height = 180;
+    if (const char* size = std::getenv("IH_PLAY_SIZE")) {
+        if (std::sscanf(size, "%dx%d", &d.width, &d.height) != 2) throw std::runtime_error("IH_PLAY_SIZE is WxH");
+    }
     const int status = runDesktop(w, d);
     w.removeHook(&player);
     ASSERT_EQ(status, 0);

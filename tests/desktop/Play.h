@@ -8,6 +8,9 @@
 // whether it is done, so the player reacts to what the screen shows. Which
 // plays run, with which hands and in which pass, is the table in plays.txt;
 // each mode's moves live in its own <Mode>Plays.cpp and register with addMode.
+//
+// IH_PLAY_SHOTS=DIR saves a picture of the window as each step begins;
+// IH_PLAY_SIZE=WxH plays in a larger window than the usual 320x180.
 
 #include <gtest/gtest.h>
 
