@@ -1,11 +1,12 @@
 #include "Play.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "app/desktop/Desktop.h"
 #include "app/desktop/Input/Bindings.h"
@@ -45,7 +46,9 @@ Rect rectOf(World& w, std::string_view path) {
 
 }  // namespace
 
-Vec2 centre(World& w, std::string_view path) { return rectOf(w, path).center(); }
+Vec2 centre(World& w, std::string_view path) {
+    return rectOf(w, path).center();
+}
 
 Vec2 sliderPoint(World& w, std::string_view path, float value) {
     const Rect r = rectOf(w, path);
@@ -66,21 +69,27 @@ bool pressable(World& w, std::string_view path) {
     return b && b->acceptsInput();
 }
 
-float sliderValue(World& w, std::string_view path) { return need(w, path).getComponent<Slider>()->value; }
+float sliderValue(World& w, std::string_view path) {
+    return need(w, path).getComponent<Slider>()->value;
+}
 
 int tabsTo(World& w, std::string_view path) {
     const Vec2 sz = screenSize(w);
     const std::vector<UiWidget> ws = layoutWidgets(w, sz.x, sz.y);
     const std::vector<int> order = focusOrder(ws);
     for (size_t i = 0; i < order.size(); ++i)
-        if (ws[static_cast<size_t>(order[i])].object == &need(w, path)) return static_cast<int>(i) + 1;
+        if (ws[static_cast<size_t>(order[i])].object == &need(w, path))
+            return static_cast<int>(i) + 1;
     throw std::runtime_error(std::string(path) + " is not a button the keys can reach");
 }
 
 // --- steps ---------------------------------------------------------------------------
 
 Step act(std::string what, std::function<void(World&)> f) {
-    return {std::move(what), [f](World& w) { f(w); return true; }};
+    return {std::move(what), [f](World& w) {
+                f(w);
+                return true;
+            }};
 }
 
 Step until(std::string what, std::function<bool(World&)> f, double timeout) {
@@ -96,7 +105,9 @@ Step waitSeconds(double s) {
 
 namespace {
 
-void push(SDL_Event e) { SDL_PushEvent(&e); }
+void push(SDL_Event e) {
+    SDL_PushEvent(&e);
+}
 
 SDL_Event key(bool down, SDL_Keycode k) {
     SDL_Event e{};
@@ -190,25 +201,30 @@ Vec2 declinePoint(World& w) {
 // --- the four pairs of hands -----------------------------------------------------------
 
 class Keyboard final : public Hands {
-public:
+  public:
     const char* name() const override { return "keyboard"; }
     void press(World& w, std::string_view path) const override {
         for (int n = tabsTo(w, path); n > 0; --n) keyTap(SDLK_TAB);
         keyTap(SDLK_RETURN);
     }
     void pressControl(World& w, std::string_view path, const Control& c) const override {
-        if (c.key == SDLK_UNKNOWN) press(w, path);
-        else keyTap(c.key);
+        if (c.key == SDLK_UNKNOWN)
+            press(w, path);
+        else
+            keyTap(c.key);
     }
     void hold(World&, std::string_view path, const Control& c, bool down) const override {
-        if (c.key == SDLK_UNKNOWN) throw std::runtime_error(std::string(path) + " has no key to hold");
+        if (c.key == SDLK_UNKNOWN)
+            throw std::runtime_error(std::string(path) + " has no key to hold");
         push(key(down, c.key));
     }
     std::vector<Step> speedTo50(const Panel& p) const override {
         const std::string slider = p.slider;
-        return {act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
-                until("slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
-                act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
+        return {
+            act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
+            until(
+                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
+            act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
         return {act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })};
@@ -220,7 +236,7 @@ public:
 };
 
 class Mouse final : public Hands {
-public:
+  public:
     const char* name() const override { return "mouse"; }
     void press(World& w, std::string_view path) const override { mouseTap(centre(w, path)); }
     void hold(World& w, std::string_view path, const Control&, bool down) const override {
@@ -230,22 +246,26 @@ public:
     }
     std::vector<Step> speedTo50(const Panel& p) const override {
         const std::string slider = p.slider;
-        return {act("press the slider low",
-                    [slider](World& w) {
-                        const Vec2 at = sliderPoint(w, slider, 10.f);
-                        push(mouse(SDL_MOUSEMOTION, at));
-                        push(mouse(SDL_MOUSEBUTTONDOWN, at));
-                    }),
-                waitSeconds(0.1),
-                act("drag it up", [slider](World& w) { push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, 30.f))); }),
-                waitSeconds(0.1),
-                act("drag it to 50",
-                    [slider](World& w) {
-                        const Vec2 at = sliderPoint(w, slider, 50.5f);
-                        push(mouse(SDL_MOUSEMOTION, at));
-                        push(mouse(SDL_MOUSEBUTTONUP, at));
-                    }),
-                until("slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 1.0)};
+        return {
+            act("press the slider low",
+                [slider](World& w) {
+                    const Vec2 at = sliderPoint(w, slider, 10.f);
+                    push(mouse(SDL_MOUSEMOTION, at));
+                    push(mouse(SDL_MOUSEBUTTONDOWN, at));
+                }),
+            waitSeconds(0.1),
+            act("drag it up",
+                [slider](World& w) { push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, 30.f))); }),
+            waitSeconds(0.1),
+            act("drag it to 50",
+                [slider](World& w) {
+                    const Vec2 at = sliderPoint(w, slider, 50.5f);
+                    push(mouse(SDL_MOUSEMOTION, at));
+                    push(mouse(SDL_MOUSEBUTTONUP, at));
+                }),
+            until(
+                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; },
+                1.0)};
     }
     std::vector<Step> brakeOn(const Panel& p) const override {
         const std::string brake = p.brake;
@@ -257,13 +277,14 @@ public:
     }
     std::vector<Step> brakeOff(const Panel& p) const override {
         const std::string brake = p.brake;
-        return {act("let go of the brake", [brake](World& w) { push(mouse(SDL_MOUSEBUTTONUP, centre(w, brake))); })};
+        return {act("let go of the brake",
+                    [brake](World& w) { push(mouse(SDL_MOUSEBUTTONUP, centre(w, brake))); })};
     }
     void declineConsent(World& w) const override { mouseTap(declinePoint(w)); }
 };
 
 class Touch final : public Hands {
-public:
+  public:
     const char* name() const override { return "touch"; }
     void press(World& w, std::string_view path) const override { fingerTap(w, centre(w, path)); }
     void hold(World& w, std::string_view path, const Control&, bool down) const override {
@@ -272,7 +293,9 @@ public:
     std::vector<Step> speedTo50(const Panel& p) const override {
         const std::string slider = p.slider;
         return {act("finger on the slider",
-                    [slider](World& w) { push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, 5.f))); }),
+                    [slider](World& w) {
+                        push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, 5.f)));
+                    }),
                 waitSeconds(0.1),
                 act("finger drags up",
                     [slider](World& w) {
@@ -280,17 +303,22 @@ public:
                         push(finger(w, SDL_FINGERMOTION, 2, at));
                         push(finger(w, SDL_FINGERUP, 2, at));
                     }),
-                until("slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 1.0)};
+                until(
+                    "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; },
+                    1.0)};
     }
     // The second finger pulls the slider down while the first holds the brake.
     std::vector<Step> brakeOn(const Panel& p) const override {
         const std::string slider = p.slider, brake = p.brake;
         auto held = [brake](World& w) { return need(w, brake).getComponent<Button>()->held; };
-        return {act("finger on the brake", [brake](World& w) { push(finger(w, SDL_FINGERDOWN, 1, centre(w, brake))); }),
+        return {act("finger on the brake",
+                    [brake](World& w) { push(finger(w, SDL_FINGERDOWN, 1, centre(w, brake))); }),
                 waitSeconds(0.2),
                 until("brake held", held, 1.0),
                 act("other finger on the slider",
-                    [slider](World& w) { push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, 50.f))); }),
+                    [slider](World& w) {
+                        push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, 50.f)));
+                    }),
                 waitSeconds(0.1),
                 act("drags it down",
                     [slider](World& w) {
@@ -298,16 +326,18 @@ public:
                         push(finger(w, SDL_FINGERMOTION, 2, at));
                         push(finger(w, SDL_FINGERUP, 2, at));
                     }),
-                until("slider at 0 with the brake still held",
-                      [slider, held](World& w) {
-                          if (!held(w)) throw std::runtime_error("the brake let go");
-                          return sliderValue(w, slider) == 0.f;
-                      },
-                      1.0)};
+                until(
+                    "slider at 0 with the brake still held",
+                    [slider, held](World& w) {
+                        if (!held(w)) throw std::runtime_error("the brake let go");
+                        return sliderValue(w, slider) == 0.f;
+                    },
+                    1.0)};
     }
     std::vector<Step> brakeOff(const Panel& p) const override {
         const std::string brake = p.brake;
-        return {act("lift the brake finger", [brake](World& w) { push(finger(w, SDL_FINGERUP, 1, centre(w, brake))); })};
+        return {act("lift the brake finger",
+                    [brake](World& w) { push(finger(w, SDL_FINGERUP, 1, centre(w, brake))); })};
     }
     void declineConsent(World& w) const override { fingerTap(w, declinePoint(w)); }
 };
@@ -316,26 +346,34 @@ public:
 // brakes when nothing is focused); the right trigger opens the throttle and
 // the left stick walks.
 class Gamepad final : public Hands {
-public:
+  public:
     const char* name() const override { return "gamepad"; }
     void press(World& w, std::string_view path) const override {
         for (int n = tabsTo(w, path); n > 0; --n) padTap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         padTap(SDL_CONTROLLER_BUTTON_A);
     }
     void pressControl(World& w, std::string_view path, const Control& c) const override {
-        if (c.padButton == SDL_CONTROLLER_BUTTON_INVALID) press(w, path);
-        else padTap(c.padButton);
+        if (c.padButton == SDL_CONTROLLER_BUTTON_INVALID)
+            press(w, path);
+        else
+            padTap(c.padButton);
     }
     void hold(World&, std::string_view path, const Control& c, bool down) const override {
-        if (c.padAxis != SDL_CONTROLLER_AXIS_INVALID) padAxis(c.padAxis, down ? c.padAxisValue : Sint16{0});
-        else if (c.padButton != SDL_CONTROLLER_BUTTON_INVALID) padButton(c.padButton, down);
-        else throw std::runtime_error(std::string(path) + " has no pad control to hold");
+        if (c.padAxis != SDL_CONTROLLER_AXIS_INVALID)
+            padAxis(c.padAxis, down ? c.padAxisValue : Sint16{0});
+        else if (c.padButton != SDL_CONTROLLER_BUTTON_INVALID)
+            padButton(c.padButton, down);
+        else
+            throw std::runtime_error(std::string(path) + " has no pad control to hold");
     }
     std::vector<Step> speedTo50(const Panel& p) const override {
         const std::string slider = p.slider;
-        return {act("right trigger in", [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }),
-                until("slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
-                act("right trigger out", [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0); })};
+        return {
+            act("right trigger in",
+                [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }),
+            until(
+                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
+            act("right trigger out", [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
         return {act("A down", [](World&) { padButton(SDL_CONTROLLER_BUTTON_A, true); })};
@@ -371,17 +409,21 @@ void Moves::add(std::vector<Step> more) {
 
 void Moves::press(std::string what, const char* path, Control c, double wait) {
     const Hands* hands = &h;
-    add({until("shown: " + what, [path](World& w) { return pressable(w, path); }, wait),
+    add({until(
+             "shown: " + what, [path](World& w) { return pressable(w, path); }, wait),
          act("press " + what, [hands, path, c](World& w) { hands->pressControl(w, path, c); }),
          waitSeconds(0.1)});
 }
 
-void Moves::walk(const char* forward, std::string what, std::function<bool(World&)> done, double within) {
+void Moves::walk(const char* forward, std::string what, std::function<bool(World&)> done,
+                 double within) {
     const Hands* hands = &h;
-    add({until("walking controls", [forward](World& w) { return pressable(w, forward); }, 5.0),
+    add({until(
+             "walking controls", [forward](World& w) { return pressable(w, forward); }, 5.0),
          act("walk", [hands, forward](World& w) { hands->hold(w, forward, kWalkForward, true); }),
          until(std::move(what), std::move(done), within),
-         act("stop walking", [hands, forward](World& w) { hands->hold(w, forward, kWalkForward, false); })});
+         act("stop walking",
+             [hands, forward](World& w) { hands->hold(w, forward, kWalkForward, false); })});
 }
 
 void Moves::driveOff() {
@@ -392,38 +434,45 @@ void Moves::driveOff() {
         if (v < 49.f || v > 53.f) throw std::runtime_error("slider at " + std::to_string(v));
     })});
     press("fast-forward", panel.fastForward);
-    add({until("running at twice the speed", [](World& w) { return w.time().timeScale == 2.f; }, 1.0)});
+    add({until(
+        "running at twice the speed", [](World& w) { return w.time().timeScale == 2.f; }, 1.0)});
 }
 
 void Moves::stopNow() {
     add(h.brakeOn(panel));
     const std::string loco = panel.locomotive;
-    add({until("train stands",
-               [loco](World& w) { return need(w, loco).getComponent<game::TrainController_v3>()->Speed_KPH() == 0.f; },
-               12.0),
+    add({until(
+             "train stands",
+             [loco](World& w) {
+                 return need(w, loco).getComponent<game::TrainController_v3>()->Speed_KPH() == 0.f;
+             },
+             12.0),
          waitSeconds(1.0)});
     add(h.brakeOff(panel));
 }
 
 void Moves::stopAtPlatform(float brakeAtZ, double within) {
     const std::string loco = panel.locomotive;
-    add({until("platform in reach", [loco, brakeAtZ](World& w) { return need(w, loco).position().z >= brakeAtZ; },
-               within)});
+    add({until(
+        "platform in reach",
+        [loco, brakeAtZ](World& w) { return need(w, loco).position().z >= brakeAtZ; }, within)});
     stopNow();
 }
 
 void Moves::obeySignal(const char* red, const char* green, double within) {
-    add({until(std::string("red: ") + red, [red](World& w) { return showing(w, red); }, within)});
+    add({until(
+        std::string("red: ") + red, [red](World& w) { return showing(w, red); }, within)});
     stopNow();
-    add({until(std::string("green: ") + green, [green](World& w) { return showing(w, green); }, 30.0)});
+    add({until(
+        std::string("green: ") + green, [green](World& w) { return showing(w, green); }, 30.0)});
     driveOff();
 }
 
 // --- the table and the modes ------------------------------------------------------------
 
 void PrintTo(const PlayRow& row, std::ostream* os) {
-    *os << row.mode << " " << (*row.scene ? row.scene : "-") << " L" << row.level << " " << row.hands
-        << (row.sanitizer ? " (sanitizer pass too)" : "");
+    *os << row.mode << " " << (*row.scene ? row.scene : "-") << " L" << row.level << " "
+        << row.hands << (row.sanitizer ? " (sanitizer pass too)" : "");
 }
 
 std::map<std::string, ModePlays>& modes() {
@@ -431,14 +480,16 @@ std::map<std::string, ModePlays>& modes() {
     return all;
 }
 
-bool addMode(std::string name, ModePlays plays) { return modes().emplace(std::move(name), std::move(plays)).second; }
+bool addMode(std::string name, ModePlays plays) {
+    return modes().emplace(std::move(name), std::move(plays)).second;
+}
 
 // --- the window run ------------------------------------------------------------------
 
 namespace {
 
 class Player : public FrameHook {
-public:
+  public:
     explicit Player(std::vector<Step> steps) : steps_(std::move(steps)) {}
     void beforeFrame(World& w) override {
         try {
@@ -451,7 +502,7 @@ public:
     bool finished() const { return at_ == steps_.size(); }
     const std::string& failure() const { return failure_; }
 
-private:
+  private:
     void advance(World& w) {
         while (at_ < steps_.size()) {
             Step& s = steps_[at_];
@@ -490,7 +541,8 @@ private:
 }  // namespace
 
 void PlayFixture::SetUp() {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Log::setEcho(false);
     Log::clear();
@@ -530,14 +582,17 @@ void PlayFixture::play(std::vector<Step> steps, const std::vector<std::string>& 
     d.width = 320;
     d.height = 180;
     if (const char* size = std::getenv("IH_PLAY_SIZE")) {
-        if (std::sscanf(size, "%dx%d", &d.width, &d.height) != 2) throw std::runtime_error("IH_PLAY_SIZE is WxH");
+        if (std::sscanf(size, "%dx%d", &d.width, &d.height) != 2)
+            throw std::runtime_error("IH_PLAY_SIZE is WxH");
     }
     const int status = runDesktop(w, d);
     w.removeHook(&player);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(player.finished()) << player.failure();
     for (const LogLine& line : Log::peek()) {
-        if (std::find(expectedErrors.begin(), expectedErrors.end(), line.text) != expectedErrors.end()) continue;
+        if (std::find(expectedErrors.begin(), expectedErrors.end(), line.text) !=
+            expectedErrors.end())
+            continue;
         EXPECT_NE(line.level, LogLevel::Error) << line.text;
     }
 }

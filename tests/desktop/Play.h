@@ -12,9 +12,8 @@
 // IH_PLAY_SHOTS=DIR saves a picture of the window as each step begins;
 // IH_PLAY_SIZE=WxH plays in a larger window than the usual 320x180.
 
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -49,7 +48,8 @@ bool showing(World& w, std::string_view path);
 /// A button that takes input and that nothing covers.
 bool pressable(World& w, std::string_view path);
 float sliderValue(World& w, std::string_view path);
-/// How many Tabs (or pad steps) from no focus select `path`'s button, in the key router's own order.
+/// How many Tabs (or pad steps) from no focus select `path`'s button, in the key router's own
+/// order.
 int tabsTo(World& w, std::string_view path);
 
 // --- steps ---------------------------------------------------------------------------
@@ -80,7 +80,8 @@ struct Control {
 };
 
 /// Forward on a walking pad: W, or the left stick pushed up.
-inline const Control kWalkForward{SDLK_w, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTY, -32767};
+inline const Control kWalkForward{SDLK_w, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTY,
+                                  -32767};
 
 /// The driving panel of a train mode: the object paths the driving moves use.
 struct Panel {
@@ -92,14 +93,16 @@ struct Panel {
 
 /// How one input method works the game's widgets.
 class Hands {
-public:
+  public:
     virtual ~Hands() = default;
     virtual const char* name() const = 0;
     /// A tap on a button: a pointer over it, or the keys' or the pad's focus
     /// walked to it and selected.
     virtual void press(World& w, std::string_view path) const = 0;
     /// A button with a control of its own: the keyboard and the pad use that.
-    virtual void pressControl(World& w, std::string_view path, const Control&) const { press(w, path); }
+    virtual void pressControl(World& w, std::string_view path, const Control&) const {
+        press(w, path);
+    }
     /// Holding a button down or letting it go; the keyboard and the pad hold its control.
     virtual void hold(World& w, std::string_view path, const Control& c, bool down) const = 0;
     virtual std::vector<Step> speedTo50(const Panel& p) const = 0;
@@ -125,7 +128,8 @@ struct Moves {
     /// Waits for the button to take input, presses it and gives the game a moment.
     void press(std::string what, const char* path, Control c = {}, double wait = 5.0);
     /// Holds the walking pad's forward arrow until `done`.
-    void walk(const char* forward, std::string what, std::function<bool(World&)> done, double within);
+    void walk(const char* forward, std::string what, std::function<bool(World&)> done,
+              double within);
 
     // Driving a train from its panel.
     /// Speed 50, then fast-forward for the open line, as players do (it holds
@@ -162,18 +166,18 @@ std::map<std::string, ModePlays>& modes();
 bool addMode(std::string name, ModePlays plays);
 
 class PlayFixture : public ::testing::Test {
-public:
+  public:
     /// Starts the program on `scene` ("" for its first) at a career level, on a fresh store.
     World& start(const std::string& scene, std::optional<int> level = std::nullopt);
     /// Runs the window until every step is done (then the world quits); fails
     /// with the step that timed out, or on an error line other than `expectedErrors`.
     void play(std::vector<Step> steps, const std::vector<std::string>& expectedErrors = {});
 
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
-private:
+  private:
     std::filesystem::path dir_;
     std::unique_ptr<App> app_;
 };

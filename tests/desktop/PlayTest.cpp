@@ -24,12 +24,15 @@ class Play : public PlayFixture, public ::testing::WithParamInterface<PlayRow> {
 TEST_P(Play, Run) {
     const PlayRow& row = GetParam();
     auto mode = modes().find(row.mode);
-    ASSERT_NE(mode, modes().end()) << "no plays for mode " << row.mode << " (a <Mode>Plays.cpp registers them)";
+    ASSERT_NE(mode, modes().end())
+        << "no plays for mode " << row.mode << " (a <Mode>Plays.cpp registers them)";
     mode->second.play(*this, row, handsNamed(row.hands));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Play, ::testing::ValuesIn(kPlays),
-                         [](const ::testing::TestParamInfo<PlayRow>& info) { return rowName(info.param); });
+                         [](const ::testing::TestParamInfo<PlayRow>& info) {
+                             return rowName(info.param);
+                         });
 
 // Each mode plays every level it has moves for, each once, with every input
 // method somewhere among them (a mode with fewer levels than input methods
@@ -48,18 +51,23 @@ TEST(PlayTable, EveryLevelOnceEveryInputMethodAndOneSanitizerPlayPerMode) {
             sanitizer += row.sanitizer ? 1 : 0;
         }
         for (int level : mode.levels)
-            EXPECT_TRUE(levels.count(level) > 0) << name << " level " << level << " has no play in plays.txt";
+            EXPECT_TRUE(levels.count(level) > 0)
+                << name << " level " << level << " has no play in plays.txt";
         for (int level : levels)
             EXPECT_NE(std::find(mode.levels.begin(), mode.levels.end(), level), mode.levels.end())
                 << name << " has no moves for level " << level;
         const size_t want = std::max(mode.levels.size(), handsNames().size());
-        EXPECT_EQ(levels.size(), want) << name << ": " << mode.levels.size() << " levels want " << want
-                                       << " plays, one a level (more only to give every input method one)";
-        for (const std::string& h : handsNames()) EXPECT_EQ(hands.count(h), 1u) << name << " has no " << h << " play";
-        EXPECT_EQ(sanitizer, 1) << name << " should have exactly one play marked for the sanitizer pass";
+        EXPECT_EQ(levels.size(), want)
+            << name << ": " << mode.levels.size() << " levels want " << want
+            << " plays, one a level (more only to give every input method one)";
+        for (const std::string& h : handsNames())
+            EXPECT_EQ(hands.count(h), 1u) << name << " has no " << h << " play";
+        EXPECT_EQ(sanitizer, 1) << name
+                                << " should have exactly one play marked for the sanitizer pass";
     }
     for (const PlayRow& row : kPlays) {
-        EXPECT_EQ(modes().count(row.mode), 1u) << "plays.txt names mode " << row.mode << " that no file plays";
+        EXPECT_EQ(modes().count(row.mode), 1u)
+            << "plays.txt names mode " << row.mode << " that no file plays";
         EXPECT_NO_THROW(handsNamed(row.hands)) << rowName(row);
     }
 }
