@@ -54,7 +54,7 @@ TEST(PlayTable, EveryLevelOnceEveryInputMethodAndOneSanitizerPlayPerMode) {
             EXPECT_TRUE(levels.count(level) > 0)
                 << name << " level " << level << " has no play in plays.txt";
         for (int level : levels)
-            EXPECT_NE(std::find(mode.levels.begin(), mode.levels.end(), level), mode.levels.end())
+            EXPECT_TRUE(std::count(mode.levels.begin(), mode.levels.end(), level) > 0)
                 << name << " has no moves for level " << level;
         const size_t want = std::max(mode.levels.size(), handsNames().size());
         EXPECT_EQ(levels.size(), want)
