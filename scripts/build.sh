@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=ON -DIRONHORSE_WERROR=ON)
+# The plain build is optimised without debug info: on a two-core machine -g costs a
+# third of every compile, and the builds are most of CI's time. Configure by hand
+# (RelWithDebInfo, Debug) to debug.
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DIRONHORSE_DESKTOP=ON
+      -DIRONHORSE_BENCH=ON -DIRONHORSE_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   args=(-DCMAKE_BUILD_TYPE=Debug -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON -DIRONHORSE_BENCH=OFF

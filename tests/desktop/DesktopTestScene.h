@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/KeyBinding.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
@@ -155,6 +156,9 @@ struct TestScene {
         brake->onPress.push_back(bind(rec, "Breakup", "bool", true));
         brake->onRelease.push_back(bind(rec, "Breakup", "bool", false));
         brake->onClick.push_back(bind(rec, "clicked"));
+        auto& brakeKeys = brakeObject->addComponent<KeyBinding>();
+        brakeKeys.keys = {"Space"};
+        brakeKeys.hold = true;
 
         sliderObject = &world.createObject("SpeedSlider", &canvas);
         place(*sliderObject, {700.f, 150.f}, {600.f, 80.f});
@@ -162,6 +166,9 @@ struct TestScene {
         slider->maxValue = 100.f;
         slider->onValueChanged.push_back(bind(rec, "speed", "dynamic float"));
         recorder->slider = slider;
+        auto& sliderKeys = sliderObject->addComponent<KeyBinding>();
+        sliderKeys.keys = {"Up"};
+        sliderKeys.decreaseKeys = {"Down"};
     }
 };
 
