@@ -55,6 +55,12 @@ def train_prefab():
     # The bodies come with the train models below; the controller starts uncoupled,
     # and the manager couples the wagon where a level starts with it behind.
     loco["children"] = [c for c in loco["children"] if c["name"] not in ("Body", "Roof", "Skirt", "CabWindow")]
+    # The rear detector is solid here, part of the locomotive's body: the coupling
+    # and crash volumes are triggers, and two triggers without a moving body between
+    # them never meet. It stands 0.5 m out of the locomotive's box, where the wagon's
+    # coupling would be.
+    rear = next(c for c in loco["children"] if c["name"] == "ReverseDetector")
+    rear["components"] = [comp("BoxCollider", size=[2.5, 2.5, 0.6])]
     ctrl = next(c for c in loco["components"] if c["type"] == "TrainController_v3")
     ctrl["fields"]["wagons"] = ["../Wagon"]
     ctrl["fields"]["wagononfff"] = False
@@ -106,7 +112,7 @@ def crash(name, pos, buffer=True):
                 visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed") if buffer else None)
 
 
-def finish_stop(pos, length=40):
+def finish_stop(pos, length=70):
     x, y, z = pos
     return [
         box("Dock", (x + 5.5, y + 0.5, z), (4, 1, length + 10), "Platform"),
@@ -143,14 +149,14 @@ def level3():
     brake hint and the stop at the goods dock; a buffer stands beyond it."""
     common = [[0, 0, -90], [0, 0, 0], [0, 0, 100]]
     main = [[0, 0, 100], [3, 0.3, 180], [15, 1.5, 260], [35, 3, 340], [45, 4, 420], [45, 4, 800]]
-    siding = [[0, 0, 100], [6, 0, 200], [14, 0, 260]]
+    siding = [[0, 0, 100], [-6, 0, 200], [-14, 0, 260]]
     other, other_end = passing_train("FreightTrain", (55, 5, 380), (55, 5, 760), 22)
     return level_root(3, [
         rail("Common", common), rail("Main", main), rail("Siding", siding, active=False),
         zone("Junction", "Pathcontrollers", (0, 1, 70), (10, 6, 56),
              fields={"LeftPath": "../../Siding", "CenterPath": "../../Main", "RightPath": "../../Siding",
                      "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
-        crash("SidingEnd", (14, 1, 255)),
+        crash("SidingEnd", (-14, 1, 255)),
         zone("CameraHint", "Secamera", (0, 1, 20), (8, 6, 4)),
         coin("Coin1", (0, 1, 40)), coin("Coin2", (45, 5, 440)),
         rail("Loop", [[55, 4, 360], [55, 4, 800]]),
@@ -197,7 +203,7 @@ def level5():
         # Behind the train: the buffer at the yard's end, and the coupling's triggers.
         crash("YardEnd", (0, 1, -60)),
         {"name": "BackBlock", "children": [box("Block", (0, 1, -55), (6, 2, 1), "Sign")]},
-        zone("SlowDown", "Scebrake", (0, 1, -6), (8, 6, 4)),
+        zone("SlowDown", "Scebrake", (0, 1, -14), (8, 6, 4)),
         {"name": "WagonReached", "children": [zone("Trigger", "Bokinew", (0, 1, -20), (8, 6, 2))]},
         {"name": "Coupling", "position": [0, 1, -31.6], "children": [
             {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=[6, 6, 1.2]),

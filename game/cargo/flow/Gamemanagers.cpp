@@ -199,6 +199,10 @@ ih::Rigidbody& Gamemanagers::locomotiveBody() const {
     return *body;
 }
 
+void Gamemanagers::setWagonDrive(bool on) {
+    if (Wagon_v3* drive = wagon ? wagon->getComponent<Wagon_v3>() : nullptr) drive->setEnabled(on);
+}
+
 void Gamemanagers::restoreLocomotiveConstraints() {
     // "Free again" is the designer's constraints, not none at all: a
     // locomotive kept upright by its rotation locks stays upright.
@@ -272,6 +276,10 @@ void Gamemanagers::onCreate() {
     // A level whose wagon stands coupled behind the locomotive is joined here;
     // one whose wagon stands apart waits for the coupling triggers.
     const bool apart = wagonapart.inRange(L - 1) && wagonapart[L - 1] != 0;
+    // The locomotive drives every wagon on its list; a wagon standing apart
+    // must not roll off under the locomotive's throttle, so its own drive
+    // waits for the coupling.
+    setWagonDrive(!apart);
     if (!apart) {
         if (TrainController_v3* loco = locomotiveController()) loco->ConnectWagons();
         coupled_ = true;
@@ -539,6 +547,7 @@ void Gamemanagers::traindetachfunnewoff() {
     else
         ih::throwFault("the locomotive " + Locomotive->path() + " has no TrainController_v3 to couple");
     coupled_ = true;
+    setWagonDrive(true);
     indictorspeednew(true);
     invoke("Fadeinfadeout", 1.f);
 }

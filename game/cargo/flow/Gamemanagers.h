@@ -192,6 +192,7 @@ private:
     ih::SmoothFollowCamera& followCamera() const;
     ih::Rigidbody& locomotiveBody() const;
     void restoreLocomotiveConstraints();
+    void setWagonDrive(bool on);
 
     int levelselectionnumber = 0;
     int cameraswitch = 1;
