@@ -199,6 +199,13 @@ ih::Rigidbody& Gamemanagers::locomotiveBody() const {
     return *body;
 }
 
+void Gamemanagers::frameCoupledTrain() {
+    auto& follow = followCamera();
+    follow.setDistance(21.f);
+    follow.setHeight(7.f);
+    if (Came* orbit = cameraaon->getComponent<Came>()) orbit->distance = 15.f;
+}
+
 void Gamemanagers::setWagonDrive(bool on) {
     if (Wagon_v3* drive = wagon ? wagon->getComponent<Wagon_v3>() : nullptr) drive->setEnabled(on);
 }
@@ -283,6 +290,9 @@ void Gamemanagers::onCreate() {
     if (!apart) {
         if (TrainController_v3* loco = locomotiveController()) loco->ConnectWagons();
         coupled_ = true;
+        // Framed as a coupled train, as after a coupling: 15 m behind the
+        // locomotive the camera would sit on the wagon's loads.
+        frameCoupledTrain();
     }
 
     MenuStatics::Levelnumbersunlock = Levels[L].nextLevelUnlock;
@@ -531,10 +541,7 @@ void Gamemanagers::Thirdpersonoff1() {
 void Gamemanagers::Bokiconnection() {
     if (coupled_) return;
     traindetachfunnewoff();
-    auto& follow = followCamera();
-    follow.setDistance(21.f);
-    follow.setHeight(7.f);
-    if (Came* orbit = cameraaon->getComponent<Came>()) orbit->distance = 15.f;
+    frameCoupledTrain();
     Raceslidenew->setValue(0.f);
 }
 

@@ -193,6 +193,8 @@ private:
     ih::Rigidbody& locomotiveBody() const;
     void restoreLocomotiveConstraints();
     void setWagonDrive(bool on);
+    /// The smooth-follow camera 21 m back and 7 m up, the orbit 15 m out.
+    void frameCoupledTrain();
 
     int levelselectionnumber = 0;
     int cameraswitch = 1;

@@ -26,8 +26,9 @@ TEST_F(CargoScene, SetUpShowsTheLevelPlacesTheTrainAndCouplesWhereTheWagonIsBehi
     EXPECT_TRUE(shown(gm->Tutpanel1));
     EXPECT_TRUE(shown(gm->traincanvas));
     EXPECT_TRUE(shown(gm->traincontainerbtn));
-    EXPECT_FLOAT_EQ(follow->distance, 15.f);
-    EXPECT_FLOAT_EQ(orbit->distance, 8.f);
+    // A train that starts coupled is framed as one: 21 m back, not 15.
+    EXPECT_FLOAT_EQ(follow->distance, 21.f);
+    EXPECT_FLOAT_EQ(orbit->distance, 15.f);
     EXPECT_TRUE(wagonCoupled());
     EXPECT_TRUE(gm->coupled());
 }
@@ -37,6 +38,9 @@ TEST_F(CargoScene, TheCouplingLevelStartsWithTheWagonApart) {
     EXPECT_FALSE(wagonCoupled());
     EXPECT_FALSE(gm->coupled());
     EXPECT_FLOAT_EQ(wagonObj->position().z, 485.f);
+    EXPECT_FLOAT_EQ(follow->distance, 15.f);
+    EXPECT_FLOAT_EQ(follow->height, 5.f);
+    EXPECT_FLOAT_EQ(orbit->distance, 8.f);
 }
 
 // A level number or train choice the arrays do not hold is logged and clamped.
