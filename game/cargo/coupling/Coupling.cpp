@@ -17,10 +17,8 @@ ih::Rigidbody& bodyOf(ih::SceneObject& o) {
 }
 
 void hideParentOf(ih::SceneObject& o) {
-    if (ih::SceneObject* parent = o.parent())
-        parent->setActive(false);
-    else
-        o.setActive(false);
+    if (ih::SceneObject* parent = o.parent()) parent->setActive(false);
+    else o.setActive(false);
 }
 
 }  // namespace
@@ -57,7 +55,8 @@ void Bokislection::onTriggerStay(ih::Collider& other) {
     hideParentOf(object());
 }
 
-// --- the locomotive reverses into the wagon ----------------------------------------------------------
+// --- the locomotive reverses into the wagon
+// ----------------------------------------------------------
 
 void Attachdetach::reflect(ih::TypeBuilder<Attachdetach>& t) {
     t.field("locmotoive", &Attachdetach::locmotoive);
@@ -75,7 +74,8 @@ void Attachdetach::onTriggerEnter(ih::Collider& other) {
     // train backing in again is no new coupling.
     if (m.coupled()) return;
     ih::SceneObject* loco = detector.parent();
-    if (!loco) ih::throwFault("the rear detector " + detector.path() + " has no locomotive above it");
+    if (!loco)
+        ih::throwFault("the rear detector " + detector.path() + " has no locomotive above it");
     bodyOf(*loco).freezeAll();
     m.traindetachfun();
     hideHint(m.Tutpanel2);
@@ -87,7 +87,8 @@ void Attachdetach::hideHint(const ih::Ref<ih::SceneObject>& hint) {
     if (hint) hint->setActive(false);
 }
 
-// --- coupling at once -------------------------------------------------------------------------------
+// --- coupling at once
+// -------------------------------------------------------------------------------
 
 void Thirdpersonindud::reflect(ih::TypeBuilder<Thirdpersonindud>& t) { t.looksUpTag("ThirdPr"); }
 

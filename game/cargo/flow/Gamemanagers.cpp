@@ -169,8 +169,8 @@ ih::SceneObject* Gamemanagers::entry(const ih::Array<ih::Ref<ih::SceneObject>>& 
     return a[index].get();
 }
 
-void Gamemanagers::showEntry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index, const char* name,
-                             bool on) {
+void Gamemanagers::showEntry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index,
+                             const char* name, bool on) {
     // An empty entry is the designer's "nothing here for this level".
     if (ih::SceneObject* o = entry(a, index, name)) o->setActive(on);
 }
@@ -189,7 +189,8 @@ ih::DrivableVehicle* Gamemanagers::vehicleOf(const ih::Ref<ih::SceneObject>& car
 
 ih::SmoothFollowCamera& Gamemanagers::followCamera() const {
     auto* follow = cameraaon->getComponent<ih::SmoothFollowCamera>();
-    if (!follow) ih::throwFault("the train camera " + cameraaon->path() + " has no SmoothFollowCamera");
+    if (!follow)
+        ih::throwFault("the train camera " + cameraaon->path() + " has no SmoothFollowCamera");
     return *follow;
 }
 
@@ -227,7 +228,8 @@ void Gamemanagers::onCreate() {
     progress::openFirstCareerLevel(prefs);
     ih::AudioListener::setVolume(1.f);
 
-    const int train = clamped(prefs.getInt(keys::Trainnum), 0, trainmodels.size() - 1, "train choice");
+    const int train =
+        clamped(prefs.getInt(keys::Trainnum), 0, trainmodels.size() - 1, "train choice");
     if (trainmodels.inRange(train)) show(trainmodels[train], true);
     scoretext->setText(std::to_string(prefs.getInt(keys::Cashscore)));
 
@@ -279,7 +281,8 @@ void Gamemanagers::onCreate() {
         wagon->setPosition(at->position());
         wagon->setRotation(at->rotation());
     }
-    if (auto* body = Locomotive->getComponent<ih::Rigidbody>()) designerConstraints_ = body->constraints;
+    if (auto* body = Locomotive->getComponent<ih::Rigidbody>())
+        designerConstraints_ = body->constraints;
     // A level whose wagon stands coupled behind the locomotive is joined here;
     // one whose wagon stands apart waits for the coupling triggers.
     const bool apart = wagonapart.inRange(L - 1) && wagonapart[L - 1] != 0;
@@ -319,9 +322,12 @@ void Gamemanagers::onUpdate() {
 
 void Gamemanagers::afterFrame() {
     // The completion panel stands on a frozen level: coming back from the
-    // background restarts time, and this puts it back at once.
-    if (completionDecided && gameplaypanel.inRange(0) && gameplaypanel[0] && gameplaypanel[0]->activeSelf())
-        setTimeScale(0.f);
+    // background restarts time, and this puts it back at once. Leaving the
+    // scene (the loading panel is up) takes time scale 1 along.
+    auto up = [this](int i) {
+        return gameplaypanel.inRange(i) && gameplaypanel[i] && gameplaypanel[i]->activeSelf();
+    };
+    if (completionDecided && up(0) && !up(3)) setTimeScale(0.f);
 }
 
 void Gamemanagers::onDisable() {
@@ -372,7 +378,8 @@ void Gamemanagers::levelcomplete() {
     adcalls::showAdapbanner();
     adcalls::showRecBanner();
     if (MenuStatics::Levelnumbersunlock == kCargoLevels) show(Nextbtn, false);
-    const bool raised = progress::raiseCareerUnlock(prefs, MenuStatics::Levelnumbersunlock, kCargoLevels);
+    const bool raised =
+        progress::raiseCareerUnlock(prefs, MenuStatics::Levelnumbersunlock, kCargoLevels);
     // Offered only by the completion that opens the mode: a replay of an older
     // level while the counter reads 3 opens nothing, and the menu still locks it.
     if (raised && opensTrafficManager) show(TrafficManagerPlayNotification, true);
@@ -453,7 +460,8 @@ void Gamemanagers::SliderSpeedbtnfunc() {
     show(speed2xbtn, true);
 }
 
-// --- hand-overs between the parts of a level ------------------------------------------------------
+// --- hand-overs between the parts of a level
+// ------------------------------------------------------
 
 void Gamemanagers::fadeloadpanel() {
     show(fadeinfadeoutpanelcargo, true);
@@ -517,7 +525,8 @@ void Gamemanagers::pickupcontainerbutton() { show(pickupcontainblue, false); }
 
 void Gamemanagers::dropupcontainerbutton() { show(pickupcontaingreen, false); }
 
-// --- coupling --------------------------------------------------------------------------------------
+// --- coupling
+// --------------------------------------------------------------------------------------
 
 void Gamemanagers::traindetachfun() {
     // A second reversal into a coupled wagon is not another coupling.
@@ -549,10 +558,10 @@ void Gamemanagers::traindetachfunnewoff() {
     restoreLocomotiveConstraints();
     show(fadeinfadeoutpanel, true);
     ih::logDebug("TrainONfront");
-    if (TrainController_v3* loco = locomotiveController())
-        loco->ConnectWagons();
+    if (TrainController_v3* loco = locomotiveController()) loco->ConnectWagons();
     else
-        ih::throwFault("the locomotive " + Locomotive->path() + " has no TrainController_v3 to couple");
+        ih::throwFault("the locomotive " + Locomotive->path() +
+                       " has no TrainController_v3 to couple");
     coupled_ = true;
     setWagonDrive(true);
     indictorspeednew(true);
@@ -578,7 +587,8 @@ void Gamemanagers::Thirdpersonoff() {
     show(Gmplaybtn, false);
 }
 
-// --- gate and hints --------------------------------------------------------------------------------
+// --- gate and hints
+// --------------------------------------------------------------------------------
 
 void Gamemanagers::btnforgameopen(bool on) { show(gateopenbtn, on); }
 
@@ -619,7 +629,8 @@ void Gamemanagers::reverseSelected() {
 
 void Gamemanagers::signalTurnedGreen() { indictorspeednew(true); }
 
-// --- traffic-manager notice ---------------------------------------------------------------------------
+// --- traffic-manager notice
+// ---------------------------------------------------------------------------
 
 void Gamemanagers::TMfunc(int n) {
     show(TrafficManagerPlayNotification, false);

@@ -183,8 +183,10 @@ protected:
 private:
     /// Entry `index` of a per-level array, or nullptr (logged) when the index
     /// lies outside it; an empty entry is nullptr too.
-    ih::SceneObject* entry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index, const char* name) const;
-    void showEntry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index, const char* name, bool on);
+    ih::SceneObject* entry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index,
+                           const char* name) const;
+    void showEntry(const ih::Array<ih::Ref<ih::SceneObject>>& a, int index, const char* name,
+                   bool on);
     TrainController_v3* locomotiveController() const;
     DemoUI_v3* drivingPanel() const;
     class Tankertrainman* cab() const;

@@ -69,13 +69,12 @@ void Levelup::onTriggerStay(ih::Collider& other) {
     if (!loco || loco->Speed_KPH() != 0.f) return;
     trainstop = true;
     cargoManager(*this, gm).lvlcomp();
-    if (ih::SceneObject* parent = object().parent())
-        parent->setActive(false);
-    else
-        object().setActive(false);
+    if (ih::SceneObject* parent = object().parent()) parent->setActive(false);
+    else object().setActive(false);
 }
 
-// --- the crash zone -------------------------------------------------------------------------------
+// --- the crash zone
+// -------------------------------------------------------------------------------
 
 void Sencondfail::reflect(ih::TypeBuilder<Sencondfail>& t) {
     t.state("Tm1", &Sencondfail::Tm1);
@@ -89,7 +88,8 @@ void Sencondfail::onCreate() {
 
 Tankertrainman& Sencondfail::cab() {
     Tm1 = world().findObjectOfType<Tankertrainman>();
-    if (!Tm1) ih::throwFault("no Tankertrainman in the scene for Sencondfail on " + object().path());
+    if (!Tm1)
+        ih::throwFault("no Tankertrainman in the scene for Sencondfail on " + object().path());
     return *Tm1;
 }
 
@@ -113,7 +113,8 @@ void Sencondfail::onTriggerEnter(ih::Collider& other) {
     cab().levelfail();
 }
 
-// --- hints, coins, gate -------------------------------------------------------------------------------
+// --- hints, coins, gate
+// -------------------------------------------------------------------------------
 
 void Scebrake::reflect(ih::TypeBuilder<Scebrake>& t) { t.looksUpTag("Locomotive"); }
 

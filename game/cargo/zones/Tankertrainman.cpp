@@ -22,7 +22,8 @@ void Tankertrainman::onCreate() { gm = world().findObjectOfType<Gamemanagers>();
 Gamemanagers& Tankertrainman::manager() {
     // The manager may enter the world after this component in a scene build.
     if (!gm) gm = world().findObjectOfType<Gamemanagers>();
-    if (!gm) ih::throwFault("no Gamemanagers in the scene for Tankertrainman on " + object().path());
+    if (!gm)
+        ih::throwFault("no Gamemanagers in the scene for Tankertrainman on " + object().path());
     return *gm;
 }
 

@@ -68,7 +68,8 @@ protected:
         build();
     }
 
-    ih::SceneObject& obj(const std::string& name, ih::SceneObject* parent = nullptr, bool active = true) {
+    ih::SceneObject& obj(const std::string& name, ih::SceneObject* parent = nullptr,
+                         bool active = true) {
         auto& o = world->createObject(name, parent);
         o.setActive(active);
         return o;
@@ -96,14 +97,18 @@ protected:
             gm->levelwisescroe.push_back(1000 + 100 * i);
             gm->wagonapart.push_back(i + 1 == 5 ? 1 : 0);
         }
-        for (int i = 0; i < 10; ++i) gm->Newcargolevels.push_back(&obj("Yard" + std::to_string(i + 6), nullptr, false));
+        for (int i = 0; i < 10; ++i)
+            gm->Newcargolevels.push_back(&obj("Yard" + std::to_string(i + 6), nullptr, false));
         gm->Levels.push_back({});
         for (int i = 1; i <= kLevels; ++i)
-            gm->Levels.push_back({i == 3 ? "SampleScene" : "Secondscene", std::min(i + 1, kLevels), i});
-        for (int i = 0; i < 4; ++i) gm->trainmodels.push_back(&obj("Model" + std::to_string(i), nullptr, false));
+            gm->Levels.push_back(
+                {i == 3 ? "SampleScene" : "Secondscene", std::min(i + 1, kLevels), i});
+        for (int i = 0; i < 4; ++i)
+            gm->trainmodels.push_back(&obj("Model" + std::to_string(i), nullptr, false));
 
         buildTrain();
-        for (int i = 0; i < 4; ++i) gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
+        for (int i = 0; i < 4; ++i)
+            gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
         camera = &obj("Camera");
         follow = &camera->addComponent<ih::SmoothFollowCamera>();
         orbit = &camera->addComponent<game::Came>();
@@ -113,19 +118,34 @@ protected:
         gm->carcamera = &carCam.addComponent<ih::VehicleCamera>();
         using F = ih::Ref<ih::SceneObject> Gamemanagers::*;
         for (auto [field, active] : std::initializer_list<std::pair<F, bool>>{
-                 {&Gamemanagers::inputtouchcampanel, false}, {&Gamemanagers::carcanvas, false},
-                 {&Gamemanagers::traincanvas, false}, {&Gamemanagers::envirom, false},
-                 {&Gamemanagers::liftercam, false}, {&Gamemanagers::containerlifterbtn, false},
-                 {&Gamemanagers::traincontainerbtn, false}, {&Gamemanagers::pausedpanel, false},
-                 {&Gamemanagers::rateuspanel, false}, {&Gamemanagers::TrafficManagerPlayNotification, false},
-                 {&Gamemanagers::Nextbtn, true}, {&Gamemanagers::carpanel, true}, {&Gamemanagers::carbutton, false},
-                 {&Gamemanagers::fadeinfadeoutpanel, false}, {&Gamemanagers::fadeinfadeoutpanelcargo, false},
-                 {&Gamemanagers::Tut, true}, {&Gamemanagers::Tutpanel1, false}, {&Gamemanagers::Tutpanel2, false},
-                 {&Gamemanagers::Tutpanel3, false}, {&Gamemanagers::Tutpanel4, false},
-                 {&Gamemanagers::Tutpanel5, false}, {&Gamemanagers::Tutpanel6, false},
-                 {&Gamemanagers::Forwardbtn, true}, {&Gamemanagers::Gmplaybtn, false},
-                 {&Gamemanagers::gateopenbtn, false}, {&Gamemanagers::pickupcontainblue, false},
-                 {&Gamemanagers::pickupcontaingreen, false}, {&Gamemanagers::speed1xbtn, false},
+                 {&Gamemanagers::inputtouchcampanel, false},
+                 {&Gamemanagers::carcanvas, false},
+                 {&Gamemanagers::traincanvas, false},
+                 {&Gamemanagers::envirom, false},
+                 {&Gamemanagers::liftercam, false},
+                 {&Gamemanagers::containerlifterbtn, false},
+                 {&Gamemanagers::traincontainerbtn, false},
+                 {&Gamemanagers::pausedpanel, false},
+                 {&Gamemanagers::rateuspanel, false},
+                 {&Gamemanagers::TrafficManagerPlayNotification, false},
+                 {&Gamemanagers::Nextbtn, true},
+                 {&Gamemanagers::carpanel, true},
+                 {&Gamemanagers::carbutton, false},
+                 {&Gamemanagers::fadeinfadeoutpanel, false},
+                 {&Gamemanagers::fadeinfadeoutpanelcargo, false},
+                 {&Gamemanagers::Tut, true},
+                 {&Gamemanagers::Tutpanel1, false},
+                 {&Gamemanagers::Tutpanel2, false},
+                 {&Gamemanagers::Tutpanel3, false},
+                 {&Gamemanagers::Tutpanel4, false},
+                 {&Gamemanagers::Tutpanel5, false},
+                 {&Gamemanagers::Tutpanel6, false},
+                 {&Gamemanagers::Forwardbtn, true},
+                 {&Gamemanagers::Gmplaybtn, false},
+                 {&Gamemanagers::gateopenbtn, false},
+                 {&Gamemanagers::pickupcontainblue, false},
+                 {&Gamemanagers::pickupcontaingreen, false},
+                 {&Gamemanagers::speed1xbtn, false},
                  {&Gamemanagers::speed2xbtn, true}}) {
             gm->*field = &obj("W", nullptr, active);
         }
@@ -168,8 +188,8 @@ protected:
         controller->backJoint = coupling.getComponent<ih::Rigidbody>();
         rear = &obj("ReverseDetector", loco);  // after child 0 and the coupling
         rear->setTag("Reversedetec");
-        obj("RearFlash", rear);                // child 0
-        obj("RearCrash", rear, false);         // child 1: its crash effect
+        obj("RearFlash", rear);         // child 0
+        obj("RearCrash", rear, false);  // child 1: its crash effect
         campos = &obj("CamPos", loco);
         startPose = &obj("StartPos", loco);
         frontPose = &obj("FrontPos", loco);

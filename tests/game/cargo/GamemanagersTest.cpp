@@ -48,7 +48,8 @@ TEST_F(CargoScene, LevelAndTrainOutsideTheirArraysAreClamped) {
     struct Case {
         int level, train, expectLevel, expectTrain;
     };
-    for (Case c : {Case{0, 0, 1, 0}, Case{-4, 1, 1, 1}, Case{16, 3, 15, 3}, Case{3, 9, 3, 3}, Case{3, -1, 3, 0}}) {
+    for (Case c : {Case{0, 0, 1, 0}, Case{-4, 1, 1, 1}, Case{16, 3, 15, 3}, Case{3, 9, 3, 3},
+                   Case{3, -1, 3, 0}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " train " << c.train);
         fresh();
         prefs().setInt("Trainnum", c.train);
@@ -67,9 +68,10 @@ TEST_F(CargoScene, CompletionUnlocksOnlyTheHighestOpenLevelAndOffersTheModeOnce)
         int level, counterBefore, counterAfter;
         bool notice, nextShown;
     };
-    for (Case c : {Case{3, 3, 4, true, true}, Case{1, 3, 3, false, true}, Case{2, 3, 3, false, true},
-                   Case{5, 5, 6, false, true}, Case{14, 14, 15, false, true}, Case{15, 15, 15, false, false},
-                   Case{3, 4, 4, false, true}}) {
+    for (Case c :
+         {Case{3, 3, 4, true, true}, Case{1, 3, 3, false, true}, Case{2, 3, 3, false, true},
+          Case{5, 5, 6, false, true}, Case{14, 14, 15, false, true}, Case{15, 15, 15, false, false},
+          Case{3, 4, 4, false, true}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " counter " << c.counterBefore);
         fresh();
         prefs().setInt("Unlocklevels", c.counterBefore);
@@ -94,7 +96,8 @@ TEST_F(CargoScene, RatePromptOnItsCompletionCountsAndNeverAfterTheTwentieth) {
         prefs().setInt("Rateus", n - 1);
         start();
         gm->levelcomplete();
-        const bool expected = n == 2 || n == 6 || n == 9 || n == 12 || n == 15 || n == 18 || n == 20;
+        const bool expected =
+            n == 2 || n == 6 || n == 9 || n == 12 || n == 15 || n == 18 || n == 20;
         EXPECT_EQ(shown(gm->rateuspanel), expected);
         EXPECT_TRUE(logHas("RateUS =" + std::to_string(n)));
     }
@@ -205,7 +208,8 @@ TEST_F(CargoScene, FastForwardFollowsTheSpeedSlider) {
         const char* action;
         float scale;
     };
-    for (Case c : {Case{0.f, "up", 1.f}, Case{30.f, "up", 2.f}, Case{30.f, "down", 1.f}, Case{0.f, "slider", 1.f}}) {
+    for (Case c : {Case{0.f, "up", 1.f}, Case{30.f, "up", 2.f}, Case{30.f, "down", 1.f},
+                   Case{0.f, "slider", 1.f}}) {
         SCOPED_TRACE(testing::Message() << c.slider << " " << c.action);
         fresh();
         start();
@@ -253,6 +257,7 @@ TEST_F(CargoScene, NextFollowsTheCareerIntoTheOtherScene) {
     start(3);
     gm->levelcomplete();
     gm->GameplayController("Next");
+    frames(1);  // the completion's time hold lets go once the scene is left
     EXPECT_EQ(MenuStatics::Levelnumberspass, 4);
     EXPECT_EQ(prefs().getInt("IsNext"), 1);
     EXPECT_TRUE(shown(gm->gameplaypanel[3]));

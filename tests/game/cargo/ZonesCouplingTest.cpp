@@ -23,8 +23,9 @@ TEST_F(CargoScene, CabCameraTurnsOnlyWhenTheDirectionChanges) {
         bool facingBack;
         float turned;  // degrees from the start
     };
-    for (const Case& c : {Case{{false}, true, -180.f}, Case{{false, true}, false, 0.f}, Case{{true}, false, 0.f},
-                          Case{{true, true, true}, false, 0.f}, Case{{false, false}, true, -180.f}}) {
+    for (const Case& c :
+         {Case{{false}, true, -180.f}, Case{{false, true}, false, 0.f}, Case{{true}, false, 0.f},
+          Case{{true, true, true}, false, 0.f}, Case{{false, false}, true, -180.f}}) {
         SCOPED_TRACE(c.presses.size());
         fresh();
         start();
@@ -140,7 +141,8 @@ TEST_F(CargoScene, ReachingTheWagonKeepsTheDesignersConstraints) {
     EXPECT_FALSE(shown(gm->Tut));
 }
 
-// --- the zones, driven through the physics world ---------------------------------------------------
+// --- the zones, driven through the physics world
+// ---------------------------------------------------
 
 // Level 3 with the locomotive at z = 300 carrying a solid collider, and zones
 // 4 m long placed along z. movers carry other tags.
