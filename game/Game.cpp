@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "game/ads/AdsCallerManager.h"
+#include "game/cargo/Cargo.h"
 #include "game/cargo/junction/Junction.h"
 #include "game/common/Common.h"
 #include "game/front/Front.h"
@@ -67,6 +68,7 @@ void registerGameTypes() {
     registerPassengerTypes();
     registerTrainTypes();
     registerCargoJunctionTypes();
+    registerCargoTypes();
     registerPropsTypes();
     registerStationTypes();
 }

@@ -7,18 +7,12 @@ the chosen level's root is active, so the levels may overlap in space.
 import copy
 
 import driven_train
+from career import CAREER, levels_table
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
 
 S = "/SampleScene"
 M = S + "/Manager"
 LOCO = S + "/Trains/Train0/Locomotive"
-PASSENGER_LEVELS = (1, 2, 4, 7, 9, 11, 13)
-CAREER = 15
-# "Next" of each career level: the following level and the scene that plays it.
-def scene_of(level):
-    return "SampleScene" if level in PASSENGER_LEVELS else "Secondscene"
-
-
 def cmd(text):
     return bind(M, "GameManager", "GameplayController", "string", stringValue=text)
 
@@ -477,17 +471,13 @@ def overlay():
 
 
 def manager():
-    levels_table = [{"Scenename": "", "levelno": 0, "nextLevelUnlock": 0}]
-    for n in range(1, CAREER + 1):
-        nxt = min(n + 1, CAREER)
-        levels_table.append({"Scenename": scene_of(nxt), "levelno": nxt, "nextLevelUnlock": n})
     O = S + "/UI/Overlay"
     H = S + "/UI/HUD"
     T = [f"{S}/Trains/Train{i}" for i in range(4)]
     return {"name": "Manager", "components": [comp("GameManager",
         levels=S + "/Levels", Trainpos=S + "/Trainpos",
         levelwisescroe=[REWARD.get(n, 0) for n in range(1, CAREER + 1)],
-        Levels=levels_table,
+        Levels=levels_table(),
         Thirdcollider=[f"{S}/Levels/Level13/Exit" if n == 13 else None for n in range(1, CAREER + 1)],
         Thirdpersoneyes=[f"{S}/Levels/Level7/Pose" if n == 7 else None for n in range(1, CAREER + 1)],
         trainsimplayer=T,

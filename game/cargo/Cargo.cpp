@@ -1,0 +1,27 @@
+#include "game/cargo/Cargo.h"
+
+#include "engine/core/Reflection.h"
+#include "game/cargo/coupling/Coupling.h"
+#include "game/cargo/flow/Gamemanagers.h"
+#include "game/cargo/zones/CargoZones.h"
+#include "game/cargo/zones/Tankertrainman.h"
+
+namespace game {
+
+void registerCargoTypes() {
+    ih::Registry::add<Gamemanagers>("Gamemanagers");
+    ih::Registry::add<Tankertrainman>("Tankertrainman");
+    ih::Registry::add<Levelcombarrier>("Levelcombarrier");
+    ih::Registry::add<Levelup>("Levelup");
+    ih::Registry::add<Sencondfail>("Sencondfail");
+    ih::Registry::add<Scebrake>("Scebrake");
+    ih::Registry::add<Scorecoll>("Scorecoll");
+    ih::Registry::add<Secamera>("Secamera");
+    ih::Registry::add<Gateon>("Gateon");
+    ih::Registry::add<Bokinew>("Bokinew");
+    ih::Registry::add<Bokislection>("Bokislection");
+    ih::Registry::add<Attachdetach>("Attachdetach");
+    ih::Registry::add<Thirdpersonindud>("Thirdpersonindud");
+}
+
+}  // namespace game

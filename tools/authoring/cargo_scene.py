@@ -1,0 +1,408 @@
+"""The cargo career (scenes/Secondscene.json) and its prefab CargoTrain. build.py runs this.
+
+The scene holds an entry for every career level (L = 1..15, as the menu numbers them);
+the levels the passenger scene plays, and the vehicle and crane levels still to come,
+are empty, inactive roots with empty entries in the manager's per-level arrays. Only
+the chosen level's root is active, so the levels may overlap in space. Each level
+places the locomotive at its LocoStart marker heading +z and the wagon at its
+WagonStart marker.
+"""
+import copy
+
+import driven_train
+import empty_scenes
+from career import CAREER, levels_table
+from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+from passenger_scene import box, panel, scenery, signal_post, zone
+
+S = "/Secondscene"
+M = S + "/Manager"
+TRAIN = S + "/Trains/CargoTrain"
+LOCO = TRAIN + "/Locomotive"
+H = S + "/UI/HUD"
+O = S + "/UI/Overlay"
+JB = H + "/JunctionButtons"
+BUILT = (3, 5)
+
+# This script writes the cargo scene now; the placeholder list must not write it too.
+if "Secondscene" in empty_scenes.EMPTY:
+    empty_scenes.EMPTY.remove("Secondscene")
+REWARD = {3: 700, 5: 900}
+
+
+def cmd(text):
+    return bind(M, "Gamemanagers", "GameplayController", "string", stringValue=text)
+
+
+def call(method, kind="none", **value):
+    return bind(M, "Gamemanagers", method, kind, **value)
+
+
+def per_level(values):
+    """A per-level array from {level: value}; the other levels' entries stay empty."""
+    return [values.get(n) for n in range(1, CAREER + 1)]
+
+
+# --- the cargo train -----------------------------------------------------------------------
+
+def train_prefab():
+    """The driven locomotive with one freight wagon. The locomotive carries the four
+    garage trains' bodies (only the chosen one is shown), the camera pivot with its two
+    poses and the cab interior; the wagon carries its four loads, hidden until a level
+    shows the ones it uses."""
+    src = driven_train.prefab()
+    loco = copy.deepcopy(next(c for c in src["children"] if c["name"] == "Locomotive"))
+    # The bodies come with the train models below; the controller starts uncoupled,
+    # and the manager couples the wagon where a level starts with it behind.
+    loco["children"] = [c for c in loco["children"] if c["name"] not in ("Body", "Roof", "Skirt", "CabWindow")]
+    # The rear detector is solid here, part of the locomotive's body: the coupling
+    # and crash volumes are triggers, and two triggers without a moving body between
+    # them never meet. It stands 0.5 m out of the locomotive's box, where the wagon's
+    # coupling would be.
+    rear = next(c for c in loco["children"] if c["name"] == "ReverseDetector")
+    rear["components"] = [comp("BoxCollider", size=[2.5, 2.5, 0.6])]
+    ctrl = next(c for c in loco["components"] if c["type"] == "TrainController_v3")
+    ctrl["fields"]["wagons"] = ["../Wagon"]
+    ctrl["fields"]["wagononfff"] = False
+    models = []
+    for i in range(4):
+        parts = driven_train.car_body(f"Livery{i}", 14 - i * 0.5, True)
+        for p in parts:
+            p["components"] = [c for c in p["components"] if c["type"] != "TrainModify"]
+        if i % 2:
+            parts.append(box("Dome", (0, 4.0, 2), (1.6, 0.6, 3), "Rail"))
+        models.append({"name": f"Model{i}", "active": False, "children": parts})
+    loco["children"] += [
+        {"name": "Models", "children": models},
+        {"name": "CamPivot", "position": [0, 2.5, 0]},
+        {"name": "StartPos", "position": [0, 2.5, 0]},
+        {"name": "FrontPos", "position": [0, 2.9, 4.5]},
+        {"name": "Interior", "active": False,
+         "components": [comp("Renderer", mesh="box", sharedMaterial="Default")], "scale": [2.6, 0.2, 3],
+         "position": [0, 1.6, 4.5]},
+    ]
+    wagon = copy.deepcopy(driven_train.coach(1))
+    wagon["name"] = "Wagon"
+    wagon["position"] = [0, 0.5, -15]
+    wagon["children"] = [c for c in wagon["children"] if c["name"] not in ("Body", "Roof", "Windows")]
+    wagon["children"] += [
+        box("Bed", (0, 1.0, 0), (3.0, 0.5, 14), "Sleeper"),
+        {"name": "Loads", "children": [
+            box(f"Load{k}", (0, 2.45, -4.5 + 3 * k), (2.6, 2.4, 2.8), f"Livery{k % 4}", active=False)
+            for k in range(4)]},
+    ]
+    return {"name": "CargoTrain", "children": [loco, wagon]}
+
+
+def loads(level, count):
+    return {f"Cargo{k + 1}": f"{TRAIN}/Wagon/Loads/Load{k}" for k in range(count)}
+
+
+# --- pieces of the line ------------------------------------------------------------------------
+
+def coin(name, pos):
+    return zone(name, "Scorecoll", pos, (6, 6, 4), fields={"score1": "../Badge"},
+                visible=box("Coin", (0, 2.5, 0), (1.2, 1.2, 0.2), "SignalYellow"),
+                children=[{"name": "Badge", "active": False, "position": [0, 4, 0],
+                           "components": [comp("Renderer", mesh="sphere", sharedMaterial="SignalYellow")]}])
+
+
+def crash(name, pos, buffer=True):
+    return zone(name, "Sencondfail", pos, (8, 6, 4),
+                visible=box("Buffer", (0, 1, 2), (6, 2, 1), "SignalRed") if buffer else None)
+
+
+def finish_stop(pos, length=70):
+    x, y, z = pos
+    return [
+        box("Dock", (x + 5.5, y + 0.5, z), (4, 1, length + 10), "Platform"),
+        box("Crates", (x + 6, y + 2, z + 8), (3, 2, 6), "Livery2"),
+        zone("FinishStop", "Levelup", (x, y + 1.5, z), (6, 4, length),
+             visible=box("Marker", (0, 3.5, length / 2), (6, 0.3, 0.3), "Zone")),
+    ]
+
+
+def signal_zone(name, pos, length, fields, post):
+    sig = {"Singnalanim": f"../{post}/Barrier", "redlight": f"../{post}/Red", "greenlight": f"../{post}/Green",
+           "busypanel": O + "/LineBusy", "RedSignalUI": O + "/RedNotice", "GreenSignalUI": O + "/GreenNotice",
+           "Scriptacs22": M}
+    sig.update(fields)
+    return zone(name, "Trainsignal", pos, (10, 6, length), fields=sig)
+
+
+def passing_train(name, start, end, speed):
+    return {"name": name, "position": list(start), "active": False, "scale": [3, 4, 40],
+            "components": [comp("Renderer", mesh="box", sharedMaterial="Livery1"),
+                           comp("Movement", target=f"../{name}End", speed=speed)]}, \
+           {"name": f"{name}End", "position": list(end)}
+
+
+def level_root(n, children):
+    return {"name": f"Level{n}", "active": False, "children": children + scenery(n, children)}
+
+
+# --- level 3: the freight run -----------------------------------------------------------------
+
+def level3():
+    """Out of the yard, past the points (the right-hand siding ends at a buffer), up a
+    long curve, a signal held red while a freight train crosses the loop, then the
+    brake hint and the stop at the goods dock; a buffer stands beyond it."""
+    common = [[0, 0, -90], [0, 0, 0], [0, 0, 100]]
+    main = [[0, 0, 100], [3, 0.3, 180], [15, 1.5, 260], [35, 3, 340], [45, 4, 420], [45, 4, 800]]
+    siding = [[0, 0, 100], [-6, 0, 200], [-14, 0, 260]]
+    other, other_end = passing_train("FreightTrain", (55, 5, 380), (55, 5, 760), 22)
+    return level_root(3, [
+        rail("Common", common), rail("Main", main), rail("Siding", siding, active=False),
+        zone("Junction", "Pathcontrollers", (0, 1, 70), (10, 6, 56),
+             fields={"LeftPath": "../../Siding", "CenterPath": "../../Main", "RightPath": "../../Siding",
+                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+        crash("SidingEnd", (-14, 1, 255)),
+        zone("CameraHint", "Secamera", (0, 1, 20), (8, 6, 4)),
+        coin("Coin1", (0, 1, 40)), coin("Coin2", (45, 5, 440)),
+        rail("Loop", [[55, 4, 360], [55, 4, 800]]),
+        signal_post((45, 4, 500)),
+        signal_zone("LoopSignal", (45, 5, 470), 16,
+                    {"trainai": "../../FreightTrain", "left2": "../../RouteLoop", "center": "../../RouteMain",
+                     "Delaytime": 6}, "../Signal"),
+        other, other_end,
+        box("RouteLoop", (50, 4.1, 500), (1, 0.2, 6), "SignalYellow", active=False),
+        box("RouteMain", (45, 4.1, 510), (1, 0.2, 6), "SignalGreen"),
+        zone("BrakeHint", "Scebrake", (45, 5, 560), (8, 6, 4)),
+        crash("EndBuffer", (45, 5, 700)),
+    ] + finish_stop((45, 4, 620)))
+
+
+# --- level 5: couple, then run -------------------------------------------------------------------
+
+L5 = S + "/Levels/Level5"
+
+
+def level5():
+    """The locomotive stands at the yard's head, its wagon 25 m behind it. The player
+    reverses: the brake hint comes up, the wagon-reached trigger shows the guide
+    marker, and the rear detector meeting the wagon couples them (2 s of fade). The GO
+    button arms the run's zones: a coin, a grade, a crash buffer on the branch, and
+    the finish barrier."""
+    common = [[0, 0, -120], [0, 0, 0], [0, 0, 140]]
+    main = [[0, 0, 140], [-4, 0.4, 220], [-20, 2, 300], [-40, 3.5, 380], [-48, 4, 460], [-48, 4, 760]]
+    branch = [[0, 0, 140], [6, 0, 230], [16, 0, 300]]
+    run = {"name": "Run", "active": False, "children": [
+        coin("Coin", (-40, 4.5, 400)),
+        crash("BranchEnd", (16, 1, 295)),
+        zone("FinishBarrier", "Levelcombarrier", (-48, 5, 620), (8, 6, 4),
+             fields={"lvlcmpEffect1": O + "/Effects/Confetti1", "lvlcmpEffect2": O + "/Effects/Confetti2",
+                     "levelfinishaudio": S + "/Audio/Finish", "finish": "finish"},
+             visible=box("Bar", (0, 1.5, 0), (8, 0.4, 0.4), "SignalRed")),
+        crash("EndBuffer", (-48, 5, 720)),
+    ]}
+    return level_root(5, [
+        rail("Common", common), rail("Main", main), rail("Branch", branch, active=False),
+        zone("Junction", "Pathcontrollers", (0, 1, 110), (10, 6, 56),
+             fields={"LeftPath": "../../Main", "CenterPath": "../../Main", "RightPath": "../../Branch",
+                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+        # Behind the train: the buffer at the yard's end, and the coupling's triggers.
+        crash("YardEnd", (0, 1, -60)),
+        {"name": "BackBlock", "children": [box("Block", (0, 1, -55), (6, 2, 1), "Sign")]},
+        zone("SlowDown", "Scebrake", (0, 1, -14), (8, 6, 4)),
+        {"name": "WagonReached", "children": [zone("Trigger", "Bokinew", (0, 1, -20), (8, 6, 2))]},
+        {"name": "Coupling", "position": [0, 1, -31.6], "children": [
+            {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=[6, 6, 1.2]),
+                                            comp("Attachdetach", locmotoive=".", bokiyan="../Bogies")]},
+            {"name": "Bogies", "components": [comp("BoxCollider", enabled=False, isTrigger=True, size=[3, 2, 1])]},
+        ]},
+        {"name": "Guide", "active": False, "children": [
+            box("Arrow", (-48, 9, 620), (1.5, 4, 1.5), "SignalGreen")]},
+        run,
+        # The level's own briefing, closed by OK (the manager's `ok`).
+        {"name": "Briefing", "components": [comp("Canvas", sortOrder=3), stretch()], "children": [
+            panel("Tut", "Your wagon stands behind you: press REV, slide up and back onto it",
+                  [("Ok", "OK", {"onClick": [call("ok")]})], active=True)]},
+    ])
+
+
+BUILDERS = {3: level3, 5: level5}
+
+
+# --- HUD and panels ------------------------------------------------------------------------------
+
+def speed2x_button():
+    node = hud_button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
+                      onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
+    node["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
+    return node
+
+
+def hud():
+    TB = "TrainButtons"
+    return {"name": "HUD", "active": False,
+            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn=TB + "/Forward",
+                                        backwordbtn=TB + "/Reverse", Tanker=S + "/CabRig", Scriptacs2=M)],
+            "children": [
+                {"name": "OrbitTouch", "active": False, "components": [stretch(), comp("DragArea")]},
+                {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
+                    comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
+                         onValueChanged=[call("SliderSpeedbtnfunc")]),
+                    keys("speed")]},
+                {"name": TB, "components": [stretch()], "children": [
+                    hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
+                               onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
+                               onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
+                    hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
+                               key="forward", onClick=[bind(H, "DemoUI_v3", "Forward")]),
+                    hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
+                               onClick=[bind(H, "DemoUI_v3", "Backword")]),
+                    hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
+                               onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
+                               onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                ]},
+                hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
+                           onClick=[cmd("Paused")]),
+                hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
+                           onClick=[call("cameraswitchnew")]),
+                speed2x_button(),
+                hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
+                           onClick=[call("decreaseSpeedfunc")]),
+                hud_button("Play", (0.5, 0), (0, 140), (300, 130), "button", "GO", active=False,
+                           onClick=[call("Thirdpersonoff")]),
+                hud_button("GateButton", (0.5, 0), (300, 140), (260, 110), "button", "OPEN GATE", active=False,
+                           onClick=[call("btnopentraingate")]),
+                label("LevelText", "3", (0.5, 1), (-120, -80), (200, 80), font=48),
+                label("ScoreText", "0", (0.5, 1), (120, -80), (200, 80), font=48),
+                label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
+                label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
+                label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
+                label("CameraHint2", "Drag to look around", (0, 1), (300, -300), (500, 100), active=False),
+                label("ReverseHint", "Press REV to back up", (0, 0), (140, 300), (420, 100), active=False),
+                label("ReverseSpeedHint", "Slide up to back onto the wagon", (1, 0.5), (-420, 120), (480, 100),
+                      active=False),
+                {"name": "JunctionButtons",
+                 "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft",
+                                                greenright="./GreenRight", leftbtnmat="./LeftButton",
+                                                rightbtnmat="./RightButton")],
+                 "children": [
+                     hud_button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                                key="junction_left", onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
+                     hud_button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                                key="junction_right", onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
+                     label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
+                     label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
+                label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
+            ]}
+
+
+def yard_controls():
+    """The vehicle and crane levels' controls; empty until those levels come."""
+    return [
+        {"name": "CarHUD", "active": False, "components": [stretch()], "children": [
+            hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", onClick=[cmd("Pausedcar")])]},
+        {"name": "CraneButtons", "active": False, "components": [stretch()], "children": [
+            hud_button("PickUp", (0.5, 0), (-150, 140), (240, 110), "button", "PICK UP", active=False,
+                       onClick=[call("pickupcontainerbutton")]),
+            hud_button("SetDown", (0.5, 0), (150, 140), (240, 110), "button", "SET DOWN", active=False,
+                       onClick=[call("dropupcontainerbutton")])]},
+    ]
+
+
+def overlay():
+    return {"name": "Overlay", "components": [stretch()], "children": [
+        panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                             ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
+                                             ("Next", "NEXT", {"onClick": [cmd("Next")]})]),
+        panel("Failed", "Level failed", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})]),
+        panel("PausePanel", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                       ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
+                                       ("Resume", "RESUME", {"onClick": [cmd("Resume")], "key": "pause"})]),
+        panel("CarPause", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
+                                     ("Resume", "RESUME", {"onClick": [cmd("Resumecar")]})]),
+        panel("Loading", "Loading...", []),
+        panel("RateUs", "Enjoying the ride?", [("Rate", "RATE", {"onClick": [cmd("Rateus")]}),
+                                               ("Later", "LATER", {"onClick": [cmd("Laternow")]})]),
+        panel("TrafficNotice", "Traffic manager mode is open", [
+            ("Play", "PLAY", {"onClick": [call("TMfunc", "int", intValue=0)]}),
+            ("Close", "LATER", {"onClick": [call("TMplaybackbtn")]})]),
+        panel("CarPanel", "Park both vehicles", [("Ok", "OK", {"onClick": [cmd("Carpanels")]})]),
+        hud_button("CarButton", (1, 1), (-140, -90), (220, 110), "button", "HELP", active=False),
+        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
+        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        {"name": "Fade", "active": False,
+         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
+        {"name": "FadeCargo", "active": False,
+         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
+        {"name": "Effects", "children": [
+            {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
+            {"name": "Confetti2", "active": False, "components": [comp("ParticleEffect")]}]},
+    ]}
+
+
+def manager():
+    starts = {n: f"{S}/Starts/LocoStart{n}" for n in BUILT}
+    wagons = {n: f"{S}/Starts/WagonStart{n}" for n in BUILT}
+    cargo = {3: loads(3, 3), 5: loads(5, 2)}
+    fields = {f"Cargo{k}": per_level({n: cargo[n].get(f"Cargo{k}") for n in BUILT}) for k in range(1, 5)}
+    return {"name": "Manager", "components": [comp("Gamemanagers",
+        levels=[f"{S}/Levels/Level{n}" for n in range(1, CAREER + 1)],
+        Locopos=per_level(starts), wagonspos=per_level(wagons), **fields,
+        Starttcolliderdetect=per_level({5: L5 + "/Run"}),
+        Miniindicator=per_level({5: L5 + "/Guide"}),
+        backcolliders=per_level({5: L5 + "/BackBlock"}),
+        levelwisescroe=[REWARD.get(n, 0) for n in range(1, CAREER + 1)],
+        wagonapart=[1 if n == 5 else 0 for n in range(1, CAREER + 1)],
+        Newcargolevels=[None] * 10,
+        Levels=levels_table(),
+        trainmodels=[f"{LOCO}/Models/Model{i}" for i in range(4)],
+        gameplaypanel=[O + "/Complete", O + "/Failed", O + "/PausePanel", O + "/Loading"],
+        rateuspanel=O + "/RateUs",
+        Locomotive=LOCO, wagon=TRAIN + "/Wagon",
+        cameraaon=S + "/TrainCamera", inputtouchcampanel=H + "/OrbitTouch",
+        carcamera=S + "/CarCamera", carcanvas=S + "/UI/CarHUD", traincanvas=H, envirom=S + "/YardEnvironment",
+        liftercam=S + "/CraneCamera", containerlifterbtn=S + "/UI/CraneButtons", traincontainerbtn=H + "/TrainButtons",
+        pausedpanel=O + "/CarPause", TrafficManagerPlayNotification=O + "/TrafficNotice", Nextbtn=O + "/Complete/Next",
+        carpanel=O + "/CarPanel", carbutton=O + "/CarButton",
+        fadeinfadeoutpanel=O + "/Fade", fadeinfadeoutpanelcargo=O + "/FadeCargo",
+        Tut=L5 + "/Briefing/Tut",
+        Tutpanel1=H + "/SpeedHint", Tutpanel2=H + "/BrakeHint", Tutpanel3=H + "/CameraHint",
+        Tutpanel4=H + "/ReverseHint", Tutpanel5=H + "/CameraHint2", Tutpanel6=H + "/ReverseSpeedHint",
+        Forwardbtn=H + "/TrainButtons/Forward", Gmplaybtn=H + "/Play", gateopenbtn=H + "/GateButton",
+        pickupcontainblue=S + "/UI/CraneButtons/PickUp", pickupcontaingreen=S + "/UI/CraneButtons/SetDown",
+        speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslidenew=H + "/SpeedSlider",
+        leveltext=H + "/LevelText", scoretext=H + "/ScoreText", Musicaudio=S + "/Audio/Music")]}
+
+
+def scene():
+    levels = [BUILDERS[n]() if n in BUILDERS else level_root(n, []) for n in range(1, CAREER + 1)]
+    markers = [{"name": "LocoStart3", "position": [0, 0.5, 0]}, {"name": "WagonStart3", "position": [0, 0.5, -15]},
+               {"name": "LocoStart5", "position": [0, 0.5, 0]}, {"name": "WagonStart5", "position": [0, 0.5, -40]}]
+    return {"name": "Secondscene", "children": [
+        {"name": "Sun", "rotation": [50, 30, 0], "components": [comp("Light", type=0, intensity=1.1)]},
+        {"name": "Ground", "position": [0, -0.6, 300], "scale": [1200, 1, 1600],
+         "components": [comp("Renderer", mesh="plane", sharedMaterial="Ground")]},
+        {"name": "Levels", "children": levels},
+        {"name": "Starts", "children": markers},
+        {"name": "Trains", "children": [{"prefab": "CargoTrain", "name": "CargoTrain"}]},
+        {"name": "CabRig", "components": [comp("Tankertrainman", Campos=LOCO + "/CamPivot", Startpos=LOCO + "/StartPos",
+                                               frontpos=LOCO + "/FrontPos", interioronff=LOCO + "/Interior")]},
+        {"name": "TrainCamera", "position": [20, 8, -20],
+         "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
+                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=15,
+                             height=5),
+                        comp("Came", enabled=False),
+                        comp("CameraFar"), comp("AudioListener")]},
+        {"name": "CarCamera", "active": False,
+         "components": [comp("Camera", farClipPlane=800), comp("VehicleCamera")]},
+        {"name": "CraneCamera", "active": False, "components": [comp("Camera", farClipPlane=800)]},
+        {"name": "YardEnvironment", "active": False},
+        {"name": "Audio", "children": [
+            {"name": "Music", "components": [comp("AudioSource", clip="music_cargo", loop=True)]},
+            {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
+        {"name": "UI", "components": [comp("Canvas"), stretch()], "children": [hud()] + yard_controls() + [overlay()]},
+        manager(),
+        # F9 saves a screenshot.
+        {"name": "Screenshots", "components": [{"type": "TakeScreenshot"}]},
+    ]}
+
+
+def write(out):
+    out.prefab("CargoTrain", train_prefab())
+    out.scene("Secondscene", scene())
