@@ -128,6 +128,9 @@ TEST(GameNames, NoAppSourceNamesTheGame) {
     registerSplineTypes();
     registerKitTypes();
     std::set<std::string> engine = namesOf(Registry::all());
+    // The console's own answer words; a game method may share one (the cargo
+    // briefing's `ok`) without the app knowing the game.
+    for (const char* word : {"ok", "error", "value"}) engine.insert(word);
     registerAllTypes();  // the console's own types and the game's
     std::vector<const TypeInfo*> gameTypes;
     for (const TypeInfo* t : Registry::all()) {

@@ -10,7 +10,6 @@ WagonStart marker.
 import copy
 
 import driven_train
-import empty_scenes
 from career import CAREER, levels_table
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
 from passenger_scene import box, panel, scenery, signal_post, zone
@@ -24,9 +23,6 @@ O = S + "/UI/Overlay"
 JB = H + "/JunctionButtons"
 BUILT = (3, 5)
 
-# This script writes the cargo scene now; the placeholder list must not write it too.
-if "Secondscene" in empty_scenes.EMPTY:
-    empty_scenes.EMPTY.remove("Secondscene")
 REWARD = {3: 700, 5: 900}
 
 
