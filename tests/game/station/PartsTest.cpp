@@ -5,6 +5,7 @@
 #include "engine/spline/SplineJunction.h"
 #include "engine/ui/Image.h"
 #include "game/station/JunctionController.h"
+#include "game/station/RouteIndicator.h"
 #include "game/station/StationManagerLevelup.h"
 #include "game/station/TrackController.h"
 #include "game/station/TrafficLightData.h"
@@ -76,6 +77,63 @@ TEST_F(Parts, ALampWithoutAnImageIsLoggedAndStillToggles) {
     EXPECT_TRUE(logHas("has no Image"));
     lamp.StopTrain();
     EXPECT_TRUE(lamp.showsStop());
+}
+
+// --- the indicators ------------------------------------------------------------------------------
+
+TEST_F(Parts, AnIndicatorShowsItsSwitchFromTheStartAndAfterEveryChange) {
+    // Each row: what the indicator watches, and how the switch is flipped.
+    enum class Watch { Signal, Junction };
+    for (Watch w : {Watch::Signal, Watch::Junction}) {
+        SCOPED_TRACE(w == Watch::Signal ? "signal" : "junction");
+        fresh(false);
+        auto& zone = obj("Zone").addComponent<game::TrackController>();
+        auto& join = obj("Join").addComponent<game::JunctionController>();
+        zone.Stop = true;
+        join.usejunction = true;
+        auto& red = obj("OnLamp", nullptr, false);
+        auto& green = obj("OffLamp");
+        auto& button = obj("Button", nullptr, false);
+        auto& image = button.addComponent<ih::Image>();
+        auto& show = button.addComponent<game::RouteIndicator>();
+        if (w == Watch::Signal)
+            show.signal = &zone;
+        else
+            show.junction = &join;
+        show.onObjects.push_back(&red);
+        show.offObjects.push_back(&green);
+        show.onColor = {1.f, 0.f, 0.f, 1.f};
+        show.offColor = {0.f, 1.f, 0.f, 1.f};
+        show.onSprite = std::make_shared<ih::Sprite>();
+        show.offSprite = std::make_shared<ih::Sprite>();
+        button.setActive(true);
+        // Switched on by the designer: on from the first frame.
+        EXPECT_TRUE(red.activeSelf());
+        EXPECT_FALSE(green.activeSelf());
+        EXPECT_EQ(image.color, show.onColor);
+        EXPECT_EQ(image.sprite, show.onSprite);
+
+        if (w == Watch::Signal)
+            zone.StopTrain();
+        else
+            join.Junction();
+        EXPECT_TRUE(red.activeSelf()) << "shown after the frame, not inside the press";
+        frames(1);
+        EXPECT_FALSE(red.activeSelf());
+        EXPECT_TRUE(green.activeSelf());
+        EXPECT_EQ(image.color, show.offColor);
+        EXPECT_EQ(image.sprite, show.offSprite);
+    }
+}
+
+TEST_F(Parts, AnIndicatorWithoutASwitchIsLoggedAndShowsOff) {
+    auto& lamp = obj("Lamp");
+    auto& show = obj("Button", nullptr, false).addComponent<game::RouteIndicator>();
+    show.offObjects.push_back(&lamp);
+    lamp.setActive(false);
+    show.object().setActive(true);
+    EXPECT_TRUE(logHas("neither signal nor junction"));
+    EXPECT_TRUE(lamp.activeSelf());
 }
 
 // --- the junction button -------------------------------------------------------------------------
