@@ -5,6 +5,7 @@
 #include "game/station/GamemanagerStation.h"
 #include "game/station/JunctionController.h"
 #include "game/station/RouteIndicator.h"
+#include "game/station/StationCamera.h"
 #include "game/station/StationManagerLevelup.h"
 #include "game/station/TrackController.h"
 #include "game/station/TrafficLightData.h"
@@ -33,6 +34,7 @@ void registerStationTypes() {
     ih::Registry::add<TutGobtn>("TutGobtn");
     ih::Registry::add<TrainCounter>("TrainCounter");
     ih::Registry::add<StationManagerLevelup>("StationManagerLevelup");
+    ih::Registry::add<StationCamera>("StationCamera");
 }
 
 }  // namespace game
