@@ -22,7 +22,7 @@ in space.
 """
 import sys
 
-from kit import bind, comp, label, rect, stretch
+from kit import bind, comp, fill, label, rect, stretch
 
 S = "/Thirdscene"
 M = S + "/Manager"
@@ -186,9 +186,9 @@ class Level:
                              "argument": None}] if lead else [])],
                 "children": [box("Body", (0, 0.4, 0), (2, 2.2 if lead else 2, 3.8 if lead else 3.6),
                                  LIVERIES[k % 4]),
-                             box("Roof", (0, 1.6, 0), (1.6, 0.3, 3.4), "Default")]}
+                             box("Roof", (0, 1.6, 0), (2.2, 0.3, 3.4), LIVERIES[k % 4])]}
             if lead:
-                car["children"].append(box("Cab", (0, 0.6, 1.6), (2.1, 1.2, 0.8), "Default"))
+                car["children"].append(box("Cab", (0, 1.2, 1.5), (2.3, 1.0, 1.0), "Default"))
                 car["children"].append({"name": "Explode", "active": False, "position": [0, 2, 0],
                                         "components": [comp("ParticleEffect")]})
                 car["components"].append(comp("trainController", Buggies=[f"{base}/Car{i}" for i in range(CARS)],
@@ -202,7 +202,7 @@ class Level:
         self.trains.append({"name": name, "active": False, "children": cars})
         indicator = f"{self.controls}/Trains/T{k}/Coming"
         marker = f"{self.controls}/Trains/T{k}/PlusOne"
-        self.rows_ui.append({"name": f"T{k}", "components": [rect((120, -150 - 40 * k), (220, 36), (0, 1))],
+        self.rows_ui.append({"name": f"T{k}", "components": [rect((130, -260 - 34 * k), (260, 34), (0, 1))],
                              "children": [label("Name", f"Train {k + 1}", pos=(-40, 0), size=(140, 36), font=26),
                                           label("Coming", "on its way", pos=(90, 0), size=(160, 36), font=22,
                                                 active=False),
@@ -225,7 +225,8 @@ class Level:
         main = self.rail(f"Main{r}", [(0, y, z), (30, y, z), (60, y, z), (120, y, z), (LINE_END, y, z)])
         # Platforms at the ends of the lines, and a station building.
         self.scenery.append(box(f"Platform{r}", (180, 0.4, z - 3.2), (36, 0.8, 3), "Platform"))
-        self.scenery.append(box(f"Station{r}", (185, 2.5, z - 9), (20, 5, 6), "Sign"))
+        self.scenery.append(box(f"Station{r}", (185, 2.5, z - 9), (20, 5, 6), "Default"))
+        self.scenery.append(box(f"Roof{r}", (185, 5.3, z - 9), (22, 0.6, 7), "Livery0"))
         trains = ROW_TRAINS[kind]
         if kind in ("J", "JS"):
             branch = self.rail(f"Branch{r}", [(60, y, z), (75, y, z + 8), (90, y, z + 13), (110, y, z + 14),
@@ -244,8 +245,9 @@ class Level:
                               [box("Straight", (10, -0.5, 0), (10, 0.2, 0.6), "Default"),
                                box("Branch", (10, -0.5, 3), (10, 0.2, 0.6), "SignalYellow", active=False,
                                    rotation=[0, -30, 0]),
-                               box("Post", (0, 1.5, -3), (0.4, 3, 0.4), "Sign"),
-                               box("Sign", (0, 3.2, -3), (1.6, 0.8, 0.2), "SignalYellow")])
+                               box("Post", (0, 2, -4), (0.5, 4, 0.5), "Sign")] +
+                              [box(f"Mark{i}", (-2 + 2 * i, 4.5, -4), (1.5, 1.5, 1.5), "SignalYellow")
+                               for i in range(j + 1)])
             keys_ = JUNCTION_KEYS[j]
             self.buttons.append(button(
                 f"J{j + 1}", (0, 0), (100 + 150 * j, 110), (110, 110), f"J{j + 1} ({keys_[0]})",
@@ -263,9 +265,11 @@ class Level:
             green = f"{self.root}/Zones/Signal{r}/Green"
             zpath = self.zone(f"Signal{r}", "detect", (150, y, z - 8), (4, 4, 2),
                               [comp("TrackController", Stop=False)],
-                              [box("Post", (-3, 2.4, 0), (0.4, 5, 0.4), "Sign"),
-                               box("Red", (-3, 5.2, 0), (1.2, 1.2, 1.2), "SignalRed", active=False),
-                               box("Green", (-3, 5.2, 0), (1.2, 1.2, 1.2), "SignalGreen")])
+                              [box("Post", (-4, 2.4, 0), (0.5, 5, 0.5), "Sign"),
+                               box("Red", (-4, 5.5, 0), (2.4, 2.4, 2.4), "SignalRed", active=False),
+                               box("Green", (-4, 5.5, 0), (2.4, 2.4, 2.4), "SignalGreen")] +
+                              [box(f"Mark{i}", (-4, 0.5, 3 + 2 * i), (1.5, 1.5, 1.5), "Default")
+                               for i in range(s + 1)])
             keys_ = SIGNAL_KEYS[s]
             me = f"{self.controls}/Buttons/S{s + 1}"
             self.buttons.append(button(
@@ -308,7 +312,7 @@ class Level:
         zmin, zmax = -30.0, (rows - 1) * ROW_GAP + 18.0
         zc = (zmin + zmax) / 2
         depth = zmax - zmin
-        height = max(120.0, depth * 0.95 + 40.0)
+        height = max(95.0, depth * 0.8 + 30.0)
         cam = {"name": "Camera", "position": [100, height, zc - height * 0.45], "rotation": [62, 0, 0],
                "components": [comp("Camera", farClipPlane=2000, fieldOfView=60),
                               comp("StationCamera", minHeight=30, maxHeight=height * 1.3,
@@ -316,38 +320,38 @@ class Level:
                               comp("AudioListener")]}
         mapnode = {"name": f"Map{self.n}", "active": False, "children": self.scenery + [cam]}
         camera = f"{S}/Maps/Map{self.n}/Camera"
-        zooms = [button("ZoomIn", (1, 1), (-90, -90), (90, 90), "Zoom + (Z)",
+        zooms = [button("ZoomIn", (1, 1), (-80, -80), (90, 90), "Zoom + (Z)",
                         [bind(camera, "StationCamera", "zoomIn")], key=(["Z"], ["dpup"]), sprite="circle",
                         color=(0.45, 0.6, 0.9, 1)),
-                 button("ZoomOut", (1, 1), (-220, -90), (90, 90), "Zoom - (X)",
+                 button("ZoomOut", (1, 1), (-260, -80), (90, 90), "Zoom - (X)",
                         [bind(camera, "StationCamera", "zoomOut")], key=(["X"], ["dpdown"]), sprite="circle",
                         color=(0.3, 0.4, 0.6, 1))]
-        controls = {"name": f"Level{self.n}", "active": False, "components": [stretch()], "children": [
-            {"name": "Buttons", "components": [stretch()], "children": self.buttons + zooms},
-            {"name": "Trains", "components": [stretch()], "children": self.rows_ui}]}
-        go = {"name": f"Level{self.n}", "active": False, "components": [stretch()],
-              "children": [label("Idea", IDEAS[self.n], (0.5, 1), (0, -150), (1100, 60), 30)]}
+        controls = {"name": f"Level{self.n}", "active": False, "components": [fill()], "children": [
+            {"name": "Buttons", "components": [fill()], "children": self.buttons + zooms},
+            {"name": "Trains", "components": [fill()], "children": self.rows_ui}]}
+        go = {"name": f"Level{self.n}", "active": False, "components": [fill()],
+              "children": [label("Idea", IDEAS[self.n], (0.5, 1), (0, -140), (1100, 50), 28)]}
         return level, mapnode, controls, go
 
 
 # --- the scene ---------------------------------------------------------------------------
 
 def hud():
-    return {"name": "HUD", "components": [stretch()], "children": [
+    return {"name": "HUD", "components": [fill()], "children": [
         # Drag anywhere behind the buttons to pan the camera.
-        {"name": "PanArea", "components": [stretch(), comp("DragArea", sensitivity=0.2)]},
-        button("Pause", (0, 1), (90, -90), (110, 110), "Pause (Esc)", [cmd("Paused")],
+        {"name": "PanArea", "components": [fill(), comp("DragArea", sensitivity=0.2)]},
+        button("Pause", (0, 1), (90, -80), (100, 100), "Pause (Esc)", [cmd("Paused")],
                key=(["Escape", "P"], ["start"]), sprite="pause", color=(1, 1, 1, 1)),
-        button("FastForward", (0, 1), (240, -90), (110, 110), "2x (Space)", [call("increaseSpeed")],
+        button("FastForward", (0, 1), (270, -80), (100, 100), "2x (Space)", [call("increaseSpeed")],
                key=(["Space"], ["rightshoulder"]), sprite="forward", color=(1, 0.84, 0.2, 1)),
-        label("FastHint", "Space: fast-forward", (0, 1), (240, -190), (300, 40), 22),
-        label("LevelTitle", "Level", (0.5, 1), (-60, -50), (160, 60), 36),
-        label("LevelText", "1", (0.5, 1), (50, -50), (100, 60), 40),
-        label("CountTitle", "Arrived", (0.5, 1), (-80, -100), (160, 50), 28),
-        label("Counter", "0", (0.5, 1), (10, -100), (60, 50), 32),
-        label("Slash", "/", (0.5, 1), (45, -100), (30, 50), 32),
-        label("Count", "0", (0.5, 1), (80, -100), (60, 50), 32),
-        label("StartCount", "Trains are on their way - keep them apart!", (0.5, 0.5), (0, 200), (900, 60), 34,
+        label("FastHint", "Tap 2x to fast-forward", (0, 1), (270, -190), (320, 36), 22),
+        label("LevelTitle", "Level", (0.5, 1), (-60, -40), (160, 60), 36),
+        label("LevelText", "1", (0.5, 1), (50, -40), (100, 60), 40),
+        label("CountTitle", "Arrived", (0.5, 1), (-90, -90), (160, 50), 30),
+        label("Counter", "0", (0.5, 1), (10, -90), (60, 50), 34),
+        label("Slash", "/", (0.5, 1), (45, -90), (30, 50), 34),
+        label("Count", "0", (0.5, 1), (80, -90), (60, 50), 34),
+        label("StartCount", "Trains are on their way - keep them apart!", (0.5, 1), (0, -185), (900, 50), 28,
               active=False),
     ]}
 
@@ -368,7 +372,7 @@ def overlay():
             c["components"][0]["fields"]["anchoredPosition"] = [-300, -160]
         if c["name"] == "Restart":
             c["components"][0]["fields"]["anchoredPosition"] = [0, -160]
-    return {"name": "Overlay", "components": [stretch()], "children": [
+    return {"name": "Overlay", "components": [fill()], "children": [
         complete,
         panel("Failed", "Crash! Level failed", [("Home", "HOME", [cmd("Home")], None),
                                                 ("Restart", "RETRY", [cmd("Restart")], (["Return"], ["a"]))]),
@@ -389,7 +393,7 @@ def overlay():
 
 
 def tutorial():
-    return {"name": "Tutorial", "active": False, "components": [stretch()], "children": [
+    return {"name": "Tutorial", "active": False, "components": [fill()], "children": [
         label("Text", "The fast train will catch the slow one: tap J1 (Q) to send it onto the branch",
               (0.5, 0.5), (0, 120), (1200, 80), 36),
         {"name": "Arrow", "active": False,
@@ -425,10 +429,10 @@ def scene():
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},
             {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
-        {"name": "UI", "components": [comp("Canvas"), stretch()], "children": [
+        {"name": "UI", "components": [comp("Canvas"), fill()], "children": [
             hud(),
-            {"name": "Controls", "components": [stretch()], "children": [b[2] for b in built]},
-            {"name": "Go", "components": [stretch()], "children": [b[3] for b in built]},
+            {"name": "Controls", "components": [fill()], "children": [b[2] for b in built]},
+            {"name": "Go", "components": [fill()], "children": [b[3] for b in built]},
             tutorial(),
             overlay()]},
         manager(built),
