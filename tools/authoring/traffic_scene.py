@@ -568,8 +568,68 @@ def race_notice_script():
         "assert pref currentlevel == {\"value\": 0}"]) + "\n"
 
 
+def _solve_moves(n):
+    """The button lines of solve_script(n) up to the completion checks, without its set-up."""
+    body = solve_script(n).split("\n")
+    start = next(i for i, line in enumerate(body) if line.startswith("seconds"))
+    end = next(i for i, line in enumerate(body) if line.startswith(f"assert get {OV}/Complete =="))
+    return body[start:end]
+
+
+def menu_script():
+    return "\n".join([
+        "# From the main menu's traffic-manager levels into level index 3 (shown as 4),",
+        "# played to completion, and home again: the next level is open in the menu.",
+        "# Written by tools/authoring/traffic_scene.py --scripts.",
+        "pref Unlocklevels 4",
+        "pref UnlockTrafficlevels 3",
+        "scene MainMenu",
+        "frames 2",
+        "click /Canvas/Title/Play",
+        "click /Canvas/ModeSelection/TrafficManager",
+        "assert get /Canvas/TrafficLevels/Grid/Level4 Button.interactable == true",
+        "assert get /Canvas/TrafficLevels/Grid/Level5 Button.interactable == false",
+        "click /Canvas/TrafficLevels/Grid/Level4",
+        "frames 1",
+        "assert time == {\"scene\": \"Thirdscene\"}",
+        "assert pref currentlevel == {\"value\": 3}",
+        f"assert get {S}/Levels/Level3 == {{\"activeSelf\": true}}"] + _solve_moves(3) + [
+        f"assert get {OV}/Complete == {{\"activeSelf\": true}}",
+        "assert pref UnlockTrafficlevels == {\"value\": 4}",
+        f"click {OV}/Complete/Home",
+        "frames 2",
+        "assert time == {\"scene\": \"MainMenu\"}",
+        "assert pref IsNext == {\"value\": 0}",
+        "assert get /Canvas/TrafficLevels/Grid/Level5 Button.interactable == true"]) + "\n"
+
+
+def passenger_notice_script(passenger_level2):
+    """The passenger scene's level 2 as its own script plays it (`passenger_level2`, the
+    text of tests/scenarios/passenger/level2.txt), then the traffic-manager notice's play
+    button: this scene at level index 0."""
+    return "\n".join([
+        "# Passenger level 2 played as tests/scenarios/passenger/level2.txt plays it; its",
+        "# completion offers the traffic manager, whose play button opens level index 0.",
+        "# Written by tools/authoring/traffic_scene.py --scripts.",
+        passenger_level2.rstrip("\n"),
+        "click /SampleScene/UI/Overlay/TrafficNotice/Play",
+        "frames 2",
+        "assert time == {\"scene\": \"Thirdscene\", \"buildIndex\": 4}",
+        "assert pref currentlevel == {\"value\": 0}",
+        "assert static Menu.Levelnumberstraffic == {\"value\": 0}",
+        f"assert get {S}/Levels/Level0 == {{\"activeSelf\": true}}",
+        f"assert get {UI}/Controls/Level0 == {{\"activeSelf\": true}}"]) + "\n"
+
+
 def write_scripts(folder):
     import os
+    passenger = os.path.join(folder, "..", "passenger", "level2.txt")
+    with open(passenger, encoding="utf-8") as f:
+        text = f.read()
+    with open(os.path.join(folder, "from_passenger.txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(passenger_notice_script(text))
+    with open(os.path.join(folder, "menu_to_level.txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(menu_script())
     for n in range(LEVELS):
         with open(os.path.join(folder, f"solve{n}.txt"), "w", encoding="utf-8", newline="\n") as f:
             f.write(solve_script(n))
