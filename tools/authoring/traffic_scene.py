@@ -621,8 +621,36 @@ def passenger_notice_script(passenger_level2):
         f"assert get {UI}/Controls/Level0 == {{\"activeSelf\": true}}"]) + "\n"
 
 
+def pause_script(n=2, at=2.0, hold=5.0):
+    """Level `n` paused with the pause button before its trains come, held `hold` seconds,
+    resumed, then solved as solve_script does: the release sequence waited with play."""
+    moves = _solve_moves(n)
+    first = float(moves[0].split()[1])
+    moves[0] = f"seconds {first - at:.2f}"
+    return "\n".join([
+        f"# Level index {n}: paused before the first release, held {hold:g} s, resumed; the trains",
+        "# come as late as the pause was long, and the level is solved as solve{n}.txt solves it.",
+        "# Written by tools/authoring/traffic_scene.py --scripts.",
+        "frames 1",
+        f"seconds {at - 1 / 60:.2f}",
+        f"click {UI}/HUD/Pause",
+        f"assert get {OV}/PausePanel == {{\"activeSelf\": true}}",
+        "assert time == {\"timeScale\": 0.0, \"listenerVolume\": 0.0}",
+        "assert pref pausecounter == {\"value\": 1}",
+        f"seconds {hold:g}",
+        "assert time == {\"timeScale\": 0.0}",
+        f"assert get {S}/Levels/Level{n}/Trains/Train0 == {{\"activeSelf\": false}}",
+        f"click {OV}/PausePanel/Resume",
+        f"assert get {OV}/PausePanel == {{\"activeSelf\": false}}",
+        "assert time == {\"timeScale\": 1.0, \"listenerVolume\": 1.0}"] + moves + [
+        f"assert get {OV}/Complete == {{\"activeSelf\": true}}",
+        "assert pref Cashscore == {\"value\": 500}"]).replace("solve{n}", f"solve{n}") + "\n"
+
+
 def write_scripts(folder):
     import os
+    with open(os.path.join(folder, "pause_resume.txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(pause_script())
     passenger = os.path.join(folder, "..", "passenger", "level2.txt")
     with open(passenger, encoding="utf-8") as f:
         text = f.read()
