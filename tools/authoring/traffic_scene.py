@@ -65,6 +65,7 @@ IDEAS = [
 ]
 
 ROW_GAP = 50.0        # metres between rows along z
+COLUMN_GAP = 240.0    # metres between the columns of rows along x
 ROW_START = 14.0      # seconds between the rows' first releases
 FIRST_RELEASE = 1.0   # seconds from the start of the sequence to the first train
 SEQUENCE_START = 4.0  # the manager starts the sequence 4 s after the level is set up
@@ -158,6 +159,16 @@ class Level:
         self.junctions = 0
         self.signals = 0
         self.train_no = 0
+        self.x0 = 0.0  # the row's column, along x
+        rows = len(PLAN[n])
+        # Up to two rows stack in one column; more go side by side in two columns, so
+        # the area keeps to the screen's shape.
+        self.per_column = rows if rows <= 2 else (rows + 1) // 2
+        self.columns = (rows + self.per_column - 1) // self.per_column
+
+    def place(self, node):
+        node["position"][0] += self.x0
+        return node
 
     # paths
     def track_path(self, name):
@@ -165,7 +176,7 @@ class Level:
 
     def rail(self, name, points):
         self.tracks.append({"name": name, "components": [
-            comp("Spline", points=[list(p) for p in points]),
+            comp("Spline", points=[[p[0] + self.x0, p[1], p[2]] for p in points]),
             comp("Renderer", mesh="track", sharedMaterial="Rail")]})
         return self.track_path(name)
 
@@ -211,7 +222,7 @@ class Level:
         self.releases.append((release, f"{base}", indicator, marker, f"{base}/Car0"))
 
     def zone(self, name, tag, pos, size, components, children=()):
-        z = {"name": name, "tag": tag, "position": list(pos),
+        z = {"name": name, "tag": tag, "position": [pos[0] + self.x0, pos[1], pos[2]],
              "components": [comp("BoxCollider", isTrigger=True, size=list(size))] + list(components)}
         if children:
             z["children"] = list(children)
@@ -220,18 +231,19 @@ class Level:
 
     # rows
     def row(self, r, kind, start):
-        z = r * ROW_GAP
+        self.x0 = (r // self.per_column) * COLUMN_GAP
+        z = (r % self.per_column) * ROW_GAP
         y = 0.6
         main = self.rail(f"Main{r}", [(0, y, z), (30, y, z), (60, y, z), (120, y, z), (LINE_END, y, z)])
         # Platforms at the ends of the lines, and a station building.
-        self.scenery.append(box(f"Platform{r}", (180, 0.4, z - 3.2), (36, 0.8, 3), "Platform"))
-        self.scenery.append(box(f"Station{r}", (185, 2.5, z - 9), (20, 5, 6), "Default"))
-        self.scenery.append(box(f"Roof{r}", (185, 5.3, z - 9), (22, 0.6, 7), "Livery0"))
+        self.scenery.append(self.place(box(f"Platform{r}", (180, 0.4, z - 3.2), (36, 0.8, 3), "Platform")))
+        self.scenery.append(self.place(box(f"Station{r}", (185, 2.5, z - 9), (20, 5, 6), "Default")))
+        self.scenery.append(self.place(box(f"Roof{r}", (185, 5.3, z - 9), (22, 0.6, 7), "Livery0")))
         trains = ROW_TRAINS[kind]
         if kind in ("J", "JS"):
             branch = self.rail(f"Branch{r}", [(60, y, z), (75, y, z + 8), (90, y, z + 13), (110, y, z + 14),
                                               (LINE_END, y, z + 14)])
-            self.scenery.append(box(f"Platform{r}b", (180, 0.4, z + 17.2), (36, 0.8, 3), "Platform"))
+            self.scenery.append(self.place(box(f"Platform{r}b", (180, 0.4, z + 17.2), (36, 0.8, 3), "Platform")))
             j = self.junctions
             self.junctions += 1
             meta = f"{self.root}/Joins/Join{r}"
@@ -258,7 +270,7 @@ class Level:
                             offSprite="forward")]))
         if kind == "JS":
             cross = self.rail(f"Cross{r}", [(150, y, z - 30), (150, y, z - 15), (150, y, z + 6)])
-            self.scenery.append(box(f"Platform{r}c", (153.2, 0.4, z + 3), (3, 0.8, 8), "Platform"))
+            self.scenery.append(self.place(box(f"Platform{r}c", (153.2, 0.4, z + 3), (3, 0.8, 8), "Platform")))
             s = self.signals
             self.signals += 1
             red = f"{self.root}/Zones/Signal{r}/Red"
@@ -308,15 +320,16 @@ class Level:
                          {"name": "Joins", "children": self.joins},
                          {"name": "Zones", "children": self.zones},
                          {"name": "Trains", "children": self.trains}]}
-        rows = len(PLAN[self.n])
-        zmin, zmax = -30.0, (rows - 1) * ROW_GAP + 18.0
-        zc = (zmin + zmax) / 2
+        zmin, zmax = -30.0, (self.per_column - 1) * ROW_GAP + 18.0
+        xmax = (self.columns - 1) * COLUMN_GAP + LINE_END
+        zc, xc = (zmin + zmax) / 2, xmax / 2
         depth = zmax - zmin
-        height = max(95.0, depth * 0.8 + 30.0)
-        cam = {"name": "Camera", "position": [100, height, zc - height * 0.45], "rotation": [62, 0, 0],
+        # High enough for the area's depth and for its width (16:9, about 90 degrees across).
+        height = max(110.0, depth * 1.1 + 40.0, xmax * 0.55 + 10.0)
+        cam = {"name": "Camera", "position": [xc, height, zc - height * 0.33], "rotation": [75, 0, 0],
                "components": [comp("Camera", farClipPlane=2000, fieldOfView=60),
                               comp("StationCamera", minHeight=30, maxHeight=height * 1.3,
-                                   area=[0, zmin - 20, LINE_END, zmax + 20]),
+                                   area=[0, zmin - 20, xmax, zmax + 20]),
                               comp("AudioListener")]}
         mapnode = {"name": f"Map{self.n}", "active": False, "children": self.scenery + [cam]}
         camera = f"{S}/Maps/Map{self.n}/Camera"
