@@ -325,8 +325,8 @@ class Level:
         zc, xc = (zmin + zmax) / 2, xmax / 2
         depth = zmax - zmin
         # High enough for the area's depth and for its width (16:9, about 90 degrees across).
-        height = max(110.0, depth * 1.1 + 40.0, xmax * 0.55 + 10.0)
-        cam = {"name": "Camera", "position": [xc, height, zc - height * 0.33], "rotation": [75, 0, 0],
+        height = max(100.0, depth * 1.1 + 40.0, xmax * 0.5 + 10.0)
+        cam = {"name": "Camera", "position": [xc, height, zc - height * 0.25], "rotation": [75, 0, 0],
                "components": [comp("Camera", farClipPlane=2000, fieldOfView=60),
                               comp("StationCamera", minHeight=30, maxHeight=height * 1.3,
                                    area=[0, zmin - 20, xmax, zmax + 20]),
