@@ -13,7 +13,8 @@ solves with one button:
       set before the fast train arrives it takes the branch, which misses the crossing.
   L   a lone train to a platform of its own (no conflict).
 
-Rows start 14 s apart, so their moments never overlap. ROW_EVENTS below gives, for every
+Rows start 14 s apart (11 s from level index 7, 9 s from 11), so no two buttons
+are due at the same moment. ROW_EVENTS below gives, for every
 row kind, the moments of its buttons; tests/scenarios/station/*.txt are written from the
 same table (tools/authoring/traffic_scene.py --scripts prints them).
 
@@ -50,23 +51,27 @@ PLAN = [
 IDEAS = [
     "Tutorial: send the fast train onto the branch",
     "Hold the cross train at the red signal while the other crosses",
-    "Three arrivals at a two-platform station",
-    "A crossing and an overtaking line",
-    "Trains from both sides (the rate prompt follows)",
+    "A crossing, then a lone arrival at its own platform",
+    "A crossing, then a fast train to send past a slow one",
+    "Two crossings, one after the other",
     "Two crossings around an overtaking line",
-    "A junction to set while two crossings wait",
-    "Short gaps between the releases",
-    "A busy yard",
-    "Two stations on one line (the rate prompt follows)",
-    "Four crossings in a row",
-    "The busy junction (the rate prompt follows)",
-    "Crossings on both sides of the overtaking line",
-    "The finale: everything at once",
+    "Two crossings, then an overtaking line",
+    "Three crossings, with shorter gaps between them",
+    "Three crossings and an overtaking line",
+    "Three crossings around an overtaking line",
+    "Four crossings",
+    "Four crossings and an overtaking line, close together",
+    "Four crossings around an overtaking line, close together",
+    "The finale: five crossings, close together",
 ]
 
 ROW_GAP = 50.0        # metres between rows along z
 COLUMN_GAP = 240.0    # metres between the columns of rows along x
-ROW_START = 14.0      # seconds between the rows' first releases
+# Seconds between the rows' first releases: shorter in the later levels.
+def row_start(n):
+    return 14.0 if n < 7 else 11.0 if n < 11 else 9.0
+
+
 FIRST_RELEASE = 1.0   # seconds from the start of the sequence to the first train
 SEQUENCE_START = 4.0  # the manager starts the sequence 4 s after the level is set up
 CAR_SPACING = 6.0
@@ -302,7 +307,7 @@ class Level:
 
     def build(self):
         for r, kind in enumerate(PLAN[self.n]):
-            self.row(r, kind, FIRST_RELEASE + ROW_START * r)
+            self.row(r, kind, FIRST_RELEASE + row_start(self.n) * r)
         order = sorted(range(len(self.releases)), key=lambda i: self.releases[i][0])
         # `Train` is in release order; the train names keep the row order.
         times, prev = [], 0.0
@@ -466,7 +471,7 @@ def _level_timeline(n):
     j = s = 0
     controls = f"{UI}/Controls/Level{n}/Buttons"
     for r, kind in enumerate(PLAN[n]):
-        start = SEQUENCE_START + FIRST_RELEASE + ROW_START * r
+        start = SEQUENCE_START + FIRST_RELEASE + row_start(n) * r
         for at, what in ROW_EVENTS[kind]:
             events.append((start + at, f"{controls}/{'J' if what == 'junction' else 'S'}{(j if what == 'junction' else s) + 1}",
                            kind))
