@@ -2,7 +2,7 @@
 // [SECTION] Set-up
 // [SECTION] Commands of this mode
 // [SECTION] Counting, completion and failure
-// [SECTION] Shared level flow
+// [SECTION] Small pieces
 
 #include "game/station/GamemanagerStation.h"
 
@@ -11,10 +11,10 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/services/BusyIndicator.h"
-#include "engine/services/Device.h"
 #include "game/common/AdCalls.h"
 #include "game/common/MenuStatics.h"
+#include "game/common/Progress.h"
+#include "game/common/ProgressKeys.h"
 #include "game/station/levelscript.h"
 #include "game/station/trainController.h"
 
@@ -22,25 +22,32 @@ namespace game {
 
 namespace {
 
-// The scenes' build order: the main menu is 1, this scene 4.
-constexpr int kMainMenuIndex = 1;
-constexpr int kThisSceneIndex = 4;
 constexpr const char* kRaceScene = "TrainRacescene";
-constexpr const char* kStorePage = "https://ironhorse.example/store";
 
-constexpr float kStartDelay = 4.f;     // set-up to the first release sequence
-constexpr float kCompleteDelay = 2.f;  // last arrival to lvlcomp, and lvlcomp to the panel
-constexpr float kFailDelay = 1.5f;     // collision to the failure panel
+constexpr float kStartDelay = 4.f;  // set-up to the first release sequence
+// The last arrival to lvlcomp; lvlcomp to the panel is the flow's completion delay.
+constexpr float kArrivalToLvlcomp = 2.f;
 constexpr float kFinishVolume = 0.7f;
 constexpr float kArrived = 0.98f;  // relative position that counts as the end of the route
 constexpr int kReward = 500;
-// "UnlockTrafficlevels" is an index: 13 opens the last of the 14 levels.
-constexpr int kUnlockRaisedUpTo = 12;
 // Completing with this many traffic levels open offers the race mode.
 constexpr int kRaceNoticeAt = 5;
 
-bool ratePromptAfterLevel(int index) {
-    return index == 4 || index == 9 || index == 11;
+// "UnlockTrafficlevels" is an index: 13 opens the last of the 14 levels.
+constexpr progress::IndexedUnlock kTrafficUnlock{keys::UnlockTrafficlevels, 12, "Levelno =",
+                                                 "LEVELUNLOCKcompleteBefore =",
+                                                 "LEVELUNLOCKcompleteAfter ="};
+
+// This scene is build index 4: the completion panel 2 s after lvlcomp, the
+// failure panel 1.5 s after a collision, the rate prompt after the levels with
+// index 4, 9 and 11, every time.
+FlowRules stationFlow() {
+    FlowRules r;
+    r.sceneBuildIndex = 4;
+    r.completionDelay = 2.f;
+    r.failureDelay = 1.5f;
+    r.ratePrompt = {progress::RatePromptRule::Counting::LevelIndex, {4, 9, 11}};
+    return r;
 }
 
 }  // namespace
@@ -49,8 +56,10 @@ bool ratePromptAfterLevel(int index) {
 // [SECTION] Registration
 // =====================================================================================
 
+GamemanagerStation::GamemanagerStation() : SceneManager(stationFlow()) {}
+
 void GamemanagerStation::reflect(ih::TypeBuilder<GamemanagerStation>& t) {
-    t.field("gameplaypanel", &GamemanagerStation::gameplaypanel).minLength(4);
+    reflectSceneManager(t);
     // The scene plays the 14 levels of the traffic-manager mode.
     t.field("Levels", &GamemanagerStation::Levels).minLength(14);
     t.field("ControlPanels", &GamemanagerStation::ControlPanels).parallelTo("Levels");
@@ -68,7 +77,6 @@ void GamemanagerStation::reflect(ih::TypeBuilder<GamemanagerStation>& t) {
     t.field("finish", &GamemanagerStation::finish);
     t.field("Musicaudio", &GamemanagerStation::Musicaudio);
     t.field("pausedpanel", &GamemanagerStation::pausedpanel);
-    t.field("rateuspanel", &GamemanagerStation::rateuspanel);
     t.field("RaceModeNoticePlay", &GamemanagerStation::RaceModeNoticePlay);
     t.field("StartStageCount", &GamemanagerStation::StartStageCount);
     t.field("tutorialslidertrigger", &GamemanagerStation::tutorialslidertrigger);
@@ -76,11 +84,9 @@ void GamemanagerStation::reflect(ih::TypeBuilder<GamemanagerStation>& t) {
     t.state("levelno", &GamemanagerStation::levelno);
     t.state("traincount", &GamemanagerStation::traincount);
     t.state("counter", &GamemanagerStation::counter);
-    t.state("IsAlreadyPaused", &GamemanagerStation::IsAlreadyPaused);
     t.state("increase", &GamemanagerStation::increase);
     t.state("levelIndex", &GamemanagerStation::levelIndex_);
 
-    t.method("GameplayController", &GamemanagerStation::GameplayController);
     t.method("SetEnviornment", &GamemanagerStation::SetEnviornment);
     t.method("startLevel", &GamemanagerStation::startLevel);
     t.method("CheckTrainCounter", static_cast<void (GamemanagerStation::*)(ih::SceneObject*)>(
@@ -102,8 +108,7 @@ void GamemanagerStation::onCreate() {
     stopBusy();
     setTimeScale(1.f);
     SetEnviornment();
-    const int music = world().prefs().getInt("Musiconoff");
-    if ((music == 0 || music == 1) && Musicaudio) Musicaudio->mute = music == 1;
+    if (Musicaudio) applyMusicSetting({&Musicaudio});
 }
 
 void GamemanagerStation::setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index,
@@ -124,7 +129,7 @@ void GamemanagerStation::SetEnviornment() {
     }
 
     ih::Prefs& prefs = world().prefs();
-    const int stored = prefs.getInt("currentlevel");
+    const int stored = prefs.getInt(keys::currentlevel);
     ih::logDebug("SetenvironmentLevelStart={}", stored);
     if (Levels.empty()) {
         ih::logError("GamemanagerStation on {}: Levels is empty; there is no level to play",
@@ -136,7 +141,7 @@ void GamemanagerStation::SetEnviornment() {
         ih::logWarning("GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's "
                        "levels 0 to {}; playing level {}",
                        object().path(), stored, Levels.size() - 1, levelIndex_);
-        prefs.setInt("currentlevel", levelIndex_);
+        prefs.setInt(keys::currentlevel, levelIndex_);
     }
     levelno = levelIndex_;
 
@@ -150,7 +155,7 @@ void GamemanagerStation::SetEnviornment() {
     setActiveAt(GoPanel, levelIndex_, true, "GoPanel");
     setActiveAt(mapSpawn, levelIndex_, true, "mapSpawn");
     setText(leveltext, std::to_string(levelIndex_ + 1));
-    show(StartStageCount, true);
+    showObject(StartStageCount, true);
     invoke("startLevel", kStartDelay);
 
     if (const levelscript* level = currentLevel.get()) {
@@ -170,7 +175,7 @@ void GamemanagerStation::startLevel() {
     if (!level) return;
     level->spawnTrain();
     // Nothing to bring in: the level is done, rather than waiting for ever.
-    if (traincount == 0 && !outcomeDecided()) allTrainsIn();
+    if (traincount == 0) allTrainsIn();
 }
 
 void GamemanagerStation::TrainCountText() {
@@ -182,39 +187,44 @@ void GamemanagerStation::TrainCountText() {
 // [SECTION] Commands of this mode
 // =====================================================================================
 
-void GamemanagerStation::GameplayController(const std::string& Gameplaybtn) {
-    if (sharedCommand(Gameplaybtn)) return;
-    if (Gameplaybtn == "Pausedcar") {
-        setTimeScale(0.f);
-        ih::AudioListener::setVolume(0.f);
-        IsAlreadyPaused = true;
-        show(pausedpanel, true);
-    } else if (Gameplaybtn == "Resumecar") {
-        setTimeScale(resumeScale());
-        ih::AudioListener::setVolume(1.f);
-        show(pausedpanel, false);
-        IsAlreadyPaused = false;
-    } else if (Gameplaybtn == "Resumetut") {
-        setTimeScale(resumeScale());
+bool GamemanagerStation::modeCommand(const std::string& command) {
+    if (command == "Pausedcar") {
+        pause(pausedpanel, PauseStyle{false, false});
+    } else if (command == "Resumecar") {
+        resume(pausedpanel, false);
+    } else if (command == "Resumetut") {
+        resumeTime();
+    } else if (command != "Carpanels") {
+        return false;  // the shared commands, or nothing
     }
-    // "Carpanels" and any other text: nothing.
+    return true;
+}
+
+void GamemanagerStation::resumeTime() {
+    setTimeScale(increase ? 2.f : 1.f);
+}
+
+void GamemanagerStation::nextLevel() {
+    ih::logDebug("OnNExt Levelstart{}", world().prefs().getInt(keys::currentlevel));
+    IsAlreadyPaused = false;  // a load that fails must not leave play frozen
+    nextLevelIndex();
 }
 
 void GamemanagerStation::increaseSpeed() {
     increase = !increase;
     if (increase) {
         setTimeScale(2.f);
-        show(tutorialslidertrigger, false);
+        showObject(tutorialslidertrigger, false);
     } else {
         setTimeScale(1.f);
     }
 }
 
 void GamemanagerStation::RMfunc(int levelnums) {
-    show(RaceModeNoticePlay, false);
-    showPanel(3, true);
+    showObject(RaceModeNoticePlay, false);
+    show(gameplaypanel[3], true);
     MenuStatics::LevelnumbersRace = levelnums;
-    world().prefs().setInt("currentlevel", levelnums);
+    world().prefs().setInt(keys::currentlevel, levelnums);
     world().loadScene(kRaceScene);
     ih::AudioListener::setVolume(1.f);
     adcalls::hideadapBanner();
@@ -222,14 +232,7 @@ void GamemanagerStation::RMfunc(int levelnums) {
 }
 
 void GamemanagerStation::TMplaybackbtn() {
-    show(RaceModeNoticePlay, false);
-}
-
-void GamemanagerStation::selectNextLevel() {
-    ih::Prefs& prefs = world().prefs();
-    const int stored = prefs.getInt("currentlevel");
-    ih::logDebug("OnNExt Levelstart{}", stored);
-    prefs.setInt("currentlevel", stored + 1);
+    showObject(RaceModeNoticePlay, false);
 }
 
 // =====================================================================================
@@ -280,64 +283,54 @@ void GamemanagerStation::CheckTrainCounter(ih::SplineFollower& currentspline) {
 }
 
 void GamemanagerStation::allTrainsIn() {
-    if (!settle(Outcome::Won)) return;
-    show(lvlcmpEffect1, true);
-    show(lvlcmpEffect2, true);
+    // The last arrival decides the level; a collision after it changes nothing.
+    if (!decide(Outcome::Completed)) return;
+    showObject(lvlcmpEffect1, true);
+    showObject(lvlcmpEffect2, true);
     if (ih::AudioSource* audio = levelfinishaudio.get()) audio->playOneShot(finish, kFinishVolume);
-    invoke("lvlcomp", kCompleteDelay);
+    invoke("lvlcomp", kArrivalToLvlcomp);
 }
 
 void GamemanagerStation::lvlcomp() {
-    if (!settle(Outcome::Won)) {
+    if (outcome() == Outcome::Failed) {
         ih::logWarning(
             "GamemanagerStation on {}: lvlcomp after the level was lost; nothing follows",
             object().path());
         return;
     }
+    decide(Outcome::Completed);
     if (completionScheduled_) return;
     completionScheduled_ = true;
-    invoke("levelcomplete", kCompleteDelay);
+    invoke("levelcomplete", rules().completionDelay);
 }
 
 void GamemanagerStation::levelcomplete() {
-    if (!settle(Outcome::Won) || completed_) return;
-    completed_ = true;
+    if (!settle(Outcome::Completed)) return;
     ih::Prefs& prefs = world().prefs();
 
     levelno = levelIndex_ + 1;
-    showPanel(0, true);
+    show(gameplaypanel[0], true);
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
-    if (Levels.size() == levelIndex_ + 1) show(Nextbtn, false);
+    if (Levels.size() == levelIndex_ + 1) showObject(Nextbtn, false);
 
-    unlockNextLevel();
-    if (prefs.getInt("UnlockTrafficlevels") == kRaceNoticeAt) show(RaceModeNoticePlay, true);
+    ih::logDebug("LEVELUNLOCKTM FIrst ={}", prefs.getInt(keys::UnlockTrafficlevels));
+    progress::raiseIndexedUnlock(prefs, kTrafficUnlock, levelno);
+    if (prefs.getInt(keys::UnlockTrafficlevels) == kRaceNoticeAt)
+        showObject(RaceModeNoticePlay, true);
 
     ih::AudioListener::setVolume(0.f);
-    const int balance = addCoins(kReward);
+    const int balance = addCoins(kReward, nullptr);
     setText(scoretext, std::to_string(kReward));
     setText(scoretext1, std::to_string(balance));
-    prefs.setInt("Rateus", prefs.getInt("Rateus") + 1);
-    if (ratePromptAfterLevel(levelIndex_)) showRatePrompt();
+    countCompletion(levelIndex_);
     setTimeScale(1.f);
-}
-
-void GamemanagerStation::unlockNextLevel() {
-    ih::Prefs& prefs = world().prefs();
-    const int unlocked = prefs.getInt("UnlockTrafficlevels");
-    ih::logDebug("LEVELUNLOCKTM FIrst ={}", unlocked);
-    if (unlocked >= levelno) return;
-    ih::logDebug("Levelno ={}", levelno);
-    if (unlocked > kUnlockRaisedUpTo) return;
-    ih::logDebug("LEVELUNLOCKcompleteBefore ={}", unlocked);
-    prefs.setInt("UnlockTrafficlevels", unlocked + 1);
-    ih::logDebug("LEVELUNLOCKcompleteAfter ={}", unlocked + 1);
 }
 
 void GamemanagerStation::levelFailed() {
     // Both trains of a collision report it, and a crash after the last arrival
     // must not take the win away: only the first decision counts.
-    if (outcomeDecided() || !settle(Outcome::Lost)) return;
+    if (outcome() != Outcome::Open) return;
     setTimeScale(1.f);
     ih::AudioListener::setVolume(0.f);
     if (levelscript* level = currentLevel.get()) {
@@ -345,164 +338,26 @@ void GamemanagerStation::levelFailed() {
             if (trainController* train = t.get()) train->StopTrain();
         level->holdRelease();
     }
-    invoke("levelfaileddelay", kFailDelay);
+    endLevel(Outcome::Failed);
 }
 
 void GamemanagerStation::levelfaileddelay() {
-    if (!decided(Outcome::Lost) || failureShown_) return;
-    failureShown_ = true;
-    showPanel(1, true);
+    if (!settle(Outcome::Failed)) return;
+    show(gameplaypanel[1], true);
     adcalls::showAdapbanner();
     adcalls::showRecBanner();
     if (levelscript* level = currentLevel.get()) level->DeactivateAllTrain();
 }
 
 // =====================================================================================
-// [SECTION] Shared level flow
+// [SECTION] Small pieces
 // =====================================================================================
-// Mode hooks: the scene's own build index (kThisSceneIndex, kMainMenuIndex and
-// kStorePage above), resumeScale() and selectNextLevel().
 
-float GamemanagerStation::resumeScale() const {
-    return increase ? 2.f : 1.f;
-}
-
-bool GamemanagerStation::settle(Outcome o) {
-    if (outcome_ == Outcome::Open) outcome_ = o;
-    return outcome_ == o;
-}
-
-bool GamemanagerStation::sharedCommand(const std::string& command) {
-    if (command == "Paused")
-        pausePlay();
-    else if (command == "Resume")
-        resumePlay();
-    else if (command == "Restart")
-        restartScene();
-    else if (command == "Next")
-        nextLevel();
-    else if (command == "Home")
-        goHome();
-    else if (command == "Rateus")
-        rateNow();
-    else if (command == "Laternow")
-        hideRatePrompt();
-    else
-        return false;
-    return true;
-}
-
-void GamemanagerStation::pausePlay() {
-    adcalls::showAdapbanner();
-    adcalls::showRecBanner();
-    setTimeScale(0.f);
-    ih::AudioListener::setVolume(0.f);
-    IsAlreadyPaused = true;
-    ih::Prefs& prefs = world().prefs();
-    prefs.setInt("pausecounter", prefs.getInt("pausecounter") + 1);
-    showPanel(2, true);
-}
-
-void GamemanagerStation::resumePlay() {
-    setTimeScale(resumeScale());
-    adcalls::hideadapBanner();
-    adcalls::hideRecBanner();
-    showPanel(2, false);
-    ih::AudioListener::setVolume(1.f);
-    IsAlreadyPaused = false;
-}
-
-void GamemanagerStation::restartScene() {
-    setTimeScale(1.f);
-    adcalls::hideRecBanner();
-    adcalls::hideadapBanner();
-    ih::AudioListener::setVolume(1.f);
-    startBusy();
-    IsAlreadyPaused = false;
-    showPanel(3, true);
-    world().loadScene(kThisSceneIndex);
-}
-
-void GamemanagerStation::nextLevel() {
-    setTimeScale(1.f);
-    ih::AudioListener::setVolume(1.f);
-    adcalls::hideRecBanner();
-    adcalls::hideadapBanner();
-    adcalls::showInterstitial();
-    showPanel(3, true);
-    IsAlreadyPaused = false;  // a load that fails must not leave play frozen
-    selectNextLevel();
-    world().loadScene(kThisSceneIndex);
-}
-
-void GamemanagerStation::goHome() {
-    startBusy();
-    setTimeScale(1.f);
-    adcalls::hideadapBanner();
-    adcalls::hideRecBanner();
-    adcalls::showInterstitial();
-    showPanel(3, true);
-    IsAlreadyPaused = false;
-    world().prefs().setInt("IsNext", 0);
-    world().loadScene(kMainMenuIndex);
-}
-
-void GamemanagerStation::rateNow() {
-    world().prefs().setInt("oncetimeshow", 1);
-    if (auto* device = world().findService<ih::Device>()) device->openUrl(kStorePage);
-    hideRatePrompt();
-}
-
-void GamemanagerStation::hideRatePrompt() {
-    show(rateuspanel, false);
-}
-
-void GamemanagerStation::showRatePrompt() {
-    show(rateuspanel, true);
-}
-
-void GamemanagerStation::onLateUpdate() {
-    if (IsAlreadyPaused) setTimeScale(0.f);
-}
-
-void GamemanagerStation::onApplicationPause(bool paused) {
-    // Coming back restores normal speed even with fast-forward on; the flag stays.
-    setTimeScale(paused || IsAlreadyPaused ? 0.f : 1.f);
-}
-
-void GamemanagerStation::setTimeScale(float scale) {
-    world().time().timeScale = scale;
-}
-
-int GamemanagerStation::addCoins(int amount) {
-    ih::Prefs& prefs = world().prefs();
-    const int balance = prefs.getInt("Cashscore") + amount;
-    prefs.setInt("Cashscore", balance);
-    return balance;
-}
-
-void GamemanagerStation::startBusy() {
-    if (auto* busy = world().findService<ih::BusyIndicator>()) busy->start();
-}
-
-void GamemanagerStation::stopBusy() {
-    if (auto* busy = world().findService<ih::BusyIndicator>()) busy->stop();
-}
-
-void GamemanagerStation::show(const ih::Ref<ih::SceneObject>& o, bool on) const {
+void GamemanagerStation::showObject(const ih::Ref<ih::SceneObject>& o, bool on) const {
     if (ih::SceneObject* target = o.get())
         target->setActive(on);
     else
         ih::logError("GamemanagerStation on {}: {} is not set", object().path(), o.name());
-}
-
-void GamemanagerStation::showPanel(int index, bool on) const {
-    if (ih::SceneObject* panel =
-            gameplaypanel.inRange(index) ? gameplaypanel[index].get() : nullptr)
-        panel->setActive(on);
-    else
-        ih::logError("GamemanagerStation on {}: gameplaypanel[{}] is not set", object().path(),
-                     index);
 }
 
 void GamemanagerStation::setText(const ih::Ref<ih::Label>& label, const std::string& text) const {

@@ -27,17 +27,20 @@
 #include "engine/core/World.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Label.h"
+#include "game/common/SceneManager.h"
 
 namespace game {
 
 class levelscript;
 class trainController;
 
-class GamemanagerStation : public ih::Component {
+class GamemanagerStation : public SceneManager {
 public:
+    GamemanagerStation();
+
     // --- the level designer's -------------------------------------------------------
-    /// 0 completion, 1 failure, 2 pause, 3 loading.
-    ih::Array<ih::Ref<ih::SceneObject>> gameplaypanel;
+    // `gameplaypanel` (0 completion, 1 failure, 2 pause, 3 loading) and
+    // `rateuspanel` are SceneManager's.
     /// The traffic levels; the index is the level index.
     ih::Array<ih::Ref<levelscript>> Levels;
     /// Parallel to `Levels`.
@@ -59,7 +62,6 @@ public:
     ih::Ref<ih::AudioSource> Musicaudio;
     /// The second pause panel ("Pausedcar", "Resumecar").
     ih::Ref<ih::SceneObject> pausedpanel;
-    ih::Ref<ih::SceneObject> rateuspanel;
     ih::Ref<ih::SceneObject> RaceModeNoticePlay;
     ih::Ref<ih::SceneObject> StartStageCount;
     /// Hidden whenever fast-forward is switched on.
@@ -73,14 +75,12 @@ public:
     int traincount = 0;
     /// Trains of the level that have arrived.
     int counter = 0;
-    bool IsAlreadyPaused = false;
     /// Fast-forward: resuming restores time scale 2.
     bool increase = false;
 
     // --- operations ----------------------------------------------------------------------
-    /// "Paused", "Resume", "Pausedcar", "Resumecar", "Resumetut", "Restart",
-    /// "Next", "Home", "Rateus", "Laternow", "Carpanels"; any other text does nothing.
-    void GameplayController(const std::string& Gameplaybtn);
+    // GameplayController is SceneManager's; this mode adds "Pausedcar",
+    // "Resumecar", "Resumetut" and "Carpanels".
     /// The level set-up; runs when the manager is created.
     void SetEnviornment();
     /// A train's car has reached the end of its route (a follower's event passes
@@ -101,7 +101,7 @@ public:
     void TMplaybackbtn();
 
     /// Whether the level is won or lost (from the last arrival or the first collision on).
-    bool outcomeDecided() const { return outcome_ != Outcome::Open; }
+    bool outcomeDecided() const { return outcome() != Outcome::Open; }
     /// The index of the level being played.
     int levelIndex() const { return levelIndex_; }
 
@@ -109,8 +109,11 @@ public:
 
 protected:
     void onCreate() override;
-    void onLateUpdate() override;
-    void onApplicationPause(bool paused) override;
+    bool modeCommand(const std::string& command) override;
+    /// 2 with fast-forward on, else 1.
+    void resumeTime() override;
+    /// This scene again with "currentlevel" + 1.
+    void nextLevel() override;
 
 private:
     // --- the mode's own steps (GamemanagerStation.cpp, outside the shared section) ----
@@ -120,9 +123,6 @@ private:
     void allTrainsIn();
     /// The train whose car `car` is, among the current level's.
     trainController* trainOf(ih::SplineFollower& car) const;
-    void unlockNextLevel();
-    /// "Next" for this mode: the stored level + 1.
-    void selectNextLevel();
     void checkLevelData(const levelscript& level) const;
     void setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index, bool on,
                      const char* field);
@@ -130,47 +130,10 @@ private:
     int levelIndex_ = 0;
     std::vector<ih::Ref<trainController>> counted_;
     bool completionScheduled_ = false;
-    bool completed_ = false;
-    bool failureShown_ = false;
-
-    // =====================================================================================
-    // [SECTION] Shared level flow
-    // The steps every scene manager of the game takes the same way: the pause and
-    // exit commands, the time scale and its pause guard, coins, the rate prompt,
-    // the busy indicator and an outcome that is decided once. The mode's
-    // differences reach them only through the scene indices and store page at the
-    // top of the source and two hooks, resumeScale() and selectNextLevel(), so the
-    // section can move onto the common flow whole.
-    // =====================================================================================
-    enum class Outcome { Open, Won, Lost };
-    /// Decides the outcome if it is still open; true when it is (now) `o`.
-    bool settle(Outcome o);
-    bool decided(Outcome o) const { return outcome_ == o; }
-    /// Runs a shared command; false when `command` is not one.
-    bool sharedCommand(const std::string& command);
-    void pausePlay();
-    void resumePlay();
-    void restartScene();
-    void goHome();
-    void nextLevel();
-    void rateNow();
-    void hideRatePrompt();
-    void showRatePrompt();
-    void setTimeScale(float scale);
-    /// 2 with fast-forward on, else 1 (mode hook).
-    float resumeScale() const;
-    /// Adds `amount` to "Cashscore"; the new balance.
-    int addCoins(int amount);
-    void startBusy();
-    void stopBusy();
-    /// Shows or hides a designer object; a missing one is logged, not a fault.
-    void show(const ih::Ref<ih::SceneObject>& o, bool on) const;
-    /// `gameplaypanel`: 0 completion, 1 failure, 2 pause, 3 loading.
-    void showPanel(int index, bool on) const;
+    /// Reports a missing designer object instead of faulting on it.
+    void showObject(const ih::Ref<ih::SceneObject>& o, bool on) const;
     void setText(const ih::Ref<ih::Label>& label, const std::string& text) const;
 
-    Outcome outcome_ = Outcome::Open;
-    // [END SECTION] Shared level flow
 };
 
 }  // namespace game

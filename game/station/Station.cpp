@@ -4,6 +4,8 @@
 #include "engine/spline/SplineTypes.h"
 #include "game/station/GamemanagerStation.h"
 #include "game/station/JunctionController.h"
+#include "game/station/RouteIndicator.h"
+#include "game/station/StationCamera.h"
 #include "game/station/StationManagerLevelup.h"
 #include "game/station/TrackController.h"
 #include "game/station/TrafficLightData.h"
@@ -26,11 +28,13 @@ void registerStationTypes() {
     ih::Registry::add<TrackController>("TrackController");
     ih::Registry::add<TrafficLightData>("TrafficLightData");
     ih::Registry::add<JunctionController>("JunctionController");
+    ih::Registry::add<RouteIndicator>("RouteIndicator");
     ih::Registry::add<GamemanagerStation>("GamemanagerStation");
     ih::Registry::add<TutorialTrafficManager>("TutorialTrafficManager");
     ih::Registry::add<TutGobtn>("TutGobtn");
     ih::Registry::add<TrainCounter>("TrainCounter");
     ih::Registry::add<StationManagerLevelup>("StationManagerLevelup");
+    ih::Registry::add<StationCamera>("StationCamera");
 }
 
 }  // namespace game

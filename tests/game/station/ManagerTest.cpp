@@ -1,3 +1,4 @@
+#include "engine/core/Fault.h"
 #include "tests/game/station/StationFixture.h"
 
 namespace station_test {
@@ -368,14 +369,20 @@ TEST_F(StationScene, SlipsInALevelsArraysAreLoggedAndTheLevelStillCompletes) {
     EXPECT_TRUE(shown(gm->gameplaypanel[0]));
 }
 
-TEST_F(StationScene, AMissingPanelIsLoggedAndTheCommandGoesOn) {
+TEST_F(StationScene, AMissingPanelRefusesTheLoadWithAFaultNamingIt) {
+    // A scene whose panel list is short is a designer slip the validator names;
+    // at run time the command stops at the panel, before it writes or loads anything.
     start(3);
     gm->gameplaypanel.resize(2);
-    gm->GameplayController("Next");
-    EXPECT_TRUE(logHas("gameplaypanel[3] is not set"));
-    EXPECT_EQ(prefs().getInt("currentlevel"), 4);
+    try {
+        gm->GameplayController("Next");
+        ADD_FAILURE() << "Next went on without its loading panel";
+    } catch (const ih::Fault& f) {
+        EXPECT_NE(std::string(f.what()).find("gameplaypanel"), std::string::npos) << f.what();
+    }
+    EXPECT_EQ(prefs().getInt("currentlevel"), 3);
     frames(1);
-    EXPECT_EQ(loaded, std::vector<std::string>{"Thirdscene"});
+    EXPECT_TRUE(loaded.empty());
 }
 
 // --- commands ------------------------------------------------------------------------------------
@@ -394,7 +401,7 @@ TEST_F(StationScene, PausedCountsAndShowsBannersButPausedcarDoesNeither) {
         gm->GameplayController(c.command);
         EXPECT_EQ(timeScale(), 0.f);
         EXPECT_EQ(ih::AudioListener::volume(), 0.f);
-        EXPECT_TRUE(gm->IsAlreadyPaused);
+        EXPECT_TRUE(gm->paused());
         EXPECT_EQ(prefs().getInt("pausecounter"), c.counter);
         EXPECT_EQ(logCount("Exception:"), c.bannerCalls);
         EXPECT_EQ(shown(gm->gameplaypanel[2]), c.mainPanel);
@@ -424,7 +431,7 @@ TEST_F(StationScene, ResumingRestoresFastForward) {
         gm->GameplayController(c.resume);
         frames(2);
         EXPECT_EQ(timeScale(), c.scale);
-        EXPECT_FALSE(gm->IsAlreadyPaused);
+        EXPECT_FALSE(gm->paused());
         EXPECT_EQ(ih::AudioListener::volume(), 1.f);
         EXPECT_FALSE(shown(gm->gameplaypanel[2]));
         EXPECT_FALSE(shown(gm->pausedpanel));

@@ -2,9 +2,14 @@
 // button's metadata, the tutorial zones, the self-removing marker, the level-up
 // zone and the "+1" markers.
 
+#include <cmath>
+#include <limits>
+
 #include "engine/spline/SplineJunction.h"
 #include "engine/ui/Image.h"
 #include "game/station/JunctionController.h"
+#include "game/station/RouteIndicator.h"
+#include "game/station/StationCamera.h"
 #include "game/station/StationManagerLevelup.h"
 #include "game/station/TrackController.h"
 #include "game/station/TrafficLightData.h"
@@ -76,6 +81,98 @@ TEST_F(Parts, ALampWithoutAnImageIsLoggedAndStillToggles) {
     EXPECT_TRUE(logHas("has no Image"));
     lamp.StopTrain();
     EXPECT_TRUE(lamp.showsStop());
+}
+
+// --- the indicators ------------------------------------------------------------------------------
+
+TEST_F(Parts, AnIndicatorShowsItsSwitchFromTheStartAndAfterEveryChange) {
+    // Each row: what the indicator watches, and how the switch is flipped.
+    enum class Watch { Signal, Junction };
+    for (Watch w : {Watch::Signal, Watch::Junction}) {
+        SCOPED_TRACE(w == Watch::Signal ? "signal" : "junction");
+        fresh(false);
+        auto& zone = obj("Zone").addComponent<game::TrackController>();
+        auto& join = obj("Join").addComponent<game::JunctionController>();
+        zone.Stop = true;
+        join.usejunction = true;
+        auto& red = obj("OnLamp", nullptr, false);
+        auto& green = obj("OffLamp");
+        auto& button = obj("Button", nullptr, false);
+        auto& image = button.addComponent<ih::Image>();
+        auto& show = button.addComponent<game::RouteIndicator>();
+        if (w == Watch::Signal)
+            show.signal = &zone;
+        else
+            show.junction = &join;
+        show.onObjects.push_back(&red);
+        show.offObjects.push_back(&green);
+        show.onColor = {1.f, 0.f, 0.f, 1.f};
+        show.offColor = {0.f, 1.f, 0.f, 1.f};
+        show.onSprite = std::make_shared<ih::Sprite>();
+        show.offSprite = std::make_shared<ih::Sprite>();
+        button.setActive(true);
+        // Switched on by the designer: on from the first frame.
+        EXPECT_TRUE(red.activeSelf());
+        EXPECT_FALSE(green.activeSelf());
+        EXPECT_EQ(image.color, show.onColor);
+        EXPECT_EQ(image.sprite, show.onSprite);
+
+        if (w == Watch::Signal)
+            zone.StopTrain();
+        else
+            join.Junction();
+        EXPECT_TRUE(red.activeSelf()) << "shown after the frame, not inside the press";
+        frames(1);
+        EXPECT_FALSE(red.activeSelf());
+        EXPECT_TRUE(green.activeSelf());
+        EXPECT_EQ(image.color, show.offColor);
+        EXPECT_EQ(image.sprite, show.offSprite);
+    }
+}
+
+TEST_F(Parts, AnIndicatorWithoutASwitchIsLoggedAndShowsOff) {
+    auto& lamp = obj("Lamp");
+    auto& show = obj("Button", nullptr, false).addComponent<game::RouteIndicator>();
+    show.offObjects.push_back(&lamp);
+    lamp.setActive(false);
+    show.object().setActive(true);
+    EXPECT_TRUE(logHas("neither signal nor junction"));
+    EXPECT_TRUE(lamp.activeSelf());
+}
+
+// --- the camera --------------------------------------------------------------------------------
+
+TEST_F(Parts, TheCameraZoomsAlongItsViewAndStaysOverTheArea) {
+    auto& holder = obj("Camera", nullptr, false);
+    holder.setPosition({100.f, 100.f, 0.f});
+    holder.setEulerAngles({45.f, 0.f, 0.f});  // looks down at (100, 0, 100)
+    auto& cam = holder.addComponent<game::StationCamera>();
+    cam.minHeight = 40.f;
+    cam.maxHeight = 150.f;
+    cam.area = {0.f, 0.f, 200.f, 200.f};
+    holder.setActive(true);
+    auto lookPoint = [&] {
+        const ih::Vec3 p = holder.position(), f = holder.forward();
+        return p + f * (-p.y / f.y);
+    };
+
+    cam.zoomIn();
+    EXPECT_NEAR(holder.position().y, 80.f, 1e-3f);
+    EXPECT_NEAR(lookPoint().x, 100.f, 1e-3f) << "zooming keeps the point looked at";
+    EXPECT_NEAR(lookPoint().z, 100.f, 1e-3f);
+    for (int i = 0; i < 20; ++i) cam.zoomIn();
+    EXPECT_NEAR(holder.position().y, 40.f, 1e-3f);
+    for (int i = 0; i < 20; ++i) cam.zoomOut();
+    EXPECT_NEAR(holder.position().y, 150.f, 1e-3f);
+
+    // Panning far away stops at the area's edge; a broken value moves nothing.
+    cam.pan(-1000.f, 5000.f);
+    EXPECT_NEAR(lookPoint().x, 0.f, 1e-3f);
+    EXPECT_NEAR(lookPoint().z, 200.f, 1e-3f);
+    const ih::Vec3 before = holder.position();
+    cam.pan(std::nanf(""), 1.f);
+    cam.zoom(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(holder.position(), before);
 }
 
 // --- the junction button -------------------------------------------------------------------------
