@@ -10,6 +10,7 @@
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/FilePrefs.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/kits/KitTypes.h"
 #include "engine/physics/PhysicsWorld.h"

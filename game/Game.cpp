@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/core/Prefs.h"

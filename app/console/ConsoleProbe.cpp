@@ -1,6 +1,7 @@
 #include "app/console/ConsoleProbe.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -9,6 +10,11 @@
 #include "engine/ui/Slider.h"
 
 namespace ih::console {
+
+void ProbeLevel::reflect(RecordBuilder<ProbeLevel>& b) {
+    b.field("Scenename", &ProbeLevel::Scenename);
+    b.field("levelno", &ProbeLevel::levelno);
+}
 
 int ConsoleProbe::runs = 0;
 

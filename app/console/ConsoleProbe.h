@@ -14,10 +14,7 @@ namespace ih::console {
 struct ProbeLevel {
     std::string Scenename;
     int levelno = 0;
-    static void reflect(RecordBuilder<ProbeLevel>& b) {
-        b.field("Scenename", &ProbeLevel::Scenename);
-        b.field("levelno", &ProbeLevel::levelno);
-    }
+    static void reflect(RecordBuilder<ProbeLevel>& b);
 };
 
 class ConsoleProbe : public Component {

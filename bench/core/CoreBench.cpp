@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioListener.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void AudioListener::reflect(TypeBuilder<AudioListener>&) {}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/ReflectionCodec.h"
 
 namespace ih {
 

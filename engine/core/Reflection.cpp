@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 namespace ih {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/KitInput.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -1,5 +1,6 @@
 #include "engine/kits/KitTypes.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/ThirdPersonWalker.h"

@@ -1,5 +1,6 @@
 #include "engine/kits/ThirdPersonWalker.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/KitInput.h"
 #include "engine/kits/WalkerInput.h"
 #include "engine/physics/Rigidbody.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/KitInput.h"
 
 namespace ih {

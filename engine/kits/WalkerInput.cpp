@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/KitInput.h"
 
 namespace ih {
+
+void WalkerInput::reflect(TypeBuilder<WalkerInput>& t) {
+    t.field("horizontalAxis", &WalkerInput::horizontalAxis);
+    t.field("verticalAxis", &WalkerInput::verticalAxis);
+}
 
 Vec2 WalkerInput::move() const {
     if (!isLive()) return Vec2(0.f);

@@ -17,10 +17,7 @@ public:
     /// (sideways, ahead), each clamped to -1..1; zero while not live.
     Vec2 move() const;
 
-    static void reflect(TypeBuilder<WalkerInput>& t) {
-        t.field("horizontalAxis", &WalkerInput::horizontalAxis);
-        t.field("verticalAxis", &WalkerInput::verticalAxis);
-    }
+    static void reflect(TypeBuilder<WalkerInput>& t);
 };
 
 }  // namespace ih

@@ -11,10 +11,7 @@ public:
 
     ShapeKind shapeKind() const override { return ShapeKind::Box; }
 
-    static void reflect(TypeBuilder<BoxCollider>& t) {
-        reflectCommon(t);
-        t.field("size", &BoxCollider::size);
-    }
+    static void reflect(TypeBuilder<BoxCollider>& t);
 };
 
 }  // namespace ih

@@ -14,12 +14,7 @@ public:
 
     ShapeKind shapeKind() const override { return ShapeKind::Capsule; }
 
-    static void reflect(TypeBuilder<CapsuleCollider>& t) {
-        reflectCommon(t);
-        t.field("radius", &CapsuleCollider::radius);
-        t.field("height", &CapsuleCollider::height);
-        t.field("direction", &CapsuleCollider::direction);
-    }
+    static void reflect(TypeBuilder<CapsuleCollider>& t);
 };
 
 }  // namespace ih

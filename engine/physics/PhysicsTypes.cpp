@@ -1,4 +1,4 @@
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"

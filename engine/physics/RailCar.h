@@ -55,12 +55,7 @@ public:
     /// Ask for a fresh binding at the next step.
     void rebind() { rebindRequested_ = true; }
 
-    static void reflect(TypeBuilder<RailCar>& t) {
-        t.field("searchRadius", &RailCar::searchRadius);
-        t.field("rollingResistance", &RailCar::rollingResistance);
-        t.state("distanceOnTrack", &RailCar::distance_);
-        t.state("forwardSpeed", &RailCar::forwardSpeed_);
-    }
+    static void reflect(TypeBuilder<RailCar>& t);
 
 protected:
     void onEnable() override;

@@ -16,11 +16,7 @@ public:
 
     ShapeKind shapeKind() const override { return ShapeKind::Rail; }
 
-    static void reflect(TypeBuilder<RailCollider>& t) {
-        reflectCommon(t);
-        t.field("width", &RailCollider::width);
-        t.field("depth", &RailCollider::depth);
-    }
+    static void reflect(TypeBuilder<RailCollider>& t);
 };
 
 }  // namespace ih

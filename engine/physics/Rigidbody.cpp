@@ -2,12 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RailCar.h"
 
 namespace ih {
+
+void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
+    t.field("mass", &Rigidbody::mass);
+    t.field("drag", &Rigidbody::drag);
+    t.field("angularDrag", &Rigidbody::angularDrag);
+    t.field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
+    t.field("useGravity", &Rigidbody::useGravity);
+    t.field("isKinematic", &Rigidbody::isKinematic);
+    t.field("constraints", &Rigidbody::constraints);
+    t.state("velocity", &Rigidbody::velocity);
+    t.state("angularVelocity", &Rigidbody::angularVelocity);
+    t.method("freezeAll", &Rigidbody::freezeAll);
+    t.method("freeNone", &Rigidbody::freeNone);
+    t.method("freezeRotation", &Rigidbody::freezeRotation);
+}
 
 float Rigidbody::invMass() const { return 1.f / std::max(mass, 0.001f); }
 

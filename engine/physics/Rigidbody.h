@@ -97,20 +97,7 @@ public:
     /// The RailCar binding this body to the track, or nullptr.
     RailCar* railCar() const;
 
-    static void reflect(TypeBuilder<Rigidbody>& t) {
-        t.field("mass", &Rigidbody::mass);
-        t.field("drag", &Rigidbody::drag);
-        t.field("angularDrag", &Rigidbody::angularDrag);
-        t.field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
-        t.field("useGravity", &Rigidbody::useGravity);
-        t.field("isKinematic", &Rigidbody::isKinematic);
-        t.field("constraints", &Rigidbody::constraints);
-        t.state("velocity", &Rigidbody::velocity);
-        t.state("angularVelocity", &Rigidbody::angularVelocity);
-        t.method("freezeAll", &Rigidbody::freezeAll);
-        t.method("freeNone", &Rigidbody::freeNone);
-        t.method("freezeRotation", &Rigidbody::freezeRotation);
-    }
+    static void reflect(TypeBuilder<Rigidbody>& t);
 
 protected:
     void onEnable() override;

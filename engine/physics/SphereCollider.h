@@ -11,10 +11,7 @@ public:
 
     ShapeKind shapeKind() const override { return ShapeKind::Sphere; }
 
-    static void reflect(TypeBuilder<SphereCollider>& t) {
-        reflectCommon(t);
-        t.field("radius", &SphereCollider::radius);
-    }
+    static void reflect(TypeBuilder<SphereCollider>& t);
 };
 
 }  // namespace ih

@@ -4,11 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace ih {
+
+void TrackPiece::reflect(TypeBuilder<TrackPiece>& t) {
+    t.field("points", &TrackPiece::points).minLength(2);
+    t.field("smooth", &TrackPiece::smooth);
+    t.field("sampleSpacing", &TrackPiece::sampleSpacing);
+}
 
 namespace {
 

@@ -51,11 +51,7 @@ public:
     /// Counts rebuilds, so that things made from the curve know when to follow.
     int revision() const { return revision_; }
 
-    static void reflect(TypeBuilder<TrackPiece>& t) {
-        t.field("points", &TrackPiece::points).minLength(2);
-        t.field("smooth", &TrackPiece::smooth);
-        t.field("sampleSpacing", &TrackPiece::sampleSpacing);
-    }
+    static void reflect(TypeBuilder<TrackPiece>& t);
 
 protected:
     void onEnable() override;

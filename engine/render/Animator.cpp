@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 bool Animator::knows(std::string_view name) const {

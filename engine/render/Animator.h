@@ -18,42 +18,6 @@
 
 namespace ih {
 
-/// Lists of names in scene files: an array of strings.
-template <>
-struct Codec<std::vector<std::string>> {
-    static Json write(const std::vector<std::string>& v, const WriteContext&) { return v; }
-    static void read(std::vector<std::string>& v, const Json& j, ReadContext&) {
-        if (!j.is_array()) detail::badValue("array of text", j);
-        std::vector<std::string> out;
-        for (const auto& e : j) {
-            if (!e.is_string()) detail::badValue("text", e);
-            out.push_back(e.get<std::string>());
-        }
-        v = std::move(out);
-    }
-    static void remap(std::vector<std::string>&, const RemapTable&) {}
-    static std::string kind() { return "array<string>"; }
-};
-
-/// Named parameter values, readable and writable as state on the console.
-template <class V>
-struct Codec<std::map<std::string, V, std::less<>>, std::enable_if_t<std::is_arithmetic_v<V>>> {
-    using Map = std::map<std::string, V, std::less<>>;
-    static Json write(const Map& m, const WriteContext& w) {
-        Json o = Json::object();
-        for (const auto& [k, v] : m) o[k] = Codec<V>::write(v, w);
-        return o;
-    }
-    static void read(Map& m, const Json& j, ReadContext& r) {
-        if (!j.is_object()) detail::badValue("object", j);
-        Map out;
-        for (auto it = j.begin(); it != j.end(); ++it) Codec<V>::read(out[it.key()], it.value(), r);
-        m = std::move(out);
-    }
-    static void remap(Map&, const RemapTable&) {}
-    static std::string kind() { return "map<" + Codec<V>::kind() + ">"; }
-};
-
 class Animator : public Component {
 public:
     std::string controller;

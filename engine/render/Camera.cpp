@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 Camera* Camera::current(const World& world) {

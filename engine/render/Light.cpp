@@ -1,5 +1,7 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void Light::reflect(TypeBuilder<Light>& t) {

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleEffect.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void ParticleEffect::play() {

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 bool Renderer::hasOwnMaterial() const { return own_ && copiedFrom_ == sharedMaterial; }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/scene/JsonText.h"
 
 namespace ih {

@@ -7,6 +7,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 namespace fs = std::filesystem;

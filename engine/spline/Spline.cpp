@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/spline/SplineConnection.h"
 
 namespace ih {

@@ -1,8 +1,14 @@
 #include "engine/spline/SplineConnection.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/spline/SplineJunction.h"
 
 namespace ih {
+
+void SplineJoinPoint::reflect(RecordBuilder<SplineJoinPoint>& b) {
+    b.field("spline", &SplineJoinPoint::spline);
+    b.field("point", &SplineJoinPoint::point);
+}
 
 void SplineConnection::join(Spline& spline, int point) {
     points.push_back({&spline, point});

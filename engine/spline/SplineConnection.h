@@ -13,10 +13,7 @@ class SplineJunction;
 struct SplineJoinPoint {
     Ref<Spline> spline;
     int point = 0;  // control point index on that spline
-    static void reflect(RecordBuilder<SplineJoinPoint>& b) {
-        b.field("spline", &SplineJoinPoint::spline);
-        b.field("point", &SplineJoinPoint::point);
-    }
+    static void reflect(RecordBuilder<SplineJoinPoint>& b);
 };
 
 class SplineConnection : public Component {

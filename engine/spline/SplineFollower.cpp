@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/spline/SplineBindingCodec.h"
 #include "engine/spline/SplineConnection.h"
 
 namespace ih {
+
+void SplineEventBinding::reflect(RecordBuilder<SplineEventBinding>& b) {
+    b.field("target", &SplineEventBinding::target);
+    b.field("component", &SplineEventBinding::component);
+    b.field("method", &SplineEventBinding::method);
+    b.field("argument", &SplineEventBinding::argument);
+}
+
+void SplineTrailer::reflect(RecordBuilder<SplineTrailer>& b) {
+    b.field("object", &SplineTrailer::object);
+    b.field("spacing", &SplineTrailer::spacing);
+}
 
 namespace {
 // A follower put closer than this to a control point stands on it, so it does

@@ -76,24 +76,6 @@ struct SplineBindingArgument {
     SplineBindingArgument(std::string t) : text(std::move(t)) {}  // NOLINT
 };
 
-template <>
-struct Codec<SplineBindingArgument> {
-    static Json write(const SplineBindingArgument& a, const WriteContext&) {
-        return a.text.empty() ? Json(nullptr) : Json(a.text);
-    }
-    static void read(SplineBindingArgument& a, const Json& j, ReadContext&) {
-        if (j.is_null()) {
-            a.text.clear();
-        } else if (j.is_string()) {
-            a.text = j.get<std::string>();
-        } else {
-            a.text = j.dump();  // 3, true: the value itself
-        }
-    }
-    static void remap(SplineBindingArgument&, const RemapTable&) {}
-    static std::string kind() { return "string"; }
-};
-
 /// A scene binding: `method` of the component named `component` on `target`.
 struct SplineEventBinding {
     Ref<SceneObject> target;
@@ -101,12 +83,7 @@ struct SplineEventBinding {
     std::string method;
     /// For methods that take an int, float, bool or text: JSON text of the value.
     SplineBindingArgument argument;
-    static void reflect(RecordBuilder<SplineEventBinding>& b) {
-        b.field("target", &SplineEventBinding::target);
-        b.field("component", &SplineEventBinding::component);
-        b.field("method", &SplineEventBinding::method);
-        b.field("argument", &SplineEventBinding::argument);
-    }
+    static void reflect(RecordBuilder<SplineEventBinding>& b);
 };
 
 /// A trailing object `spacing` metres behind the one before it (the first one:
@@ -114,10 +91,7 @@ struct SplineEventBinding {
 struct SplineTrailer {
     Ref<SceneObject> object;
     float spacing = 0.f;
-    static void reflect(RecordBuilder<SplineTrailer>& b) {
-        b.field("object", &SplineTrailer::object);
-        b.field("spacing", &SplineTrailer::spacing);
-    }
+    static void reflect(RecordBuilder<SplineTrailer>& b);
 };
 
 class SplineFollower : public Component {

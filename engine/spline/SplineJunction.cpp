@@ -1,6 +1,13 @@
 #include "engine/spline/SplineJunction.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
+
+void JunctionValue::reflect(RecordBuilder<JunctionValue>& b) {
+    b.field("key", &JunctionValue::key);
+    b.field("value", &JunctionValue::value);
+}
 
 float SplineJunction::value(std::string_view key, float fallback) const {
     for (const JunctionValue& v : values)

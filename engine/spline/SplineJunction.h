@@ -14,10 +14,7 @@ namespace ih {
 struct JunctionValue {
     std::string key;
     float value = 0.f;
-    static void reflect(RecordBuilder<JunctionValue>& b) {
-        b.field("key", &JunctionValue::key);
-        b.field("value", &JunctionValue::value);
-    }
+    static void reflect(RecordBuilder<JunctionValue>& b);
 };
 
 class SplineJunction : public Component {

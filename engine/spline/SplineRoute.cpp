@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 

@@ -1,5 +1,6 @@
 #include "engine/spline/SplineTypes.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineJunction.h"

@@ -1,5 +1,6 @@
 #include "engine/ui/AxisButton.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Input.h"
 
 namespace ih {

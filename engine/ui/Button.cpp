@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 bool Button::acceptsInput() const { return interactable && isLive(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 float Canvas::scaleFactor(float screenW, float screenH) const {

@@ -1,5 +1,6 @@
 #include "engine/ui/DragArea.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Input.h"
 
 namespace ih {

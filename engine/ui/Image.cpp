@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void Image::reflect(TypeBuilder<Image>& t) {

@@ -1,5 +1,7 @@
 #include "engine/ui/KeyBinding.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void KeyBinding::reflect(TypeBuilder<KeyBinding>& t) {

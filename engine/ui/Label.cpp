@@ -1,5 +1,7 @@
 #include "engine/ui/Label.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void Label::reflect(TypeBuilder<Label>& t) {

@@ -1,5 +1,7 @@
 #include "engine/ui/UiBinding.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace ih {
 
 void UiArgument::reflect(RecordBuilder<UiArgument>& b) {

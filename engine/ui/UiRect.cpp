@@ -1,5 +1,6 @@
 #include "engine/ui/UiRect.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Canvas.h"
 
 namespace ih {

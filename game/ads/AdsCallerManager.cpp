@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Prefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/ads/CrashReporter.h"
 #include "engine/services/ads/NetworkStatus.h"
 #include "game/common/ProgressKeys.h"

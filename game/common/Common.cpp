@@ -1,6 +1,6 @@
 #include "game/common/Common.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionCodec.h"
 #include "game/common/TrainModify.h"
 
 namespace game {

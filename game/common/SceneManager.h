@@ -23,10 +23,9 @@
 //     class Gamemanagers : public SceneManager {
 //     public:
 //         Gamemanagers() : SceneManager(kCargoFlow) {}
-//         static void reflect(ih::TypeBuilder<Gamemanagers>& t) {
-//             reflectSceneManager(t);          // gameplaypanel, rateuspanel, the
-//             t.field(...);                    // dispatcher, IsAlreadyPaused
-//         }
+//         static void reflect(ih::TypeBuilder<Gamemanagers>& t);  // in the .cpp:
+//             // reflectSceneManager(t);      // gameplaypanel, rateuspanel, the
+//             // t.field(...);                // dispatcher, IsAlreadyPaused
 //         void lvlcomp() { endLevel(Outcome::Completed); }      // after 1 s
 //         void levelcomplete() {
 //             if (!settle(Outcome::Completed)) return;          // once, and never

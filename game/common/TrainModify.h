@@ -20,11 +20,7 @@ public:
     /// fault naming the field, and the renderer keeps what it had.
     void setMat(int no);
 
-    static void reflect(ih::TypeBuilder<TrainModify>& t) {
-        t.field("TrainMats", &TrainModify::TrainMats).minLength(1);
-        t.field("Mesh", &TrainModify::Mesh);
-        t.method("setMat", &TrainModify::setMat);
-    }
+    static void reflect(ih::TypeBuilder<TrainModify>& t);
 };
 
 }  // namespace game

@@ -16,11 +16,7 @@ struct levelsData {
     /// The level's shown number: the HUD label and the unlock comparison.
     int nextLevelUnlock = 0;
 
-    static void reflect(ih::RecordBuilder<levelsData>& b) {
-        b.field("Scenename", &levelsData::Scenename);
-        b.field("levelno", &levelsData::levelno);
-        b.field("nextLevelUnlock", &levelsData::nextLevelUnlock);
-    }
+    static void reflect(ih::RecordBuilder<levelsData>& b);
 };
 
 }  // namespace game

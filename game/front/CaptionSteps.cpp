@@ -1,5 +1,7 @@
 #include "game/front/CaptionSteps.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace game {
 
 void CaptionSteps::reflect(ih::TypeBuilder<CaptionSteps>& t) {

@@ -1,5 +1,6 @@
 #include "game/front/ConsentFormManager.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/Device.h"
 #include "engine/services/ads/NetworkStatus.h"
 

@@ -1,5 +1,6 @@
 #include "game/front/Front.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/front/CaptionSteps.h"
 #include "game/front/ConsentFormManager.h"
 #include "game/front/CrashReporterInit.h"

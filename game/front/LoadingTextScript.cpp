@@ -1,5 +1,6 @@
 #include "game/front/LoadingTextScript.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Label.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/render/Animator.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Prefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/Device.h"
 #include "engine/services/ads/AnalyticsService.h"
 #include "game/common/AdCalls.h"

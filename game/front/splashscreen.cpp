@@ -1,5 +1,6 @@
 #include "game/front/splashscreen.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 

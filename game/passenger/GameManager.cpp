@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/WalkerCamera.h"
 #include "engine/kits/WalkerInput.h"

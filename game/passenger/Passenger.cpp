@@ -1,6 +1,6 @@
 #include "game/passenger/Passenger.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 #include "game/passenger/track/Track.h"
 #include "game/passenger/zones/Barkeindicatore.h"

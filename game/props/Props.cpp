@@ -1,6 +1,6 @@
 #include "game/props/Props.h"
 
-#include "engine/core/Reflection.h"
+#include "engine/core/ReflectionCodec.h"
 #include "game/props/TakeScreenshot.h"
 
 namespace game {

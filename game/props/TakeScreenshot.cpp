@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/Input.h"

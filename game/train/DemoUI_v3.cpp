@@ -1,5 +1,7 @@
 #include "game/train/DemoUI_v3.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace game {
 
 void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {

@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Input.h"
 
 namespace game {
+
+void Came::reflect(ih::TypeBuilder<Came>& t) {
+    reflectOrbit(t);
+    t.looksUpTag("Trainnum");
+}
+
+void thirdcam::reflect(ih::TypeBuilder<thirdcam>& t) {
+    reflectOrbit(t);
+}
+
+void CameraFar::reflect(ih::TypeBuilder<CameraFar>& t) {
+    t.state("SetMaxFar", &CameraFar::SetMaxFar);
+    t.state("SetMedFar", &CameraFar::SetMedFar);
+    t.state("SetMinFar", &CameraFar::SetMinFar);
+}
 
 float OrbitCamera::ClampAngle(float angle, float min, float max) {
     if (angle < -360.f) angle += 360.f;

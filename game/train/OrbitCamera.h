@@ -56,10 +56,7 @@ protected:
 /// has no target.
 class Came : public OrbitCamera {
 public:
-    static void reflect(ih::TypeBuilder<Came>& t) {
-        reflectOrbit(t);
-        t.looksUpTag("Trainnum");
-    }
+    static void reflect(ih::TypeBuilder<Came>& t);
 
 protected:
     ih::SceneObject* resolveTarget() override;
@@ -68,17 +65,13 @@ protected:
 /// The orbit camera without the look-up: idle while it has no target.
 class thirdcam : public OrbitCamera {
 public:
-    static void reflect(ih::TypeBuilder<thirdcam>& t) { reflectOrbit(t); }
+    static void reflect(ih::TypeBuilder<thirdcam>& t);
 };
 
 /// Shortens the camera's view on devices with little memory, once, when created.
 class CameraFar : public ih::Component {
 public:
-    static void reflect(ih::TypeBuilder<CameraFar>& t) {
-        t.state("SetMaxFar", &CameraFar::SetMaxFar);
-        t.state("SetMedFar", &CameraFar::SetMedFar);
-        t.state("SetMinFar", &CameraFar::SetMinFar);
-    }
+    static void reflect(ih::TypeBuilder<CameraFar>& t);
 
     float SetMaxFar = 600.f;
     float SetMedFar = 350.f;

@@ -1,8 +1,14 @@
 #include "game/train/RailSensor.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace game {
+
+void RailSensor::reflect(ih::TypeBuilder<RailSensor>& t) {
+    t.state("onRails", &RailSensor::onRails);
+    t.state("grounded", &RailSensor::grounded);
+}
 
 void RailSensor::onUpdate() {
     const ih::PhysicsWorld* physics = world().findService<ih::PhysicsWorld>();

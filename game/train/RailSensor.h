@@ -12,10 +12,7 @@ public:
     bool onRails = false;
     bool grounded = false;
 
-    static void reflect(ih::TypeBuilder<RailSensor>& t) {
-        t.state("onRails", &RailSensor::onRails);
-        t.state("grounded", &RailSensor::grounded);
-    }
+    static void reflect(ih::TypeBuilder<RailSensor>& t);
 
 protected:
     void onUpdate() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/train/RailSensor.h"
 #include "game/train/TrainWheel_v3.h"
 

@@ -1,5 +1,6 @@
 #include "game/train/Train.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/train/DemoUI_v3.h"
 #include "game/train/OrbitCamera.h"
 #include "game/train/RailSensor.h"

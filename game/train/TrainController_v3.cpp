@@ -1,5 +1,6 @@
 #include "game/train/TrainController_v3.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/Joint.h"
 
 namespace game {

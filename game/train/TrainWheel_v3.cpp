@@ -1,8 +1,14 @@
 #include "game/train/TrainWheel_v3.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/train/SharedMethods.h"
 
 namespace game {
+
+void TrainWheel_v3::reflect(ih::TypeBuilder<TrainWheel_v3>& t) {
+    t.state("_brake", &TrainWheel_v3::_brake);
+    t.state("_rigidbody", &TrainWheel_v3::_rigidbody);
+}
 
 void TrainWheel_v3::onCreate() {
     _rigidbody = getComponent<ih::Rigidbody>();

@@ -11,10 +11,7 @@ public:
     float Brake() const { return _brake; }
     void setBrake(float brake) { _brake = brake; }
 
-    static void reflect(ih::TypeBuilder<TrainWheel_v3>& t) {
-        t.state("_brake", &TrainWheel_v3::_brake);
-        t.state("_rigidbody", &TrainWheel_v3::_rigidbody);
-    }
+    static void reflect(ih::TypeBuilder<TrainWheel_v3>& t);
 
     float _brake = 0.f;
     ih::Ref<ih::Rigidbody> _rigidbody;

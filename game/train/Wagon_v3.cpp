@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
+
 
 namespace game {
 

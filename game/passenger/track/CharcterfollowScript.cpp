@@ -2,9 +2,20 @@
 
 #include <functional>
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/track/Movement.h"
 
 namespace game {
+
+void CharcterfollowScript::reflect(ih::TypeBuilder<CharcterfollowScript>& t) {
+    t.field("PathGroup", &CharcterfollowScript::PathGroup);
+    t.field("smooth", &CharcterfollowScript::smooth);
+    t.field("damping", &CharcterfollowScript::damping);
+    t.field("DstanceFromPoint", &CharcterfollowScript::DstanceFromPoint);
+    t.state("counter", &CharcterfollowScript::counter);
+    t.state("path", &CharcterfollowScript::path);
+    t.state("Target", &CharcterfollowScript::Target);
+}
 
 namespace {
 constexpr float kWalkSpeed = 2.f;  // scene units per second

@@ -22,15 +22,7 @@ public:
     ih::Array<ih::Ref<ih::SceneObject>> path;
     ih::Ref<ih::SceneObject> Target;
 
-    static void reflect(ih::TypeBuilder<CharcterfollowScript>& t) {
-        t.field("PathGroup", &CharcterfollowScript::PathGroup);
-        t.field("smooth", &CharcterfollowScript::smooth);
-        t.field("damping", &CharcterfollowScript::damping);
-        t.field("DstanceFromPoint", &CharcterfollowScript::DstanceFromPoint);
-        t.state("counter", &CharcterfollowScript::counter);
-        t.state("path", &CharcterfollowScript::path);
-        t.state("Target", &CharcterfollowScript::Target);
-    }
+    static void reflect(ih::TypeBuilder<CharcterfollowScript>& t);
 
 protected:
     void onCreate() override;

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/track/Movement.h"
 #include "game/passenger/track/Trainmanagers.h"
 
 namespace game {
+
+void CivilainMovement::reflect(ih::TypeBuilder<CivilainMovement>& t) {
+    t.field("Targetcivi", &CivilainMovement::Targetcivi);
+    t.field("targets", &CivilainMovement::targets);
+    t.state("speed", &CivilainMovement::speed);
+    t.state("waypointcounter", &CivilainMovement::waypointcounter);
+    t.staticField("civiliancount", &civiliancount);
+    t.looksUpTag("Targets");
+    t.looksUpTag("Targets2");
+}
 
 std::vector<ih::SceneObject*> CivilainMovement::waypointsTagged(const ih::World& world, std::string_view tag) {
     std::vector<ih::SceneObject*> found = world.findAllWithTag(tag);

@@ -28,15 +28,7 @@ public:
     /// ("T10" before "T2").
     static std::vector<ih::SceneObject*> waypointsTagged(const ih::World& world, std::string_view tag);
 
-    static void reflect(ih::TypeBuilder<CivilainMovement>& t) {
-        t.field("Targetcivi", &CivilainMovement::Targetcivi);
-        t.field("targets", &CivilainMovement::targets);
-        t.state("speed", &CivilainMovement::speed);
-        t.state("waypointcounter", &CivilainMovement::waypointcounter);
-        t.staticField("civiliancount", &civiliancount);
-        t.looksUpTag("Targets");
-        t.looksUpTag("Targets2");
-    }
+    static void reflect(ih::TypeBuilder<CivilainMovement>& t);
 
 protected:
     void onCreate() override;

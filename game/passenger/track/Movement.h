@@ -12,10 +12,7 @@ public:
     /// Scene units per second of game time.
     float speed = 0.f;
 
-    static void reflect(ih::TypeBuilder<Movement>& t) {
-        t.field("target", &Movement::target);
-        t.field("speed", &Movement::speed);
-    }
+    static void reflect(ih::TypeBuilder<Movement>& t);
 
 protected:
     void onUpdate() override;

@@ -1,8 +1,18 @@
 #include "game/passenger/track/Pullsignal.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {
+
+void Pullsignal::reflect(ih::TypeBuilder<Pullsignal>& t) {
+    reflectScreenSignal(t);
+    t.field("shipanim", &Pullsignal::shipanim);
+    t.field("car1", &Pullsignal::car1);
+    t.field("car2", &Pullsignal::car2);
+    t.field("pathon", &Pullsignal::pathon);
+    t.field("pathoff", &Pullsignal::pathoff);
+}
 
 void Pullsignal::onCreate() { ih::logError("PullSignal Script"); }
 

@@ -23,14 +23,7 @@ public:
     /// Tolerates an empty busy panel (logged).
     void Delay1() override;
 
-    static void reflect(ih::TypeBuilder<Pullsignal>& t) {
-        reflectScreenSignal(t);
-        t.field("shipanim", &Pullsignal::shipanim);
-        t.field("car1", &Pullsignal::car1);
-        t.field("car2", &Pullsignal::car2);
-        t.field("pathon", &Pullsignal::pathon);
-        t.field("pathoff", &Pullsignal::pathoff);
-    }
+    static void reflect(ih::TypeBuilder<Pullsignal>& t);
 
 protected:
     void onCreate() override;

@@ -1,8 +1,15 @@
 #include "game/passenger/track/Signalcont.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {
+
+void Signalcont::reflect(ih::TypeBuilder<Signalcont>& t) {
+    reflectScreenSignal(t);
+    t.field("vehicle1", &Signalcont::vehicle1);
+    t.field("vehicle2", &Signalcont::vehicle2);
+}
 
 void Signalcont::red() {
     barrier(*Singnalanim, true);

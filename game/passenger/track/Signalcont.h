@@ -13,11 +13,7 @@ public:
 
     void Delay() override;
 
-    static void reflect(ih::TypeBuilder<Signalcont>& t) {
-        reflectScreenSignal(t);
-        t.field("vehicle1", &Signalcont::vehicle1);
-        t.field("vehicle2", &Signalcont::vehicle2);
-    }
+    static void reflect(ih::TypeBuilder<Signalcont>& t);
 
 protected:
     void red() override;

@@ -1,8 +1,15 @@
 #include "game/passenger/track/SignalcontRace.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {
+
+void SignalcontRace::reflect(ih::TypeBuilder<SignalcontRace>& t) {
+    reflectSignal(t);
+    t.field("car1", &SignalcontRace::car1);
+    t.field("car2", &SignalcontRace::car2);
+}
 
 void SignalcontRace::red() {
     barrier(*Singnalanim, true);

@@ -14,11 +14,7 @@ public:
 
     void Delay() override;
 
-    static void reflect(ih::TypeBuilder<SignalcontRace>& t) {
-        reflectSignal(t);
-        t.field("car1", &SignalcontRace::car1);
-        t.field("car2", &SignalcontRace::car2);
-    }
+    static void reflect(ih::TypeBuilder<SignalcontRace>& t);
 
 protected:
     void red() override;

@@ -1,11 +1,19 @@
 #include "game/passenger/track/Thirdpersontracker.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/MenuStatics.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {
+
+void Thirdpersontracker::reflect(ih::TypeBuilder<Thirdpersontracker>& t) {
+    t.field("firstcollider", &Thirdpersontracker::firstcollider);
+    t.field("Secondcollider", &Thirdpersontracker::Secondcollider);
+    t.field("Thirdcollider", &Thirdpersontracker::Thirdcollider);
+    t.state("gm", &Thirdpersontracker::gm);
+}
 
 void Thirdpersontracker::onCreate() { gm = world().findObjectOfType<GameManager>(); }
 

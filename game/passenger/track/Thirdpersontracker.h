@@ -21,12 +21,7 @@ public:
 
     void onTriggerEnter(ih::Collider& other) override;
 
-    static void reflect(ih::TypeBuilder<Thirdpersontracker>& t) {
-        t.field("firstcollider", &Thirdpersontracker::firstcollider);
-        t.field("Secondcollider", &Thirdpersontracker::Secondcollider);
-        t.field("Thirdcollider", &Thirdpersontracker::Thirdcollider);
-        t.state("gm", &Thirdpersontracker::gm);
-    }
+    static void reflect(ih::TypeBuilder<Thirdpersontracker>& t);
 
 protected:
     void onCreate() override;

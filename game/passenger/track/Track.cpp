@@ -1,5 +1,6 @@
 #include "game/passenger/track/Track.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 
 #include "game/passenger/track/CharcterfollowScript.h"

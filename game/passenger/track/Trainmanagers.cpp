@@ -1,5 +1,6 @@
 #include "game/passenger/track/Trainmanagers.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 
 namespace game {

@@ -1,5 +1,7 @@
 #include "game/passenger/track/Trainsignal.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace game {
 
 void Trainsignal::reflect(ih::TypeBuilder<Trainsignal>& t) {

@@ -8,7 +8,7 @@ namespace game {
 
 class Barkeindicatore : public ih::Component {
 public:
-    static void reflect(ih::TypeBuilder<Barkeindicatore>& t) { t.looksUpTag("Locomotive"); }
+    static void reflect(ih::TypeBuilder<Barkeindicatore>& t);
 
 protected:
     void onTriggerEnter(ih::Collider& other) override;

@@ -8,7 +8,7 @@ namespace game {
 
 class Cameraswit : public ih::Component {
 public:
-    static void reflect(ih::TypeBuilder<Cameraswit>& t) { t.looksUpTag("Locomotive"); }
+    static void reflect(ih::TypeBuilder<Cameraswit>& t);
 
 protected:
     void onTriggerEnter(ih::Collider& other) override;

@@ -1,10 +1,16 @@
 #include "game/passenger/zones/Levelcom.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 #include "game/passenger/zones/ZoneTags.h"
 #include "game/train/TrainController_v3.h"
 
 namespace game {
+
+void Levelcom::reflect(ih::TypeBuilder<Levelcom>& t) {
+    t.state("trainstop", &Levelcom::trainstop);
+    t.looksUpTag("Locomotive");
+}
 
 void Levelcom::onTriggerStay(ih::Collider& other) {
     if (!isLocomotive(other) || trainstop) return;

@@ -8,10 +8,7 @@ namespace game {
 
 class Levelcom : public ih::Component {
 public:
-    static void reflect(ih::TypeBuilder<Levelcom>& t) {
-        t.state("trainstop", &Levelcom::trainstop);
-        t.looksUpTag("Locomotive");
-    }
+    static void reflect(ih::TypeBuilder<Levelcom>& t);
 
 protected:
     /// Every physics step while a collider stays in the volume.

@@ -1,9 +1,14 @@
 #include "game/passenger/zones/Levupbarrier.h"
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/passenger/GameManager.h"
 #include "game/passenger/zones/ZoneTags.h"
 
 namespace game {
+
+void Levupbarrier::reflect(ih::TypeBuilder<Levupbarrier>& t) {
+    t.looksUpTag("Locomotive");
+}
 
 void Levupbarrier::onTriggerEnter(ih::Collider& other) {
     if (!isLocomotive(other)) return;

@@ -8,7 +8,7 @@ namespace game {
 
 class Levupbarrier : public LocomotiveZone {
 public:
-    static void reflect(ih::TypeBuilder<Levupbarrier>& t) { t.looksUpTag("Locomotive"); }
+    static void reflect(ih::TypeBuilder<Levupbarrier>& t);
 
 protected:
     void onTriggerEnter(ih::Collider& other) override;

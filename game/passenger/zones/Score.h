@@ -14,11 +14,7 @@ public:
 
     void Delayd();
 
-    static void reflect(ih::TypeBuilder<Score>& t) {
-        t.field("score", &Score::score);
-        t.method("Delayd", &Score::Delayd);
-        t.looksUpTag("Locomotive");
-    }
+    static void reflect(ih::TypeBuilder<Score>& t);
 
 protected:
     void onCreate() override;

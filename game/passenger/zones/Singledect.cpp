@@ -1,11 +1,16 @@
 #include "game/passenger/zones/Singledect.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/passenger/track/Trainmanagers.h"
 #include "game/passenger/zones/ZoneTags.h"
 
 namespace game {
+
+void Singledect::reflect(ih::TypeBuilder<Singledect>& t) {
+    t.looksUpTag("Locomotive");
+}
 
 void Singledect::onTriggerEnter(ih::Collider& other) {
     if (!isLocomotive(other)) return;

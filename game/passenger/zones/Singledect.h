@@ -8,7 +8,7 @@ namespace game {
 
 class Singledect : public LocomotiveZone {
 public:
-    static void reflect(ih::TypeBuilder<Singledect>& t) { t.looksUpTag("Locomotive"); }
+    static void reflect(ih::TypeBuilder<Singledect>& t);
 
 protected:
     void onTriggerEnter(ih::Collider& other) override;

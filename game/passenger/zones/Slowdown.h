@@ -12,11 +12,7 @@ public:
 
     void Delayd();
 
-    static void reflect(ih::TypeBuilder<Slowdown>& t) {
-        t.field("score", &Slowdown::score);
-        t.method("Delayd", &Slowdown::Delayd);
-        t.looksUpTag("Locomotive");
-    }
+    static void reflect(ih::TypeBuilder<Slowdown>& t);
 
 protected:
     void onTriggerEnter(ih::Collider& other) override;

@@ -18,12 +18,7 @@ public:
 
     void Speedincrease();
 
-    static void reflect(ih::TypeBuilder<SpeedChangeBtn>& t) {
-        t.field("SpeedNormal", &SpeedChangeBtn::SpeedNormal);
-        t.field("Speed2x", &SpeedChangeBtn::Speed2x);
-        t.field("SpeedIncrease", &SpeedChangeBtn::SpeedIncrease);
-        t.method("Speedincrease", &SpeedChangeBtn::Speedincrease);
-    }
+    static void reflect(ih::TypeBuilder<SpeedChangeBtn>& t);
 
 protected:
     void onCreate() override { img = object().getComponent<ih::Image>(); }

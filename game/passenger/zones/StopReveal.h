@@ -11,11 +11,7 @@ class StopReveal : public ih::Component {
 public:
     ih::Ref<ih::SceneObject> reveal;
 
-    static void reflect(ih::TypeBuilder<StopReveal>& t) {
-        t.field("reveal", &StopReveal::reveal);
-        t.state("shown", &StopReveal::shown);
-        t.looksUpTag("Locomotive");
-    }
+    static void reflect(ih::TypeBuilder<StopReveal>& t);
 
 protected:
     void onTriggerStay(ih::Collider& other) override;

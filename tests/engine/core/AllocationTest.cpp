@@ -16,6 +16,7 @@
 #include <new>
 
 #include "engine/core/FilePrefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 #if defined(__SANITIZE_ADDRESS__)

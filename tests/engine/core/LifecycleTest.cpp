@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ReflectionCodec.h"
 #include "tests/engine/core/Recorder.h"
 
 using namespace ih;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/FilePrefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 using namespace ih;

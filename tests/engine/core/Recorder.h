@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 namespace ih::test {

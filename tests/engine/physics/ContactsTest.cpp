@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/ReflectionCodec.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace ih::test {

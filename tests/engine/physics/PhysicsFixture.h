@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"

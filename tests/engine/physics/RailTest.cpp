@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/RailCollider.h"

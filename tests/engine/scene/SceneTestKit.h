@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 
 namespace ih::test {

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "engine/core/ReflectionCodec.h"
+#include "engine/spline/SplineBindingCodec.h"
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineJunction.h"

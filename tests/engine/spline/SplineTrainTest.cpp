@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/DragArea.h"
 #include "engine/ui/Input.h"
 #include "tests/engine/ui/UiProbe.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Slider.h"
 #include "tests/engine/ui/UiProbe.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiBinding.h"
 #include "engine/ui/UiTypes.h"

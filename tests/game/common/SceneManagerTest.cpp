@@ -14,6 +14,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Label.h"

@@ -1,6 +1,8 @@
 // The main menu: what a start restores, the unlock loops, the navigation
 // commands that differ by flow, and the settings across a reload.
 
+#include <nlohmann/json.hpp>
+
 #include "game/common/MenuStatics.h"
 #include "game/common/StorePages.h"
 #include "tests/game/front/FrontFixture.h"

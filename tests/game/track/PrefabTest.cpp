@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/scene/SceneBuild.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/ReflectionCodec.h"
 #include "game/common/SceneManager.h"
 #include "game/passenger/track/Movement.h"
 #include "game/passenger/track/Pullsignal.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ReflectionCodec.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiTypes.h"
 #include "game/common/CabCamera.h"
