@@ -16,10 +16,7 @@ public:
     /// The signal button: hold trains if released, release them if held.
     void StopTrain() { Stop = !Stop; }
 
-    static void reflect(ih::TypeBuilder<TrackController>& t) {
-        t.field("Stop", &TrackController::Stop);
-        t.method("StopTrain", &TrackController::StopTrain);
-    }
+    static void reflect(ih::TypeBuilder<TrackController>& t);
 };
 
 }  // namespace game

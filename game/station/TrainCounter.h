@@ -11,9 +11,7 @@ class TrainCounter : public ih::Component {
 public:
     void Delayd() { destroy(object()); }
 
-    static void reflect(ih::TypeBuilder<TrainCounter>& t) {
-        t.method("Delayd", &TrainCounter::Delayd);
-    }
+    static void reflect(ih::TypeBuilder<TrainCounter>& t);
 
 protected:
     void onDisable() override { cancelInvoke("Delayd"); }

@@ -1,5 +1,7 @@
 #include "game/cargo/junction/Canvindi.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/physics/Collider.h"
 
 namespace game {
@@ -24,6 +26,15 @@ void Reverseind::onTriggerEnter(ih::Collider& other) {
 void Reverseind::onTriggerExit(ih::Collider& other) {
     if (!other.compareTag("Reversedetec")) return;
     leftrightimage->setEnabled(false);
+}
+
+void Canvindi::reflect(ih::TypeBuilder<Canvindi>& t) {
+    t.field("leftrightimage", &Canvindi::leftrightimage);
+    t.field("handimage", &Canvindi::handimage);
+}
+
+void Reverseind::reflect(ih::TypeBuilder<Reverseind>& t) {
+    t.field("leftrightimage", &Reverseind::leftrightimage);
 }
 
 }  // namespace game

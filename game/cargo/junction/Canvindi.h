@@ -17,10 +17,7 @@ public:
     void onTriggerEnter(ih::Collider& other) override;
     void onTriggerExit(ih::Collider& other) override;
 
-    static void reflect(ih::TypeBuilder<Canvindi>& t) {
-        t.field("leftrightimage", &Canvindi::leftrightimage);
-        t.field("handimage", &Canvindi::handimage);
-    }
+    static void reflect(ih::TypeBuilder<Canvindi>& t);
 };
 
 /// Reversing approach, tag "Reversedetec", no hand image.
@@ -31,9 +28,7 @@ public:
     void onTriggerEnter(ih::Collider& other) override;
     void onTriggerExit(ih::Collider& other) override;
 
-    static void reflect(ih::TypeBuilder<Reverseind>& t) {
-        t.field("leftrightimage", &Reverseind::leftrightimage);
-    }
+    static void reflect(ih::TypeBuilder<Reverseind>& t);
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/cargo/junction/Indicator.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 namespace game {
 
 void Indicator::onCreate() {
@@ -21,6 +23,12 @@ ih::Routine Indicator::blink() {
         m.color = m.color == color1 ? color2 : color1;
         co_await ih::waitSeconds(0.3f);
     }
+}
+
+void Indicator::reflect(ih::TypeBuilder<Indicator>& t) {
+    t.field("color1", &Indicator::color1);
+    t.field("color2", &Indicator::color2);
+    t.state("stop", &Indicator::stop_);
 }
 
 }  // namespace game

@@ -13,11 +13,7 @@ public:
     ih::Color color1{1.f, 1.f, 1.f, 1.f};
     ih::Color color2{1.f, 1.f, 1.f, 1.f};
 
-    static void reflect(ih::TypeBuilder<Indicator>& t) {
-        t.field("color1", &Indicator::color1);
-        t.field("color2", &Indicator::color2);
-        t.state("stop", &Indicator::stop_);
-    }
+    static void reflect(ih::TypeBuilder<Indicator>& t);
 
 protected:
     void onCreate() override;

@@ -1,5 +1,7 @@
 #include "game/cargo/junction/JunctionZone.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/physics/Collider.h"
 
 namespace game {
@@ -41,5 +43,15 @@ void JunctionZone::only(ih::SceneObject& on) {
 }
 
 void JunctionZone::Indicatoronoff() { Trainbutton->indicatoroff(); }
+
+void Pathcontrollers::reflect(ih::TypeBuilder<Pathcontrollers>& t) {
+    reflectZone(t);
+    t.staticField("TrainEnter", &TrainEnter);
+}
+
+void Reversepath::reflect(ih::TypeBuilder<Reversepath>& t) {
+    reflectZone(t);
+    t.staticField("TrainEnter", &TrainEnter);
+}
 
 }  // namespace game

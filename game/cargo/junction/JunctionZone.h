@@ -51,10 +51,7 @@ class Pathcontrollers : public JunctionZone {
 public:
     inline static bool TrainEnter = false;
 
-    static void reflect(ih::TypeBuilder<Pathcontrollers>& t) {
-        reflectZone(t);
-        t.staticField("TrainEnter", &TrainEnter);
-    }
+    static void reflect(ih::TypeBuilder<Pathcontrollers>& t);
 
 protected:
     std::string_view trainTag() const override { return "Locomotive"; }
@@ -66,10 +63,7 @@ class Reversepath : public JunctionZone {
 public:
     inline static bool TrainEnter = false;
 
-    static void reflect(ih::TypeBuilder<Reversepath>& t) {
-        reflectZone(t);
-        t.staticField("TrainEnter", &TrainEnter);
-    }
+    static void reflect(ih::TypeBuilder<Reversepath>& t);
 
 protected:
     std::string_view trainTag() const override { return "Reversedetec"; }

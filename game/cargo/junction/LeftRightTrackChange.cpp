@@ -1,5 +1,7 @@
 #include "game/cargo/junction/LeftRightTrackChange.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/cargo/junction/JunctionColors.h"
 
 namespace game {
@@ -50,6 +52,26 @@ void TrackChange::TurnRightTrain() {
         RedTrack->setActive(true);
         GreenTrack->setActive(false);
     }
+}
+
+void LeftRightTrackChange::reflect(ih::TypeBuilder<LeftRightTrackChange>& t) {
+    t.field("lefttrainchangeint", &LeftRightTrackChange::lefttrainchangeint);
+    t.field("righttrainchangeint", &LeftRightTrackChange::righttrainchangeint);
+    t.field("greenleft", &LeftRightTrackChange::greenleft);
+    t.field("greenright", &LeftRightTrackChange::greenright);
+    t.field("leftbtnmat", &LeftRightTrackChange::leftbtnmat);
+    t.field("rightbtnmat", &LeftRightTrackChange::rightbtnmat);
+    t.method("lefttraindir", &LeftRightTrackChange::lefttraindir);
+    t.method("Righttraindir", &LeftRightTrackChange::Righttraindir);
+}
+
+void TrackChange::reflect(ih::TypeBuilder<TrackChange>& t) {
+    t.field("Green", &TrackChange::Green);
+    t.field("Red", &TrackChange::Red);
+    t.field("GreenTrack", &TrackChange::GreenTrack);
+    t.field("RedTrack", &TrackChange::RedTrack);
+    t.state("TrainTurn", &TrackChange::TrainTurn);
+    t.method("TurnRightTrain", &TrackChange::TurnRightTrain);
 }
 
 }  // namespace game

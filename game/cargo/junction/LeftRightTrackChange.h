@@ -21,16 +21,7 @@ public:
     void lefttraindir();
     void Righttraindir();
 
-    static void reflect(ih::TypeBuilder<LeftRightTrackChange>& t) {
-        t.field("lefttrainchangeint", &LeftRightTrackChange::lefttrainchangeint);
-        t.field("righttrainchangeint", &LeftRightTrackChange::righttrainchangeint);
-        t.field("greenleft", &LeftRightTrackChange::greenleft);
-        t.field("greenright", &LeftRightTrackChange::greenright);
-        t.field("leftbtnmat", &LeftRightTrackChange::leftbtnmat);
-        t.field("rightbtnmat", &LeftRightTrackChange::rightbtnmat);
-        t.method("lefttraindir", &LeftRightTrackChange::lefttraindir);
-        t.method("Righttraindir", &LeftRightTrackChange::Righttraindir);
-    }
+    static void reflect(ih::TypeBuilder<LeftRightTrackChange>& t);
 };
 
 /// One toggle button that switches between a green and a red track object; the
@@ -45,14 +36,7 @@ public:
 
     void TurnRightTrain();
 
-    static void reflect(ih::TypeBuilder<TrackChange>& t) {
-        t.field("Green", &TrackChange::Green);
-        t.field("Red", &TrackChange::Red);
-        t.field("GreenTrack", &TrackChange::GreenTrack);
-        t.field("RedTrack", &TrackChange::RedTrack);
-        t.state("TrainTurn", &TrackChange::TrainTurn);
-        t.method("TurnRightTrain", &TrackChange::TurnRightTrain);
-    }
+    static void reflect(ih::TypeBuilder<TrackChange>& t);
 };
 
 }  // namespace game

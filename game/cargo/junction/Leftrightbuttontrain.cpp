@@ -1,5 +1,7 @@
 #include "game/cargo/junction/Leftrightbuttontrain.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/cargo/junction/JunctionColors.h"
 
 namespace game {
@@ -43,6 +45,18 @@ void Leftrightbuttontrain::indicatoroff() {
     greenright->setActive(false);
     leftbtnmat->color = kWhite;
     rightbtnmat->color = kWhite;
+}
+
+void Leftrightbuttontrain::reflect(ih::TypeBuilder<Leftrightbuttontrain>& t) {
+    t.field("lefttrainmoveint", &Leftrightbuttontrain::lefttrainmoveint);
+    t.field("righttrainmoveint", &Leftrightbuttontrain::righttrainmoveint);
+    t.field("greenleft", &Leftrightbuttontrain::greenleft);
+    t.field("greenright", &Leftrightbuttontrain::greenright);
+    t.field("leftbtnmat", &Leftrightbuttontrain::leftbtnmat);
+    t.field("rightbtnmat", &Leftrightbuttontrain::rightbtnmat);
+    t.method("lefttraindir", &Leftrightbuttontrain::lefttraindir);
+    t.method("Righttraindir", &Leftrightbuttontrain::Righttraindir);
+    t.method("indicatoroff", &Leftrightbuttontrain::indicatoroff);
 }
 
 }  // namespace game

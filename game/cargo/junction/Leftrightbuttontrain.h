@@ -26,17 +26,7 @@ public:
     /// Back to straight on: called by a junction zone 3 s after the train left it.
     void indicatoroff();
 
-    static void reflect(ih::TypeBuilder<Leftrightbuttontrain>& t) {
-        t.field("lefttrainmoveint", &Leftrightbuttontrain::lefttrainmoveint);
-        t.field("righttrainmoveint", &Leftrightbuttontrain::righttrainmoveint);
-        t.field("greenleft", &Leftrightbuttontrain::greenleft);
-        t.field("greenright", &Leftrightbuttontrain::greenright);
-        t.field("leftbtnmat", &Leftrightbuttontrain::leftbtnmat);
-        t.field("rightbtnmat", &Leftrightbuttontrain::rightbtnmat);
-        t.method("lefttraindir", &Leftrightbuttontrain::lefttraindir);
-        t.method("Righttraindir", &Leftrightbuttontrain::Righttraindir);
-        t.method("indicatoroff", &Leftrightbuttontrain::indicatoroff);
-    }
+    static void reflect(ih::TypeBuilder<Leftrightbuttontrain>& t);
 };
 
 }  // namespace game

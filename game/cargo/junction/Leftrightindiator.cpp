@@ -1,5 +1,7 @@
 #include "game/cargo/junction/Leftrightindiator.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/cargo/junction/JunctionColors.h"
 
 namespace game {
@@ -38,6 +40,11 @@ ih::Routine Leftrightindiator::blink() {
         }
         co_await ih::waitSeconds(0.5f);
     }
+}
+
+void Leftrightindiator::reflect(ih::TypeBuilder<Leftrightindiator>& t) {
+    t.field("switchbtn", &Leftrightindiator::switchbtn);
+    t.state("stop", &Leftrightindiator::stop_);
 }
 
 }  // namespace game

@@ -13,10 +13,7 @@ public:
     /// The next colour: 0 red, 1 green.
     int switchbtn = 0;
 
-    static void reflect(ih::TypeBuilder<Leftrightindiator>& t) {
-        t.field("switchbtn", &Leftrightindiator::switchbtn);
-        t.state("stop", &Leftrightindiator::stop_);
-    }
+    static void reflect(ih::TypeBuilder<Leftrightindiator>& t);
 
 protected:
     void onEnable() override;
