@@ -23,6 +23,7 @@ in space.
 """
 import sys
 
+import kit
 from kit import bind, comp, fill, label, rect, stretch
 
 S = "/Thirdscene"
@@ -112,7 +113,12 @@ def call(method, kind="none", **value):
 
 
 def binding(keys_, pads):
-    return comp("KeyBinding", keys=list(keys_), padButtons=list(pads))
+    """A KeyBinding from one name or a list of names each (a bare string is one name)."""
+    one = lambda names: [names] if isinstance(names, str) else list(names)
+    bad = [p for p in one(pads) if p not in kit.PAD_BUTTONS]
+    if bad:
+        raise ValueError(f"unknown gamepad buttons {bad}")
+    return comp("KeyBinding", keys=one(keys_), padButtons=one(pads))
 
 
 def box(name, pos, size, material, active=True, **extra):
