@@ -13,15 +13,11 @@
 #include <sstream>
 
 #include "app/Boot.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/kits/KitTypes.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/spline/SplineTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "game/Game.h"
+#include "tests/support/TestMain.h"
 
 namespace ih::test {
 namespace {
@@ -118,17 +114,12 @@ TEST(GameNames, TheLiteralScannerSeesEveryKindOfString) {
 }
 
 TEST(GameNames, NoAppSourceNamesTheGame) {
-    // The engine's and the console's names first: those the game shares are
-    // the engine's words, not the game's.
-    { World registersTheCoreTypes; }
-    registerUiTypes();
-    registerAudioTypes();
-    registerRenderTypes();
-    registerPhysicsTypes();
-    registerSplineTypes();
-    registerKitTypes();
-    std::set<std::string> engine = namesOf(Registry::all());
-    registerAllTypes();  // the console's own types and the game's
+    // The engine's names (registered before the game's, tests/support/TestMain.h):
+    // those the game shares are the engine's words, not the game's.
+    std::vector<const TypeInfo*> engineTypes;
+    for (const std::string& name : engineTypeNames()) engineTypes.push_back(Registry::find(name));
+    const std::set<std::string> engine = namesOf(engineTypes);
+    registerAllTypes();  // the console's own types
     std::vector<const TypeInfo*> gameTypes;
     for (const TypeInfo* t : Registry::all()) {
         if (engine.count(t->name) || t->name.rfind("Console", 0) == 0 || t->name == "ErrorScreen")
