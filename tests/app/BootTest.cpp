@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "game/Game.h"
-#include "tests/app/ConsoleTestScene.h"
+#include "tests/app/console/ConsoleTestScene.h"
 
 namespace ih::test {
 namespace {

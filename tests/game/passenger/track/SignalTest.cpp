@@ -8,7 +8,7 @@
 #include "game/passenger/track/Signalcont.h"
 #include "game/passenger/track/SignalcontRace.h"
 #include "game/passenger/track/Trainsignal.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 

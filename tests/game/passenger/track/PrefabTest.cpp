@@ -11,7 +11,7 @@
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Movement.h"
 #include "game/passenger/track/Pullsignal.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 

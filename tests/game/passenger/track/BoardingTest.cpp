@@ -8,7 +8,7 @@
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Thirdpersontracker.h"
 #include "game/passenger/track/Trainmanagers.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 
