@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "game/Game.h"
-#include "tests/app/ConsoleTestScene.h"
+#include "tests/app/console/ConsoleTestScene.h"
 
 namespace ih::test {
 namespace {
@@ -114,7 +114,7 @@ TEST(Boot, EveryBuildOrderSceneHasItsFile) {
 
 TEST(Boot, ABuildOrderSceneWithoutItsFileRefusesToStart) {
     // Every scene but the last one copied: the run names the one that is missing.
-    auto dir = freshTempDir("missing");
+    const TempDir dir("app-missing");
     const auto& order = game::sceneBuildOrder();
     std::filesystem::create_directories(dir / "assets" / "scenes");
     for (size_t i = 0; i + 1 < order.size(); ++i)
@@ -132,11 +132,10 @@ TEST(Boot, ABuildOrderSceneWithoutItsFileRefusesToStart) {
     EXPECT_NE(error.find("scene '" + order.back() + "' of the build order has no file"),
               std::string::npos)
         << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Boot, UnknownSceneRefusesToStart) {
-    auto dir = freshTempDir("boot");
+    const TempDir dir("app-boot");
     StartOptions o;
     o.headless = true;
     o.prefsFile = dir / "prefs.json";
@@ -145,7 +144,6 @@ TEST(Boot, UnknownSceneRefusesToStart) {
     std::string error;
     EXPECT_FALSE(app.start(error));
     EXPECT_EQ(error, "unknown scene 'Nowhere'");
-    std::filesystem::remove_all(dir);
 }
 
 // --level N prepares the scene's level as the menu would have before the scene
@@ -173,7 +171,7 @@ TEST(Boot, LevelStartsTheSceneAtThatLevelOrRefuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.level));
-        auto dir = freshTempDir("level");
+        const TempDir dir("app-level");
         StartOptions o;
         o.headless = true;
         o.prefsFile = dir / "prefs.json";
@@ -191,12 +189,11 @@ TEST(Boot, LevelStartsTheSceneAtThatLevelOrRefuses) {
             console::Console console(app.world());
             EXPECT_EQ(console.answer(c.check)->at("value").dump(), c.answer);
         }
-        std::filesystem::remove_all(dir);
     }
 }
 
 TEST(Boot, DeviceOptionsHoldBeforeTheFirstScene) {
-    auto dir = freshTempDir("boot");
+    const TempDir dir("app-boot");
     StartOptions o;
     o.headless = true;
     o.prefsFile = dir / "prefs.json";
@@ -218,11 +215,10 @@ TEST(Boot, DeviceOptionsHoldBeforeTheFirstScene) {
               console::Json({{"value", "android"}}));
     EXPECT_EQ(*c.answer("get /ConsoleTest ConsoleProbe._network"),
               console::Json({{"value", false}}));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Boot, FindsTheAssetsFolderUpwardFromTheProgramThenTheWorkingFolder) {
-    auto root = freshTempDir("assets");
+    const TempDir root("app-assets");
     std::filesystem::create_directories(root / "repo/assets/scenes");
     std::filesystem::create_directories(root / "repo/build/app");
     std::filesystem::create_directories(root / "elsewhere/deep");
@@ -233,11 +229,10 @@ TEST(Boot, FindsTheAssetsFolderUpwardFromTheProgramThenTheWorkingFolder) {
     EXPECT_EQ(found("repo/build/app/ironhorse", "other"), root / "repo/assets");
     EXPECT_EQ(found("elsewhere/deep/ironhorse", "other"), root / "other/assets");
     EXPECT_EQ(found("elsewhere/deep/ironhorse", "elsewhere"), std::filesystem::path());
-    std::filesystem::remove_all(root);
 }
 
 TEST(Boot, HeadlessRunReadsItsScript) {
-    auto dir = freshTempDir("boot");
+    const TempDir dir("app-boot");
     {
         std::ofstream script(dir / "s.txt");
         script << "# a script\nframes 2\nassert time == {\"frame\": 2}\nbogus\ntime\n";
@@ -271,7 +266,6 @@ TEST(Boot, HeadlessRunReadsItsScript) {
     std::ostringstream out, err;
     EXPECT_EQ(runHeadless(app, in, out, err), 2);
     EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,15 +13,11 @@
 #include <sstream>
 
 #include "app/Boot.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/kits/KitTypes.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/spline/SplineTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "game/Game.h"
+#include "tests/support/TestMain.h"
 
 namespace ih::test {
 namespace {
@@ -118,20 +114,15 @@ TEST(GameNames, TheLiteralScannerSeesEveryKindOfString) {
 }
 
 TEST(GameNames, NoAppSourceNamesTheGame) {
-    // The engine's and the console's names first: those the game shares are
-    // the engine's words, not the game's.
-    { World registersTheCoreTypes; }
-    registerUiTypes();
-    registerAudioTypes();
-    registerRenderTypes();
-    registerPhysicsTypes();
-    registerSplineTypes();
-    registerKitTypes();
-    std::set<std::string> engine = namesOf(Registry::all());
+    // The engine's names (registered before the game's, tests/support/TestMain.h):
+    // those the game shares are the engine's words, not the game's.
+    std::vector<const TypeInfo*> engineTypes;
+    for (const std::string& name : engineTypeNames()) engineTypes.push_back(Registry::find(name));
+    std::set<std::string> engine = namesOf(engineTypes);
     // The console's own answer words; a game method may share one (the cargo
     // briefing's `ok`) without the app knowing the game.
     for (const char* word : {"ok", "error", "value"}) engine.insert(word);
-    registerAllTypes();  // the console's own types and the game's
+    registerAllTypes();  // the console's own types
     std::vector<const TypeInfo*> gameTypes;
     for (const TypeInfo* t : Registry::all()) {
         if (engine.count(t->name) || t->name.rfind("Console", 0) == 0 || t->name == "ErrorScreen")

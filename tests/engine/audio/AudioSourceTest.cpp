@@ -5,43 +5,38 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/audio/HeadlessAudio.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
 namespace {
 
-struct AudioTypes {
-    AudioTypes() {
-        registerAudioTypes();
-        Log::setEcho(false);
-        Log::clear();
-        AudioListener::setVolume(1.f);
-    }
-    ~AudioTypes() { AudioListener::setVolume(1.f); }  // process-wide: leave it as found
+/// The listener volume is process-wide: each test starts at full volume and
+/// leaves it so.
+struct FullVolume {
+    FullVolume() { AudioListener::setVolume(1.f); }
+    ~FullVolume() { AudioListener::setVolume(1.f); }
 };
 
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public test::TestWorld {
 protected:
     AudioSourceTest() {
-        click = world.assets().add<AudioClip>("click");
+        click = world().assets().add<AudioClip>("click");
         click->lengthSeconds = 1.f;
-        music = world.assets().add<AudioClip>("music");
+        music = world().assets().add<AudioClip>("music");
         music->lengthSeconds = 3.f;
     }
     AudioSource& makeSource(const char* name, bool withBackend = true) {
-        if (withBackend && !audio) audio = &HeadlessAudio::install(world);
-        auto& s = world.createObject(name).addComponent<AudioSource>();
+        if (withBackend && !audio) audio = &HeadlessAudio::install(world());
+        auto& s = world().createObject(name).addComponent<AudioSource>();
         s.playOnAwake = false;
         return s;
     }
     void run(float seconds, float step = 0.25f) {
-        for (float t = 0; t < seconds - 1e-4f; t += step) world.frame(step);
+        for (float t = 0; t < seconds - 1e-4f; t += step) world().frame(step);
     }
-    AudioTypes types;
-    World world;
-    HeadlessAudio* audio = nullptr;
+    FullVolume volume;
     std::shared_ptr<AudioClip> click, music;
 };
 
@@ -62,7 +57,8 @@ TEST_F(AudioSourceTest, AClipStopsAfterItsLengthInRealTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        World w;
+        fresh();
+        World& w = world();
         auto clip = std::make_shared<AudioClip>();
         clip->lengthSeconds = 1.f;
         if (c.backend) HeadlessAudio::install(w);
@@ -94,7 +90,7 @@ TEST_F(AudioSourceTest, TheBackendHearsVolumeMuteAndListenerVolume) {
     menu.play();
     AudioListener::setVolume(0.5f);
     menu.mute = true;
-    world.frame(0.02f);  // the change reaches the backend in the source's frame call
+    world().frame(0.02f);  // the change reaches the backend in the source's frame call
     menu.playOneShot(click, 0.7f);
     menu.mute = false;
     menu.playOneShot(click, 0.7f);

@@ -2,6 +2,7 @@
 
 #include "engine/core/ReflectionCodec.h"
 #include "tests/engine/core/Recorder.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
@@ -31,22 +32,20 @@ struct Counter : Component {
     }
 };
 
-class Frame : public ::testing::Test {
+class Frame : public TestWorld {
 protected:
     void SetUp() override {
         Registry::add<Counter>("Counter");
-        Log::setEcho(false);
-        Log::clear();
-        world.scenes().addBuilder("T", [](World& w) { w.createObject("C").addComponent<Counter>(); });
-        ASSERT_TRUE(world.loadSceneNow("T"));
-        c = world.findPath("/C")->getComponent<Counter>();
-        world.frame(0);  // start
+        world().scenes().addBuilder("T",
+                                    [](World& w) { w.createObject("C").addComponent<Counter>(); });
+        ASSERT_TRUE(world().loadSceneNow("T"));
+        c = world().findPath("/C")->getComponent<Counter>();
+        world().frame(0);  // start
     }
     void run(float seconds, float dt = 1.f / 60) {
         const int n = static_cast<int>(std::lround(seconds / dt));
-        for (int i = 0; i < n; ++i) world.frame(dt);
+        for (int i = 0; i < n; ++i) world().frame(dt);
     }
-    World world;
     Counter* c = nullptr;
 };
 
@@ -58,19 +57,19 @@ TEST_F(Frame, TimeScaleDrivesPhysicsStepsButNotFrames) {
     };
     for (Case k : {Case{1.f, 50, 1.0}, Case{0.f, 0, 0.0}, Case{2.f, 100, 2.0}}) {
         c->updates = c->fixed = 0;
-        world.time().timeScale = k.scale;
-        const double t0 = world.time().time;
+        world().time().timeScale = k.scale;
+        const double t0 = world().time().time;
         run(1.f);
         EXPECT_EQ(c->updates, 60) << "scale " << k.scale;
         EXPECT_NEAR(c->fixed, k.steps, 1) << "scale " << k.scale;
-        EXPECT_NEAR(world.time().time - t0, k.gameTime, 1e-3) << "scale " << k.scale;
+        EXPECT_NEAR(world().time().time - t0, k.gameTime, 1e-3) << "scale " << k.scale;
     }
-    EXPECT_NEAR(world.time().unscaledTime, 3.0, 1e-3);
+    EXPECT_NEAR(world().time().unscaledTime, 3.0, 1e-3);
 }
 
 TEST_F(Frame, LongFramesAreCapped) {
-    world.frame(5.f);
-    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, world.time().maximumDeltaTime);
+    world().frame(5.f);
+    EXPECT_FLOAT_EQ(world().time().unscaledDeltaTime, world().time().maximumDeltaTime);
     EXPECT_EQ(c->fixed, 16);  // 0.333 s of 0.02 s steps
 }
 
@@ -84,7 +83,7 @@ TEST_F(Frame, DelayedCallsFollowScaledTime) {
                    Case{2.f, 0.45f, false}}) {
         c->cancelInvoke();
         c->fired = 0;
-        world.time().timeScale = k.scale;
+        world().time().timeScale = k.scale;
         c->invoke("Fire", 1.f);
         EXPECT_TRUE(c->isInvoking("Fire"));
         run(k.realSeconds);
@@ -116,14 +115,14 @@ TEST_F(Frame, CancelOneNameOrAll) {
     c->cancelInvoke();
     run(0.5f);
     EXPECT_EQ(c->order, (std::vector<std::string>{"B"}));
-    EXPECT_EQ(world.scheduler().pendingCount(), 0u);
+    EXPECT_EQ(world().scheduler().pendingCount(), 0u);
 }
 
 TEST_F(Frame, CallsOfADestroyedComponentAreDropped) {
     c->invoke("Fire", 0.1f);
-    world.destroy(*c);
-    world.frame(1.f / 60);
-    EXPECT_EQ(world.scheduler().pendingCount(), 0u);
+    world().destroy(*c);
+    world().frame(1.f / 60);
+    EXPECT_EQ(world().scheduler().pendingCount(), 0u);
     run(0.5f);  // nothing fires into freed memory (ASan would tell)
 }
 
@@ -145,8 +144,8 @@ TEST_F(Frame, SequencesWaitScaledSecondsAndFrames) {
     };
     for (Case k : {Case{1.f, {0, 0.5, 1.0}}, Case{2.f, {0, 0.5, 1.0}}}) {
         std::vector<double> at;
-        world.time().timeScale = k.scale;
-        const double t0 = world.time().time;
+        world().time().timeScale = k.scale;
+        const double t0 = world().time().time;
         c->startRoutine(blink(*c, at), "blink");
         EXPECT_EQ(at.size(), 1u);  // ran to its first wait at once
         run(1.2f / k.scale);
@@ -155,13 +154,13 @@ TEST_F(Frame, SequencesWaitScaledSecondsAndFrames) {
     }
     // At scale 0 the sequence holds.
     std::vector<double> at;
-    world.time().timeScale = 0.f;
+    world().time().timeScale = 0.f;
     c->startRoutine(blink(*c, at));
     run(3.f);
     EXPECT_EQ(at.size(), 1u);
 }
 
-Routine frames(std::vector<int64_t>& at, World& w) {
+Routine frameCounts(std::vector<int64_t>& at, World& w) {
     for (;;) {
         at.push_back(w.time().frameCount);
         co_await nextFrame();
@@ -170,22 +169,22 @@ Routine frames(std::vector<int64_t>& at, World& w) {
 
 TEST_F(Frame, SequencesStopWithTheirObject) {
     std::vector<int64_t> at;
-    c->startRoutine(frames(at, world), "frames");
-    world.frame(1.f / 60);
-    world.frame(1.f / 60);
+    c->startRoutine(frameCounts(at, world()), "frames");
+    world().frame(1.f / 60);
+    world().frame(1.f / 60);
     EXPECT_EQ(at.size(), 3u);
     EXPECT_EQ(at[2] - at[1], 1);
     c->object().setActive(false);
-    world.frame(1.f / 60);
+    world().frame(1.f / 60);
     EXPECT_EQ(at.size(), 3u);
-    EXPECT_EQ(world.routines().count(), 0u);
+    EXPECT_EQ(world().routines().count(), 0u);
     c->object().setActive(true);
-    c->startRoutine(frames(at, world), "frames");
+    c->startRoutine(frameCounts(at, world()), "frames");
     c->setEnabled(false);  // disabling the component does not stop it
-    world.frame(1.f / 60);
+    world().frame(1.f / 60);
     EXPECT_EQ(at.size(), 5u);
     c->stopRoutine("frames");
-    world.frame(1.f / 60);
+    world().frame(1.f / 60);
     EXPECT_EQ(at.size(), 5u);
 }
 
@@ -197,20 +196,18 @@ Routine faulty(Counter& c) {
 
 TEST_F(Frame, FaultInASequenceEndsItAndIsLogged) {
     c->startRoutine(faulty(*c), "faulty");
-    world.frame(1.f / 60);
-    world.frame(1.f / 60);
-    EXPECT_EQ(world.routines().count(), 0u);
-    bool seen = false;
-    for (auto& l : Log::take()) seen |= l.text == "Counter.faulty on /C failed: sequence broke";
-    EXPECT_TRUE(seen);
+    world().frame(1.f / 60);
+    world().frame(1.f / 60);
+    EXPECT_EQ(world().routines().count(), 0u);
+    EXPECT_TRUE(logged("Counter.faulty on /C failed: sequence broke"));
 }
 
 TEST_F(Frame, PostedWorkRunsOnTheNextFrame) {
     int ran = 0;
-    std::thread t([&] { world.post([&] { ++ran; }); });
+    std::thread t([&] { world().post([&] { ++ran; }); });
     t.join();
     EXPECT_EQ(ran, 0);
-    world.frame(1.f / 60);
+    world().frame(1.f / 60);
     EXPECT_EQ(ran, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/FilePrefs.h"
 #include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
+#include "tests/support/TempDir.h"
 
 using namespace ih;
 namespace fs = std::filesystem;
@@ -54,22 +55,13 @@ bool logged(LogLevel level, std::initializer_list<std::string> parts) {
     return false;
 }
 
+/// A store in a folder of its own. The store is what these tests look at: a
+/// world appears only where it drives the store.
 class PrefsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-        std::string pattern = (fs::temp_directory_path() / "ih-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        file = dir / "prefs.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        Log::clear();
-    }
-    fs::path dir, file;
+    test::TempDir temp{"prefs"};
+    const fs::path dir = temp.path();
+    const fs::path file = dir / "prefs.json";
 };
 
 TEST_F(PrefsFile, ValuesSurviveARestart) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ReflectionCodec.h"
 #include "tests/engine/core/Recorder.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
@@ -42,9 +43,11 @@ struct Kinds : Component {
     }
 };
 
-TEST(Reflection, EveryFieldKindRoundTripsThroughJson) {
+using Reflection = TestWorld;
+
+TEST_F(Reflection, EveryFieldKindRoundTripsThroughJson) {
     Registry::add<Kinds>("Kinds");
-    World w;
+    World& w = world();
     w.assets().add<AudioClip>("horn");
     auto& o = w.createObject("O");
     auto& target = w.createObject("T", &o);
@@ -74,9 +77,9 @@ TEST(Reflection, EveryFieldKindRoundTripsThroughJson) {
     EXPECT_EQ(type.field("Levels")->length(k), 1);
 }
 
-TEST(Reflection, WrongValuesAreRefusedWithTheReason) {
+TEST_F(Reflection, WrongValuesAreRefusedWithTheReason) {
     Registry::add<Kinds>("Kinds");
-    World w;
+    World& w = world();
     Component& k = w.createObject("O").addComponent("Kinds");
     ReadContext r = w.readContext();
     struct Case {
@@ -101,10 +104,9 @@ TEST(Reflection, WrongValuesAreRefusedWithTheReason) {
     }
 }
 
-TEST(Reflection, MethodsByNameWithTheirArgumentKinds) {
+TEST_F(Reflection, MethodsByNameWithTheirArgumentKinds) {
     registerTestTypes();
-    Log::setEcho(false);
-    World w;
+    World& w = world();
     auto& r = addRecorder(w.createObject("O"), "r");
     const TypeInfo& t = Registry::of<Recorder>();
     ASSERT_NE(t.method("Count"), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/core/Recorder.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
@@ -13,7 +14,9 @@ void expectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-TEST(Transform, EulerAnglesRoundTripInDegrees) {
+using Transform = TestWorld;
+
+TEST_F(Transform, EulerAnglesRoundTripInDegrees) {
     for (Vec3 e : {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{350, 90, 0}, Vec3{80, 270, 5}, Vec3{0, 359, 0}}) {
         expectVec(eulerFromQuat(quatFromEuler(e)), e, 1e-2f);
     }
@@ -24,8 +27,8 @@ TEST(Transform, EulerAnglesRoundTripInDegrees) {
     expectVec(eulerFromQuat(quatFromEuler({-10, 0, 0})), {350, 0, 0}, 1e-2f);
 }
 
-TEST(Transform, WorldAndLocalPoses) {
-    World w;
+TEST_F(Transform, WorldAndLocalPoses) {
+    World& w = world();
     auto& parent = w.createObject("P");
     parent.setPosition({10, 0, 0});
     parent.setEulerAngles({0, 90, 0});
@@ -41,8 +44,8 @@ TEST(Transform, WorldAndLocalPoses) {
     expectVec(child.eulerAngles(), {0, 90, 0}, 1e-2f);
 }
 
-TEST(Transform, TurningAboutOwnOrWorldAxes) {
-    World w;
+TEST_F(Transform, TurningAboutOwnOrWorldAxes) {
+    World& w = world();
     auto& o = w.createObject("O");
     o.setEulerAngles({0, 90, 0});
     o.rotate(Vec3{30, 0, 0}, Space::Self);  // pitch about its own sideways axis
@@ -53,9 +56,11 @@ TEST(Transform, TurningAboutOwnOrWorldAxes) {
     expectVec(q.eulerAngles(), {30, 90, 0}, 1e-2f);
 }
 
-TEST(Lookups, TagsTypesPathsAndChildren) {
+using Lookups = TestWorld;
+
+TEST_F(Lookups, TagsTypesPathsAndChildren) {
     registerTestTypes();
-    World w;
+    World& w = world();
     auto& a = w.createObject("A");
     a.setTag("Rails");
     auto& b = w.createObject("B", &a);

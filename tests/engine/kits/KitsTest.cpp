@@ -2,7 +2,6 @@
 
 #include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/KitInput.h"
-#include "engine/kits/KitTypes.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/ThirdPersonWalker.h"
 #include "engine/kits/VehicleCamera.h"
@@ -12,8 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animator.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/Input.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
@@ -25,19 +24,12 @@ void expectNear(Vec3 a, Vec3 b, float tol = 0.01f) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-class Kits : public ::testing::Test {
+class Kits : public test::TestWorld {
 protected:
-    void SetUp() override {
-        registerKitTypes();
-        registerRenderTypes();
-        registerPhysicsTypes();
-        Log::setEcho(false);
-        axes = &SettableAxes::install(w);
-    }
+    void SetUp() override { axes = &SettableAxes::install(world()); }
     void run(float seconds, float step = 1.f / 60.f) {
-        for (float t = 0; t < seconds - 1e-4f; t += step) w.frame(step);
+        for (float t = 0; t < seconds - 1e-4f; t += step) world().frame(step);
     }
-    World w;
     SettableAxes* axes = nullptr;
 };
 
@@ -47,10 +39,10 @@ TEST_F(Kits, SmoothFollowCameraSettlesBehindAndAboveItsTarget) {
         float yaw, distance, height;
     } cases[] = {{{0, 0, 0}, 0, 10, 5}, {{20, 3, -7}, 90, 15, 5}, {{-5, 0, 5}, 200, 25, 8}, {{0, 0, 0}, 45, 0.1f, 0}};
     for (auto c : cases) {
-        SceneObject& target = w.createObject("Train");
+        SceneObject& target = world().createObject("Train");
         target.setPosition(c.at);
         target.setEulerAngles({0, c.yaw, 0});
-        auto& cam = w.createObject("Camera").addComponent<SmoothFollowCamera>();
+        auto& cam = world().createObject("Camera").addComponent<SmoothFollowCamera>();
         cam.target = &target;
         cam.distance = c.distance;
         cam.height = c.height;
@@ -58,21 +50,21 @@ TEST_F(Kits, SmoothFollowCameraSettlesBehindAndAboveItsTarget) {
         const Vec3 behind = c.at - target.forward() * c.distance + Vec3(0, c.height, 0);
         expectNear(cam.object().position(), behind, 0.02f);
         EXPECT_NEAR(yawOf(cam.object().forward()), yawOf(target.forward()), 0.5f) << "yaw " << c.yaw;
-        w.destroy(cam.object());
-        w.destroy(target);
-        w.frame(0.f);
+        world().destroy(cam.object());
+        world().destroy(target);
+        world().frame(0.f);
     }
 }
 
 TEST_F(Kits, SmoothFollowCameraGlidesToANewDistanceAndHoldsWhileDisabled) {
-    SceneObject& target = w.createObject("Train");
-    auto& cam = w.createObject("Camera").addComponent<SmoothFollowCamera>();
+    SceneObject& target = world().createObject("Train");
+    auto& cam = world().createObject("Camera").addComponent<SmoothFollowCamera>();
     cam.target = &target;
     cam.snap();
     expectNear(cam.object().position(), {0, 5, -10});
     cam.setDistance(25);
     cam.setHeight(8);
-    w.frame(1.f / 60.f);
+    world().frame(1.f / 60.f);
     EXPECT_GT(cam.object().position().y, 5.f);
     EXPECT_LT(cam.object().position().y, 8.f);
     run(6.f);
@@ -85,12 +77,12 @@ TEST_F(Kits, SmoothFollowCameraGlidesToANewDistanceAndHoldsWhileDisabled) {
 }
 
 TEST_F(Kits, SmoothFollowCameraFindsTheActiveTrainByTag) {
-    SceneObject& first = w.createObject("Train0");
+    SceneObject& first = world().createObject("Train0");
     first.setTag("Trainnum");
-    SceneObject& second = w.createObject("Train2");
+    SceneObject& second = world().createObject("Train2");
     second.setTag("Trainnum");
     second.setPosition({50, 0, 0});
-    auto& cam = w.createObject("Camera").addComponent<SmoothFollowCamera>();
+    auto& cam = world().createObject("Camera").addComponent<SmoothFollowCamera>();
     cam.target = &first;
     cam.targetTag = "Trainnum";
     first.setActive(false);  // the scene drives the other train
@@ -113,9 +105,9 @@ TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
         {0, 0, 0, {0, 0, 0}},
     };
     for (auto c : cases) {
-        SceneObject& camera = w.createObject("Camera");
+        SceneObject& camera = world().createObject("Camera");
         camera.setEulerAngles({30, c.cameraYaw, 0});  // pitched down: only its heading counts
-        SceneObject& body = w.createObject("Driver");
+        SceneObject& body = world().createObject("Driver");
         body.addComponent<WalkerInput>();
         auto& walker = body.addComponent<ThirdPersonWalker>();
         walker.camera = &camera;
@@ -130,14 +122,14 @@ TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
             EXPECT_NEAR(yawOf(body.forward()), yawOf(c.moved), 0.5f);
         }
         EXPECT_EQ(animator.getBool("Walk"), moves);
-        w.destroy(body);
-        w.destroy(camera);
-        w.frame(0.f);
+        world().destroy(body);
+        world().destroy(camera);
+        world().frame(0.f);
     }
 }
 
 TEST_F(Kits, WalkerStandsStillWhileItsInputIsOff) {
-    SceneObject& body = w.createObject("Driver");
+    SceneObject& body = world().createObject("Driver");
     auto& input = body.addComponent<WalkerInput>();
     auto& walker = body.addComponent<ThirdPersonWalker>();
     axes->setAxis("Vertical", 1);
@@ -151,13 +143,13 @@ TEST_F(Kits, WalkerStandsStillWhileItsInputIsOff) {
 }
 
 TEST_F(Kits, WalkerCameraFollowsAndReinitialisesAfterATeleport) {
-    SceneObject& body = w.createObject("Driver");
+    SceneObject& body = world().createObject("Driver");
     body.addComponent<WalkerInput>();
     auto& walker = body.addComponent<ThirdPersonWalker>();
-    auto& cam = w.createObject("Camera").addComponent<WalkerCamera>();
+    auto& cam = world().createObject("Camera").addComponent<WalkerCamera>();
     cam.target = &body;
     walker.camera = &cam.object();
-    w.frame(1.f / 60.f);
+    world().frame(1.f / 60.f);
     expectNear(cam.object().position(), {0, 1.8f, -3.5f});
 
     axes->setAxis("Vertical", 1);
@@ -185,16 +177,16 @@ TEST(KitInput, AnglesTakeTheShortWayRound) {
 }
 
 TEST_F(Kits, AxesComeFromTheInputServiceWhenItIsInstalled) {
-    Input& input = Input::install(w);
+    Input& input = Input::install(world());
     input.setAxis("Vertical", 0.5f);
     axes->setAxis("Vertical", -1.f);
-    EXPECT_FLOAT_EQ(readAxis(w, "Vertical"), 0.5f);
+    EXPECT_FLOAT_EQ(readAxis(world(), "Vertical"), 0.5f);
 }
 
 class Vehicle : public Kits {
 protected:
     DrivableVehicle& car(const char* name = "Car") {
-        SceneObject& o = w.createObject(name);
+        SceneObject& o = world().createObject(name);
         auto& b = o.addComponent<Rigidbody>();
         b.useGravity = false;
         b.mass = 1200;
@@ -211,7 +203,7 @@ TEST_F(Vehicle, ThrottleSteeringAndBrakeWorkOnTheBodysVelocity) {
     EXPECT_NEAR(b.angularVelocity.y, 0.f, 1e-6f);
 
     axes->setAxis("Horizontal", 1);
-    w.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_NEAR(b.angularVelocity.y, glm::radians(80.f), 1e-3f) << "turns right at full lock";
 
     axes->setAxis("Horizontal", 0);
@@ -234,7 +226,7 @@ TEST_F(Vehicle, ThrottleSteeringAndBrakeWorkOnTheBodysVelocity) {
 }
 
 TEST_F(Vehicle, DrivesAndTurnsRightInTheSimulation) {
-    auto physics = PhysicsWorld::install(w);
+    physics = PhysicsWorld::install(world());
     auto& v = car();
     v.object().addComponent<BoxCollider>().size = {2, 1.5f, 4};
     axes->setAxis("Vertical", 1);
@@ -253,12 +245,12 @@ TEST_F(Vehicle, CameraFollowsWhicheverControllerItIsGiven) {
     auto& second = car("Second");
     second.object().setPosition({50, 0, 0});
     second.object().setEulerAngles({0, 90, 0});
-    auto& cam = w.createObject("CarCamera").addComponent<VehicleCamera>();
+    auto& cam = world().createObject("CarCamera").addComponent<VehicleCamera>();
     cam.setTarget(&first);
-    w.frame(0.02f);
+    world().frame(0.02f);
     expectNear(cam.object().position(), {0, 3, -7});
     cam.setTarget(&second);
-    w.frame(0.02f);
+    world().frame(0.02f);
     expectNear(cam.object().position(), {43, 3, 0});
     cam.setTarget(nullptr);
     second.object().setPosition({500, 0, 0});

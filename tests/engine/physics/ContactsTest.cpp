@@ -28,7 +28,7 @@ TEST_P(TriggerVisit, ZoneHearsEnterStayAndExitInOrder) {
     Ref<SceneObject> alive(&probe);
     Log zoneLog;
     for (int i = 0; i < 12; ++i) {
-        if (i == 5 && c.whileInside) c.whileInside(world, probe);
+        if (i == 5 && c.whileInside) c.whileInside(world(), probe);
         // Inside from x = -1.25 to 1.25: steps 4..8 when moving 0.5 per step.
         if (SceneObject* p = alive.get()) p->setPosition({-3.f + 0.5f * static_cast<float>(i), 0, 0});
         noticeLog().clear();
@@ -74,7 +74,7 @@ TEST_F(PhysicsTest, ReactivatedInsideAVolumeEntersAgain) {
 TEST_F(PhysicsTest, ChildColliderNotifiesItsBodyObjectAndOrderFollowsObjectIds) {
     SceneObject& zone = box("zone", {0, 0, 0}, {4, 4, 4}, true);
     zone.addComponent<NoticeRecorder>();
-    SceneObject& car = world.createObject("car");
+    SceneObject& car = world().createObject("car");
     body(car, true);
     car.addComponent<NoticeRecorder>();
     SceneObject& bumper = box("bumper", {0, 0, 0}, {1, 1, 1}, false, &car);
@@ -154,7 +154,7 @@ namespace {
 TEST_F(PhysicsTest, ChildColliderMovedOnItsBodyIsFollowed) {
     SceneObject& zone = box("zone", {0, 0, 10}, {2, 2, 2}, true);
     zone.addComponent<NoticeRecorder>();
-    SceneObject& crane = world.createObject("crane");
+    SceneObject& crane = world().createObject("crane");
     body(crane, true);
     SceneObject& hook = box("hook", {0, 0, 0}, {1, 1, 1}, false, &crane);
     step();

@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/support/TestWorld.h"
 
 namespace ih::test {
 
@@ -37,26 +38,20 @@ protected:
     void onCollisionExit(const Collision& c) override { note("part", *c.object); }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public TestWorld {
 protected:
-    PhysicsTest() {
-        static bool registered = [] {
-            registerPhysicsTypes();
-            Registry::add<NoticeRecorder>("NoticeRecorder");
-            return true;
-        }();
-        (void)registered;
-        physics = PhysicsWorld::install(world);
+    PhysicsTest() : TestWorld({.physics = true}) {
+        Registry::add<NoticeRecorder>("NoticeRecorder");
         noticeLog().clear();
     }
 
     /// One frame of exactly one physics step.
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
+        for (int i = 0; i < n; ++i) world().frame(0.02f);
     }
 
     SceneObject& box(const char* name, Vec3 at, Vec3 size, bool trigger = false, SceneObject* parent = nullptr) {
-        SceneObject& o = world.createObject(name, parent);
+        SceneObject& o = world().createObject(name, parent);
         o.setPosition(at);
         auto& c = o.addComponent<BoxCollider>();
         c.size = size;
@@ -70,9 +65,6 @@ protected:
         b.useGravity = gravity;
         return b;
     }
-
-    World world;
-    std::shared_ptr<PhysicsWorld> physics;
 };
 
 }  // namespace ih::test

@@ -53,7 +53,7 @@ protected:
     }
 
     TrackPiece& piece(const char* name, std::vector<Vec3> points) {
-        SceneObject& o = world.createObject(name);
+        SceneObject& o = world().createObject(name);
         o.setTag("Rails");
         auto& t = o.addComponent<TrackPiece>();
         t.points = Array<Vec3>(std::move(points));
@@ -77,7 +77,7 @@ protected:
     }
 
     SceneObject& car(const char* name, float z, SceneObject* leader, float parkBelow) {
-        SceneObject& o = world.createObject(name);
+        SceneObject& o = world().createObject(name);
         o.setPosition({0, 0, z});
         auto& b = o.addComponent<Rigidbody>();
         b.mass = 20000.f;
@@ -88,10 +88,10 @@ protected:
         o.addComponent<RailCar>();
         auto& d = o.addComponent<Driver>();
         d.parkBelow = parkBelow;
-        SceneObject& coupling = world.createObject("back", &o);
+        SceneObject& coupling = world().createObject("back", &o);
         coupling.setLocalPosition({0, 1, -7});
         coupling.addComponent<Rigidbody>().isKinematic = true;
-        SceneObject& wheel = world.createObject("wheel", &o);
+        SceneObject& wheel = world().createObject("wheel", &o);
         wheel.setLocalPosition({0, 0.5f, 4});
         wheel.addComponent<Rigidbody>().maxAngularVelocity = 50.f;
         wheel.addComponent<SphereCollider>().radius = 0.5f;
@@ -236,7 +236,7 @@ class OnASlope : public RailTest, public ::testing::WithParamInterface<SlopeCase
 TEST_P(OnASlope, CarRollsOnlyWhenFreeAndUnbraked) {
     const SlopeCase& c = GetParam();
     piece("slope", {{0, 0, 0}, {0, 200 * c.grade, 200}});
-    SceneObject& o = world.createObject("car");
+    SceneObject& o = world().createObject("car");
     o.setPosition({0, 100 * c.grade, 100});
     auto& b = o.addComponent<Rigidbody>();
     b.angularDrag = c.angularDrag;
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, OnASlope,
 
 TEST_F(RailTest, CarStopsAtTheBufferAndAFrozenCarStands) {
     piece("spur", {{0, 0, 0}, {0, 0, 50}});
-    SceneObject& o = world.createObject("car");
+    SceneObject& o = world().createObject("car");
     o.setPosition({0, 0, 40});
     auto& b = o.addComponent<Rigidbody>();
     o.addComponent<RailCar>();
@@ -291,7 +291,7 @@ TEST_F(RailTest, CarStopsAtTheBufferAndAFrozenCarStands) {
 TEST_F(RailTest, CarFollowsItsTrackWhenThePieceMovesAndRebindsWhenTheCarIsMoved) {
     TrackPiece& line = piece("line", {{0, 0, 0}, {0, 0, 100}});
     piece("other", {{50, 0, 0}, {50, 0, 100}});
-    SceneObject& o = world.createObject("car");
+    SceneObject& o = world().createObject("car");
     o.setPosition({0, 0, 10});
     o.addComponent<Rigidbody>();
     auto& car = *o.addComponent<RailCar>().getComponent<RailCar>();
@@ -308,7 +308,7 @@ TEST_F(RailTest, CarFollowsItsTrackWhenThePieceMovesAndRebindsWhenTheCarIsMoved)
 
 TEST_F(RailTest, ForcesAlongTheTrackMoveTheCarAndSidewaysOnesDoNot) {
     piece("line", {{0, 0, 0}, {0, 0, 500}});
-    SceneObject& o = world.createObject("car");
+    SceneObject& o = world().createObject("car");
     o.setPosition({0, 0, 10});
     auto& b = o.addComponent<Rigidbody>();
     b.mass = 1000.f;

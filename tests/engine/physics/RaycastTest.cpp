@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RayReportsTagNormalAndChildColliderOfABody) {
-    SceneObject& car = world.createObject("car");
+    SceneObject& car = world().createObject("car");
     car.setPosition({0, 0, 8});
     body(car, true);
     SceneObject& roof = box("roof", {0, 1, 8}, {2, 0.2f, 4}, false, &car);
@@ -100,7 +100,7 @@ namespace {
 // A straight piece has samples only at its two ends; a short sensor ray must
 // still find the rail bed anywhere along a long climb.
 TEST_F(PhysicsTest, ShortRaysFindTheBedOfALongStraightClimb) {
-    SceneObject& track = world.createObject("Track");
+    SceneObject& track = world().createObject("Track");
     track.setTag("Rails");
     auto& piece = track.addComponent<TrackPiece>();
     piece.smooth = false;

@@ -4,13 +4,16 @@
 #include "engine/scene/JsonText.h"
 #include "engine/scene/SceneFiles.h"
 #include "tests/engine/scene/SceneTestKit.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
 
 namespace {
 
-TEST(AssetFiles, DefaultsNameEveryMeshShapeAndTheCommonClips) {
+using AssetFiles = TestWorld;
+
+TEST_F(AssetFiles, DefaultsNameEveryMeshShapeAndTheCommonClips) {
     AssetCatalog catalog;
     addDefaultAssets(catalog);
     for (const char* shape : {"box", "sphere", "cylinder", "capsule", "plane", "quad", "track"}) {
@@ -24,26 +27,25 @@ TEST(AssetFiles, DefaultsNameEveryMeshShapeAndTheCommonClips) {
     EXPECT_NE(catalog.find<Sprite>("button"), nullptr);
 }
 
-TEST(AssetFiles, CatalogFileAddsAndReplacesByName) {
+TEST_F(AssetFiles, CatalogFileAddsAndReplacesByName) {
     TempAssets assets;
     assets.write("catalog.json", R"json({
         "clips": {"horn": {"seconds": 3}, "bell": {"seconds": 0.5, "channels": 2}},
         "sprites": {"flag": {"shape": "flag", "tint": [1, 0, 0, 1]}},
         "materials": {"Sea": {"color": [0, 0, 1, 1], "texture": "water", "offset": [0.5, 0], "offsets": {"_BumpMap": [0, 0.25]}}},
         "meshes": {"Rail": {"shape": "track"}}})json");
-    World world;
-    installSceneFiles(world, assets.dir());
-    EXPECT_EQ(world.assets().find<AudioClip>("horn")->lengthSeconds, 3.f);
-    EXPECT_EQ(world.assets().find<AudioClip>("bell")->channels, 2);
-    EXPECT_EQ(world.assets().find<Sprite>("flag")->tint, Color(1, 0, 0, 1));
-    auto sea = world.assets().find<Material>("Sea");
+    installSceneFiles(world(), assets.dir());
+    EXPECT_EQ(world().assets().find<AudioClip>("horn")->lengthSeconds, 3.f);
+    EXPECT_EQ(world().assets().find<AudioClip>("bell")->channels, 2);
+    EXPECT_EQ(world().assets().find<Sprite>("flag")->tint, Color(1, 0, 0, 1));
+    auto sea = world().assets().find<Material>("Sea");
     EXPECT_EQ(sea->mainTextureOffset, Vec2(0.5f, 0));
     EXPECT_EQ(sea->textureOffset("_BumpMap"), Vec2(0, 0.25f));
-    EXPECT_EQ(world.assets().find<Mesh>("Rail")->shape, "track");
-    EXPECT_NE(world.assets().find<Mesh>("box"), nullptr);
+    EXPECT_EQ(world().assets().find<Mesh>("Rail")->shape, "track");
+    EXPECT_NE(world().assets().find<Mesh>("box"), nullptr);
 }
 
-TEST(AssetFiles, ABrokenCatalogIsNamedAndTheDefaultsStay) {
+TEST_F(AssetFiles, ABrokenCatalogIsNamedAndTheDefaultsStay) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"meshes": {"Rail": {"shape": "teapot"}}})", "catalog.json: meshes.Rail: shape 'teapot' is not one of"},
         {R"({"clips": {"horn": {"seconds": "long"}}})", "catalog.json: clips.horn: seconds: expected float"},
@@ -54,14 +56,13 @@ TEST(AssetFiles, ABrokenCatalogIsNamedAndTheDefaultsStay) {
     for (auto [text, expected] : cases) {
         TempAssets assets;
         assets.write("catalog.json", text);
-        Log::setEcho(false);
         Log::clear();
-        World world;
-        installSceneFiles(world, assets.dir());
+        fresh();
+        installSceneFiles(world(), assets.dir());
         std::string logged;
         for (auto& l : Log::take()) logged += l.text;
         EXPECT_NE(logged.find(expected), std::string::npos) << logged;
-        EXPECT_NE(world.assets().find<AudioClip>("horn"), nullptr);
+        EXPECT_NE(world().assets().find<AudioClip>("horn"), nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/engine/scene/SceneTestKit.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
@@ -16,9 +17,10 @@ namespace {
 // Every file of the corpus is broken on purpose (tests/engine/scene/corpus/README.md):
 // each must be refused with a message, in the game's mode and the validator's, and
 // never crash. Files may instantiate the prefabs of corpus/assets/prefabs/.
-TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
+using Corpus = test::TestWorld;
+
+TEST_F(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
     test::registerTestTypes();
-    Log::setEcho(false);
     // The fuzz target's bounds: a file that would make more objects stops sooner and
     // the test stays quick under the sanitizers. SceneLimitsTest covers the bounds.
     SceneLimits limits;
@@ -33,10 +35,10 @@ TEST(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
         const std::string label = "corpus/" + entry.path().filename().string();
         SCOPED_TRACE(label);
         for (bool collect : {false, true}) {
-            World world;
-            installSceneFiles(world, IH_CORPUS_DIR "/assets");
-            SceneBuild build(world);
-            SceneLoader loader(world, IH_CORPUS_DIR "/assets", limits);
+            fresh();
+            installSceneFiles(world(), IH_CORPUS_DIR "/assets");
+            SceneBuild build(world());
+            SceneLoader loader(world(), IH_CORPUS_DIR "/assets", limits);
             loader.collectErrors(collect);
             std::string error;
             try {

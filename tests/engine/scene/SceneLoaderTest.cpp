@@ -4,30 +4,29 @@
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/engine/scene/SceneTestKit.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
 
 namespace {
 
-class SceneFilesTest : public ::testing::Test {
+class SceneFilesTest : public TestWorld {
 protected:
     void SetUp() override {
         registerTestTypes();
-        Log::setEcho(false);
-        Log::clear();
-        installSceneFiles(world, assets.dir());
+        installSceneFiles(world(), assets.dir());
     }
     template <class T>
     T& component(const std::string& path) {
-        SceneObject* o = world.findPath(path);
+        SceneObject* o = world().findPath(path);
         if (!o) throw std::runtime_error("no object " + path);
         T* c = o->getComponent<T>();
         if (!c) throw std::runtime_error("no component on " + path);
         return *c;
     }
     Json get(const Component& c, const std::string& field) {
-        return c.type().field(field)->get(c, world.writeContext());
+        return c.type().field(field)->get(c, world().writeContext());
     }
     std::string errors() {
         std::string out;
@@ -37,7 +36,6 @@ protected:
     }
 
     TempAssets assets;
-    World world;
 };
 
 TEST_F(SceneFilesTest, EveryFieldKindRoundTripsThroughLoadAndGet) {
@@ -60,20 +58,20 @@ TEST_F(SceneFilesTest, EveryFieldKindRoundTripsThroughLoadAndGet) {
     scene["components"][0]["fields"] = fields;
     scene["components"][0]["fields"]["turn"] = {15, 30, 45};
     assets.scene("Kinds", scene.dump(2));
-    ASSERT_TRUE(world.loadSceneNow("Kinds")) << errors();
+    ASSERT_TRUE(world().loadSceneNow("Kinds")) << errors();
 
     auto& k = component<TKinds>("/Level");
     for (auto it = fields.begin(); it != fields.end(); ++it) EXPECT_EQ(get(k, it.key()), it.value()) << it.key();
     const Json turn = get(k, "turn");
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(turn[i].get<float>(), 15.f * (i + 1), 1e-3) << i;
-    EXPECT_EQ(k.lamp.get(), world.findPath("/Level/Seat")->getComponent<TLamp>());
+    EXPECT_EQ(k.lamp.get(), world().findPath("/Level/Seat")->getComponent<TLamp>());
 
-    SceneObject& level = *world.findPath("/Level");
+    SceneObject& level = *world().findPath("/Level");
     EXPECT_EQ(level.tag(), "Finish");
     EXPECT_EQ(level.localPosition(), Vec3(1, 2, 3));
     EXPECT_EQ(level.localScale(), Vec3(2, 2, 2));
     EXPECT_FALSE(level.getComponent<TLamp>()->enabled());
-    SceneObject& seat = *world.findPath("/Level/Seat");
+    SceneObject& seat = *world().findPath("/Level/Seat");
     EXPECT_FALSE(seat.activeSelf());
     EXPECT_NEAR(seat.localEulerAngles().y, 20.f, 1e-3);
     EXPECT_TRUE(k.isLive());
@@ -86,14 +84,14 @@ TEST_F(SceneFilesTest, ReferencesResolveForwardsByRelativePathAndById) {
          "children": [{"name": "Kid"}]},
         {"name": "B", "children": [{"name": "Deep", "id": "far"}]}
     ]})json");
-    ASSERT_TRUE(world.loadSceneNow("Refs")) << errors();
+    ASSERT_TRUE(world().loadSceneNow("Refs")) << errors();
     auto& k = component<TKinds>("/A");
-    EXPECT_EQ(k.target.get(), world.findPath("/B/Deep"));
+    EXPECT_EQ(k.target.get(), world().findPath("/B/Deep"));
     ASSERT_EQ(k.objects.size(), 4);
-    EXPECT_EQ(k.objects[0].get(), world.findPath("/A/Kid"));
-    EXPECT_EQ(k.objects[1].get(), world.findPath("/B/Deep"));
-    EXPECT_EQ(k.objects[2].get(), world.findPath("/A"));
-    EXPECT_EQ(k.objects[3].get(), world.findPath("/B"));
+    EXPECT_EQ(k.objects[0].get(), world().findPath("/A/Kid"));
+    EXPECT_EQ(k.objects[1].get(), world().findPath("/B/Deep"));
+    EXPECT_EQ(k.objects[2].get(), world().findPath("/A"));
+    EXPECT_EQ(k.objects[3].get(), world().findPath("/B"));
 }
 
 TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
@@ -108,7 +106,7 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
          "overrides": {"Top/Bulb": {"TLamp.range": 9, "TLamp.enabled": false}, "Bottom": {"position": [0, 5, 0], "TLamp.peer": "/Level/S2"},
                        "": {"TKinds.count": 3}}},
         {"prefab": "Signal", "name": "S2"}]})json");
-    ASSERT_TRUE(world.loadSceneNow("Line")) << errors();
+    ASSERT_TRUE(world().loadSceneNow("Line")) << errors();
 
     EXPECT_EQ(component<TLamp>("/Level/S1/Top/Bulb").range, 9.f);  // the scene beats the prefab's override
     EXPECT_FALSE(component<TLamp>("/Level/S1/Top/Bulb").enabled());
@@ -116,18 +114,19 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
     EXPECT_EQ(component<TLamp>("/Level/S2/Top/Bulb").range, 5.f);
     EXPECT_EQ(component<TLamp>("/Level/S2/Bottom/Bulb").range, 1.f);
     EXPECT_EQ(component<TLamp>("/Level/S2/Bottom").range, 2.f);
-    EXPECT_EQ(component<TLamp>("/Level/S1/Bottom").peer.get(), world.findPath("/Level/S2"));
-    EXPECT_EQ(component<TLamp>("/Level/S2/Top/Bulb").peer.get(), world.findPath("/Level/S2/Top"));
+    EXPECT_EQ(component<TLamp>("/Level/S1/Bottom").peer.get(), world().findPath("/Level/S2"));
+    EXPECT_EQ(component<TLamp>("/Level/S2/Top/Bulb").peer.get(), world().findPath("/Level/S2/Top"));
     // Each instance's paths stay in its own copy.
-    EXPECT_EQ(component<TKinds>("/Level/S1").target.get(), world.findPath("/Level/S1/Top/Bulb"));
-    EXPECT_EQ(component<TKinds>("/Level/S2").target.get(), world.findPath("/Level/S2/Top/Bulb"));
-    EXPECT_EQ(component<TKinds>("/Level/S2").objects[0].get(), world.findPath("/Level/S2/Bottom"));
+    EXPECT_EQ(component<TKinds>("/Level/S1").target.get(), world().findPath("/Level/S1/Top/Bulb"));
+    EXPECT_EQ(component<TKinds>("/Level/S2").target.get(), world().findPath("/Level/S2/Top/Bulb"));
+    EXPECT_EQ(component<TKinds>("/Level/S2").objects[0].get(),
+              world().findPath("/Level/S2/Bottom"));
     EXPECT_EQ(component<TKinds>("/Level/S1").count, 3);
     EXPECT_EQ(component<TKinds>("/Level/S2").count, 0);
-    EXPECT_EQ(world.findPath("/Level/S1")->localPosition(), Vec3(1, 2, 3));
-    EXPECT_EQ(world.findPath("/Level/S1")->tag(), "Signal");
-    EXPECT_EQ(world.findPath("/Level/S1/Bottom")->localPosition(), Vec3(0, 5, 0));
-    EXPECT_EQ(world.findPath("/Level/S2/Bottom")->localPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(world().findPath("/Level/S1")->localPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(world().findPath("/Level/S1")->tag(), "Signal");
+    EXPECT_EQ(world().findPath("/Level/S1/Bottom")->localPosition(), Vec3(0, 5, 0));
+    EXPECT_EQ(world().findPath("/Level/S2/Bottom")->localPosition(), Vec3(0, 0, 0));
 }
 
 TEST_F(SceneFilesTest, RunTimeCopiesOfLoadedObjectsRemapTheirReferences) {
@@ -136,9 +135,9 @@ TEST_F(SceneFilesTest, RunTimeCopiesOfLoadedObjectsRemapTheirReferences) {
         {"name": "Passenger", "active": false,
          "components": [{"type": "TKinds", "fields": {"target": "./Bag", "lamp": "Bag", "objects": ["/Platform", "./Bag"]}}],
          "children": [{"name": "Bag", "components": [{"type": "TLamp", "fields": {"peer": ".."}}]}]}]})json");
-    ASSERT_TRUE(world.loadSceneNow("Station")) << errors();
-    SceneObject& tmpl = *world.findPath("/Passenger");
-    SceneObject& copy = world.instantiate(tmpl, Vec3{4, 0, 0}, Quat{1, 0, 0, 0});
+    ASSERT_TRUE(world().loadSceneNow("Station")) << errors();
+    SceneObject& tmpl = *world().findPath("/Passenger");
+    SceneObject& copy = world().instantiate(tmpl, Vec3{4, 0, 0}, Quat{1, 0, 0, 0});
     copy.setName("Passenger1");
     copy.setActive(true);
     auto& k = *copy.getComponent<TKinds>();
@@ -146,7 +145,7 @@ TEST_F(SceneFilesTest, RunTimeCopiesOfLoadedObjectsRemapTheirReferences) {
     ASSERT_NE(bag, nullptr);
     EXPECT_EQ(k.target.get(), bag);
     EXPECT_EQ(k.lamp.get(), bag->getComponent<TLamp>());
-    EXPECT_EQ(k.objects[0].get(), world.findPath("/Platform"));  // outside the copied tree: kept
+    EXPECT_EQ(k.objects[0].get(), world().findPath("/Platform"));  // outside the copied tree: kept
     EXPECT_EQ(k.objects[1].get(), bag);
     EXPECT_EQ(bag->getComponent<TLamp>()->peer.get(), &copy);
     EXPECT_TRUE(k.isLive());
@@ -158,7 +157,7 @@ TEST_F(SceneFilesTest, RunTimeCopiesOfLoadedObjectsRemapTheirReferences) {
 // none of its would-be copies is built.
 TEST_F(SceneFilesTest, LevelBlocksAreRefusedNamingTheFileAndThePlace) {
     assets.scene("Good", R"({"name": "Here"})");
-    ASSERT_TRUE(world.loadSceneNow("Good"));
+    ASSERT_TRUE(world().loadSceneNow("Good"));
     const std::pair<const char*, const char*> cases[] = {
         {R"({"name": "Level", "children": [{"name": "Kept"},
             {"type": "repeat", "count": 3, "template": {"name": "Coin{i}"}}]})",
@@ -175,11 +174,11 @@ TEST_F(SceneFilesTest, LevelBlocksAreRefusedNamingTheFileAndThePlace) {
         SCOPED_TRACE(text);
         assets.scene("Blocks", text);
         Log::clear();
-        EXPECT_FALSE(world.loadSceneNow("Blocks"));
+        EXPECT_FALSE(world().loadSceneNow("Blocks"));
         const std::string logged = errors();
         EXPECT_NE(logged.find(expected), std::string::npos) << logged;
         EXPECT_NE(logged.find("tools/authoring"), std::string::npos) << logged;
-        EXPECT_EQ(world.scenes().current(), "Good");
+        EXPECT_EQ(world().scenes().current(), "Good");
     }
     // The validator sees the block and goes on with the rest of the file.
     World w;
@@ -263,29 +262,29 @@ TEST_F(SceneFilesTest, EachLoaderErrorIsNamedAndTheCurrentSceneStays) {
     assets.prefab("LoopB", R"({"name": "B", "children": [{"prefab": "LoopA"}]})");
     assets.prefab("Broken", R"({"name": "Broken", "children": [{"name": "Bulb", "components": [{"type": "TLamp", "fields": {"range": [1]}}]}]})");
     assets.prefab("Escape", R"({"name": "Escape", "components": [{"type": "TKinds", "fields": {"target": "../.."}}]})");
-    ASSERT_TRUE(world.loadSceneNow("Good"));
+    ASSERT_TRUE(world().loadSceneNow("Good"));
     for (const BadCase& c : kBadCases) {
         SCOPED_TRACE(c.what);
         assets.scene("Bad", c.scene);
         Log::clear();
-        EXPECT_FALSE(world.loadSceneNow("Bad"));
+        EXPECT_FALSE(world().loadSceneNow("Bad"));
         const std::string logged = errors();
         EXPECT_NE(logged.find("scene 'Bad' not loaded: "), std::string::npos) << logged;
         for (const char* e : c.expected) EXPECT_NE(logged.find(e), std::string::npos) << "wanted: " << e << "\ngot: " << logged;
-        EXPECT_EQ(world.scenes().current(), "Good");
-        ASSERT_NE(world.findPath("/Here"), nullptr);
-        EXPECT_TRUE(world.findPath("/Here")->getComponent<TLamp>()->isLive());
-        EXPECT_EQ(world.findPath("/Bad"), nullptr);
-        world.frame(1.f / 60);
+        EXPECT_EQ(world().scenes().current(), "Good");
+        ASSERT_NE(world().findPath("/Here"), nullptr);
+        EXPECT_TRUE(world().findPath("/Here")->getComponent<TLamp>()->isLive());
+        EXPECT_EQ(world().findPath("/Bad"), nullptr);
+        world().frame(1.f / 60);
     }
 }
 
 TEST_F(SceneFilesTest, DeepNestingIsRefusedBeforeItCanExhaustTheStack) {
     assets.scene("Good", R"({"name": "Here"})");
-    ASSERT_TRUE(world.loadSceneNow("Good"));
+    ASSERT_TRUE(world().loadSceneNow("Good"));
     std::string deep = "{\"name\": \"Bad\", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     assets.scene("Bad", deep);
-    EXPECT_FALSE(world.loadSceneNow("Bad"));
+    EXPECT_FALSE(world().loadSceneNow("Bad"));
     EXPECT_NE(errors().find("scenes/Bad.json:1:"), std::string::npos);
     // Objects inside objects, well within the limits, load.
     std::string open, close;
@@ -294,10 +293,12 @@ TEST_F(SceneFilesTest, DeepNestingIsRefusedBeforeItCanExhaustTheStack) {
         close += "]}";
     }
     assets.scene("Deep", open + "{\"name\": \"leaf\"}" + close);
-    EXPECT_TRUE(world.loadSceneNow("Deep")) << errors();
+    EXPECT_TRUE(world().loadSceneNow("Deep")) << errors();
 }
 
-TEST(SceneLimitsTest, EachBoundStopsTheLoad) {
+using SceneLimitsTest = TestWorld;
+
+TEST_F(SceneLimitsTest, EachBoundStopsTheLoad) {
     registerTestTypes();
     TempAssets assets;
     assets.prefab("P0", R"({"name": "P0", "children": [{"prefab": "P1"}]})");
@@ -319,9 +320,9 @@ TEST(SceneLimitsTest, EachBoundStopsTheLoad) {
         {wide, "more than 50 objects"},
     };
     for (auto& [text, expected] : cases) {
-        World world;
-        SceneBuild build(world);
-        SceneLoader loader(world, assets.dir(), small);
+        fresh();
+        SceneBuild build(world());
+        SceneLoader loader(world(), assets.dir(), small);
         try {
             loader.loadText(text, "scenes/L.json");
             ADD_FAILURE() << "loaded: " << text;
@@ -330,41 +331,42 @@ TEST(SceneLimitsTest, EachBoundStopsTheLoad) {
         }
     }
     assets.scene("Big", "{\"name\": \"" + std::string(500, 'x') + "\"}");
-    World world;
-    SceneBuild build(world);
-    SceneLoader loader(world, assets.dir(), small);
+    fresh();
+    SceneBuild build(world());
+    SceneLoader loader(world(), assets.dir(), small);
     EXPECT_THROW(loader.loadScene("Big"), SceneError);
 }
 
 TEST_F(SceneFilesTest, NamesThatAreNotPlainFileNamesNeverReachTheDisk) {
     for (const char* name : {"../scenes/Good", "/etc/passwd", "..", "a/b", "a\\b", ".hidden", "", "Good\n"}) {
-        EXPECT_FALSE(world.scenes().exists(name)) << name;
-        EXPECT_FALSE(world.loadSceneNow(name)) << name;
+        EXPECT_FALSE(world().scenes().exists(name)) << name;
+        EXPECT_FALSE(world().loadSceneNow(name)) << name;
     }
     // A link that leads out of the assets folder is refused too.
     TempAssets outside;
     outside.write("secret.json", R"({"name": "Secret"})");
     std::filesystem::create_symlink(outside.dir() / "secret.json", assets.dir() / "scenes" / "Linked.json");
     Log::clear();
-    EXPECT_FALSE(world.loadSceneNow("Linked"));
+    EXPECT_FALSE(world().loadSceneNow("Linked"));
     EXPECT_NE(errors().find("scenes/Linked.json: refused, it lies outside the assets folder"), std::string::npos);
-    EXPECT_EQ(world.findPath("/Secret"), nullptr);
+    EXPECT_EQ(world().findPath("/Secret"), nullptr);
 }
 
 TEST_F(SceneFilesTest, ScenesLoadByBuildIndexAtTheEndOfTheFrame) {
     assets.scene("MainMenu", R"({"name": "MainMenu", "components": [{"type": "TLamp"}]})");
-    world.scenes().setBuildOrder({"Boot", "MainMenu"});
-    ASSERT_TRUE(world.loadScene(1));
-    world.frame(1.f / 60);
-    EXPECT_EQ(world.scenes().current(), "MainMenu");
+    world().scenes().setBuildOrder({"Boot", "MainMenu"});
+    ASSERT_TRUE(world().loadScene(1));
+    world().frame(1.f / 60);
+    EXPECT_EQ(world().scenes().current(), "MainMenu");
     EXPECT_TRUE(component<TLamp>("/MainMenu").isLive());
 }
 
-TEST(SceneLoaderCollect, GathersEveryValueErrorOfAFile) {
+using SceneLoaderCollect = TestWorld;
+
+TEST_F(SceneLoaderCollect, GathersEveryValueErrorOfAFile) {
     registerTestTypes();
-    World world;
-    SceneBuild build(world);
-    SceneLoader loader(world, std::filesystem::temp_directory_path());
+    SceneBuild build(world());
+    SceneLoader loader(world(), std::filesystem::temp_directory_path());
     loader.collectErrors(true);
     loader.loadText(R"({"name": "S", "components": [{"type": "TLamp", "fields": {"range": "x", "peer": "/Nope"}},
                         {"type": "Missing"}]})",

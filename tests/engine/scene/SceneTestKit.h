@@ -3,14 +3,12 @@
 // tests. The game's own components are not needed: the loader and the validator
 // only see the reflection registry.
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
+#include "tests/support/TempDir.h"
 
 namespace ih::test {
 
@@ -216,33 +214,20 @@ inline void registerTestTypes() {
     Registry::add<TManager>("TManager");
 }
 
-/// An assets folder of its own, removed with the object.
-class TempAssets {
+/// An assets folder of its own (scenes/ and prefabs/), removed with the object.
+class TempAssets : public TempDir {
 public:
-    TempAssets() {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ih_scene_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "scenes");
-        std::filesystem::create_directories(dir_ / "prefabs");
+    TempAssets() : TempDir("scene") {
+        std::filesystem::create_directories(path() / "scenes");
+        std::filesystem::create_directories(path() / "prefabs");
     }
-    ~TempAssets() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+    const std::filesystem::path& dir() const { return path(); }
+    void scene(const std::string& name, const std::string& text) const {
+        write("scenes/" + name + ".json", text);
     }
-    TempAssets(const TempAssets&) = delete;
-    TempAssets& operator=(const TempAssets&) = delete;
-
-    const std::filesystem::path& dir() const { return dir_; }
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(dir_ / relative, std::ios::binary) << text;
+    void prefab(const std::string& name, const std::string& text) const {
+        write("prefabs/" + name + ".json", text);
     }
-    void scene(const std::string& name, const std::string& text) const { write("scenes/" + name + ".json", text); }
-    void prefab(const std::string& name, const std::string& text) const { write("prefabs/" + name + ".json", text); }
-
-private:
-    std::filesystem::path dir_;
 };
 
 }  // namespace ih::test

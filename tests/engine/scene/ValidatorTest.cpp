@@ -57,7 +57,6 @@ const char* kSeeded = R"json({"roots": [
 
 TEST(Validator, FindsASeededErrorOfEachKind) {
     registerTestTypes();
-    Log::setEcho(false);
     TempAssets assets;
     assets.scene("Seeded", kSeeded);
     const Outcome r = validate(assets, {"Seeded"});

@@ -15,17 +15,15 @@
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/DesktopDevice.h"
 #include "engine/services/Device.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
 namespace {
 
-class Devices : public ::testing::Test {
+class Devices : public test::TestWorld {
 protected:
-    void SetUp() override {
-        Log::setEcho(false);
-        Log::clear();
-    }
     std::vector<std::string> warnings() {
         std::vector<std::string> out;
         for (auto& l : Log::take())
@@ -94,18 +92,17 @@ TEST_F(Devices, QualityIsClampedToItsLevels) {
 }
 
 TEST_F(Devices, TheWorldHandsOutTheDevice) {
-    World world;
     auto device = std::make_shared<HeadlessDevice>();
-    world.setService<Device>(device);
-    world.setService<BusyIndicator>(std::make_shared<BusyIndicator>());
+    world().setService<Device>(device);
+    world().setService<BusyIndicator>(std::make_shared<BusyIndicator>());
     device->setMemoryMB(3000);
-    EXPECT_EQ(world.service<Device>().memoryMB(), 3000);
-    device->setQuitHandler([&] { world.quit(); });
-    world.service<Device>().quit();
+    EXPECT_EQ(world().service<Device>().memoryMB(), 3000);
+    device->setQuitHandler([&] { world().quit(); });
+    world().service<Device>().quit();
     EXPECT_TRUE(device->quitRequested());
-    EXPECT_TRUE(world.quitRequested());
+    EXPECT_TRUE(world().quitRequested());
 
-    BusyIndicator& busy = world.service<BusyIndicator>();
+    BusyIndicator& busy = world().service<BusyIndicator>();
     EXPECT_FALSE(busy.spinning());
     busy.start();
     busy.start();
@@ -156,9 +153,8 @@ TEST_F(Devices, TheUrlOpenerGetsTheAddressAsOneArgument) {
 // Were the address ever handed to a shell, the "touch" in it would run.
 TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "ih-opener-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const test::TempDir temp("opener");
+    const fs::path dir = temp.path();
     const fs::path record = dir / "args.txt", pwned = dir / "pwned";
     {
         std::ofstream script(dir / "xdg-open");
@@ -199,8 +195,6 @@ TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
         }
         EXPECT_FALSE(fs::exists(pwned)) << c.why;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 TEST_F(Devices, DesktopReadsTheMachine) {

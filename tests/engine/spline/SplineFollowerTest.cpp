@@ -7,9 +7,8 @@
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineJunction.h"
-#include "engine/spline/SplineTypes.h"
-
-#include "tests/engine/spline/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
@@ -38,23 +37,18 @@ void expectNear(Vec3 a, Vec3 b, float tol = 0.02f) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-class Follow : public ::testing::Test {
+class Follow : public test::TestWorld {
 protected:
-    void SetUp() override {
-        registerSplineTypes();
-        Registry::add<Probe>("Probe");
-        Log::setEcho(false);
-        Log::clear();
-    }
+    void SetUp() override { Registry::add<Probe>("Probe"); }
 
     Spline& track(const char* name, std::vector<Vec3> points, bool closed = false) {
-        auto& s = w.createObject(name).addComponent<Spline>();
+        auto& s = world().createObject(name).addComponent<Spline>();
         s.setClosed(closed);
         s.setPoints(std::move(points));
         return s;
     }
     SplineFollower& follower(Spline& s, float start, float speed, PositionUnit unit = PositionUnit::Distance) {
-        auto& f = w.createObject("Car").addComponent<SplineFollower>();
+        auto& f = world().createObject("Car").addComponent<SplineFollower>();
         f.positionUnit = unit;
         f.setSpline(&s);
         f.setPosition(start);
@@ -62,12 +56,10 @@ protected:
         return f;
     }
     SplineConnection& connect(std::initializer_list<std::pair<Spline*, int>> members) {
-        auto& c = w.createObject("Join").addComponent<SplineConnection>();
+        auto& c = world().createObject("Join").addComponent<SplineConnection>();
         for (auto [s, p] : members) c.join(*s, p);
         return c;
     }
-
-    World w;
 };
 
 // --- speed, position, time ---------------------------------------------------------------
@@ -83,8 +75,8 @@ TEST_F(Follow, SpeedIsStoredAsAMagnitude) {
         EXPECT_FLOAT_EQ(f.speed(), c.stored) << "set " << c.set;
     }
     // A designer value read from a scene is a magnitude too.
-    auto& g = w.createObject("Designed").addComponent<SplineFollower>();
-    ReadContext r = w.readContext();
+    auto& g = world().createObject("Designed").addComponent<SplineFollower>();
+    ReadContext r = world().readContext();
     g.type().field("speed")->set(g, Json(-12.5), r);
     EXPECT_FLOAT_EQ(g.speed(), 12.5f);
 }
@@ -105,23 +97,23 @@ TEST_F(Follow, MovesInScaledFrameTimeInEitherDirection) {
     for (auto c : cases) {
         auto& f = follower(s, c.start, 10, c.unit);
         f.setDirection(c.way);
-        w.frame(0.f);  // its start: it moves from the next physics step on
-        w.time().timeScale = c.timeScale;
-        for (int i = 0; i < 10; ++i) w.frame(0.1f);
+        world().frame(0.f);  // its start: it moves from the next physics step on
+        world().time().timeScale = c.timeScale;
+        for (int i = 0; i < 10; ++i) world().frame(0.1f);
         EXPECT_NEAR(f.object().position().x, c.expectX, 1e-3f) << "start " << c.start;
         // It faces the way it travels.
         EXPECT_NEAR(f.object().forward().x, c.way == FollowDirection::Forward ? 1.f : -1.f, 1e-3f);
-        w.destroy(f.object());
-        w.frame(0.f);
+        world().destroy(f.object());
+        world().frame(0.f);
     }
-    w.time().timeScale = 1;
+    world().time().timeScale = 1;
 
     auto& held = follower(s, 10, 10);
     held.setFollow(false);
-    for (int i = 0; i < 5; ++i) w.frame(0.1f);
+    for (int i = 0; i < 5; ++i) world().frame(0.1f);
     EXPECT_FLOAT_EQ(held.distance(), 10.f);
     held.setFollow(true);
-    w.frame(0.1f);
+    world().frame(0.1f);
     EXPECT_NEAR(held.distance(), 11.f, 1e-4f);
     EXPECT_NEAR(held.relativePosition(), 0.11f, 1e-5f);
 }
@@ -159,14 +151,14 @@ TEST_F(Follow, ControlPointAndEndEventsFireInOrderAndTheEndOnce) {
         f.endReached = [&](SplineFollower&) { seen.push_back("end"); };
         for (float t = 0; t < c.seconds; t += 0.25f) f.advance(0.25f);
         EXPECT_EQ(seen, c.events) << c.spline->object().name() << " from " << c.start;
-        w.destroy(f.object());
-        w.frame(0.f);
+        world().destroy(f.object());
+        world().frame(0.f);
     }
 }
 
 TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
     auto& s = track("A", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
-    SceneObject& manager = w.createObject("Manager");
+    SceneObject& manager = world().createObject("Manager");
     auto& probe = manager.addComponent<Probe>();
     auto& f = follower(s, 0, 10);
     f.onEnd.push_back({&manager, "Probe", "Arrived", ""});
@@ -177,7 +169,7 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
     f.onEnd.push_back({&manager, "Probe", "Count", "many"});
     f.onEnd.push_back({nullptr, "Probe", "Arrived", ""});
 
-    for (int i = 0; i < 30; ++i) w.frame(0.1f);
+    for (int i = 0; i < 30; ++i) world().frame(0.1f);
     EXPECT_EQ(probe.hits, 2 + 1 + 10);  // two points passed, one end, the end's count
     EXPECT_EQ(probe.last, &f.object());
     std::vector<std::string> errors;
@@ -192,7 +184,7 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
 TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
     // Scene files and the validator read the argument as JSON: an empty one is
     // null (an object method then gets the follower's object), a value is kept.
-    ReadContext r = w.readContext();
+    ReadContext r = world().readContext();
     const struct {
         Json read;
         std::string text;
@@ -203,7 +195,7 @@ TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
         SplineBindingArgument a("stale");
         Codec<SplineBindingArgument>::read(a, c.read, r);
         EXPECT_EQ(a.text, c.text) << c.read.dump();
-        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, w.writeContext()), c.written)
+        EXPECT_EQ(Codec<SplineBindingArgument>::write(a, world().writeContext()), c.written)
             << c.read.dump();
     }
 }
@@ -256,9 +248,9 @@ TEST_F(Junction, StayAndBranchHandling) {
         EXPECT_EQ(f.currentSpline(), cs.takesIt ? cs.other : a) << cs.name;
         EXPECT_EQ(f.direction, cs.way) << cs.name;
         expectNear(f.object().position(), cs.at);
-        w.destroy(join.object());
-        w.destroy(f.object());
-        w.frame(0.f);
+        world().destroy(join.object());
+        world().destroy(f.object());
+        world().frame(0.f);
     }
 }
 
@@ -270,8 +262,8 @@ TEST_F(Junction, BranchPicksAtRandomAmongTheOthersRepeatablyBySeed) {
         f.setSeed(seed);
         f.advance(6.f);
         Spline* on = f.currentSpline();
-        w.destroy(f.object());
-        w.frame(0.f);
+        world().destroy(f.object());
+        world().frame(0.f);
         return on;
     };
     std::set<Spline*> seen;
@@ -289,13 +281,13 @@ TEST_F(Junction, BranchPicksAtRandomAmongTheOthersRepeatablyBySeed) {
         f.setBranch();
         f.advance(6.f);
         Spline* on = f.currentSpline();
-        w.destroy(f.object());
-        w.frame(0.f);
+        world().destroy(f.object());
+        world().frame(0.f);
         return on;
     };
-    splineRandom(w).setSeed(99);
+    splineRandom(world()).setSeed(99);
     std::vector<Spline*> run1{shared(), shared(), shared(), shared()};
-    splineRandom(w).setSeed(99);
+    splineRandom(world()).setSeed(99);
     std::vector<Spline*> run2{shared(), shared(), shared(), shared()};
     EXPECT_EQ(run1, run2);
 }
@@ -332,8 +324,8 @@ TEST_F(Junction, TrailersKeepTheirDistancesAlongThePathTaken) {
     for (auto cs : cases) {
         auto& join = connect({{a, 1}, {cs.branch, cs.point}});
         auto& f = follower(*a, 30, 10);
-        SceneObject& car = w.createObject("Car2");
-        SceneObject& axle = w.createObject("Axle");
+        SceneObject& car = world().createObject("Car2");
+        SceneObject& axle = world().createObject("Axle");
         f.trailers.push_back({&car, 10});
         f.trailers.push_back({&axle, 12});
         f.setBranch();
@@ -352,11 +344,11 @@ TEST_F(Junction, TrailersKeepTheirDistancesAlongThePathTaken) {
         expectNear(car.position(), {50, 0, 15});
         expectNear(axle.position(), {50, 0, 3});
         EXPECT_NEAR(axle.forward().z, 1.f, 1e-3f) << "faces the way of travel on a reversed spline too";
-        w.destroy(join.object());
-        w.destroy(f.object());
-        w.destroy(car);
-        w.destroy(axle);
-        w.frame(0.f);
+        world().destroy(join.object());
+        world().destroy(f.object());
+        world().destroy(car);
+        world().destroy(axle);
+        world().frame(0.f);
     }
 }
 
@@ -367,7 +359,7 @@ TEST_F(Follow, ThirtyBranchingFollowersAllocateNothingPerFrame) {
     auto& east = track("East", {{0, 0, 0}, {20, 0, 20}, {40, 0, 0}, {20, 0, -20}}, true);
     auto& west = track("West", {{0, 0, 0}, {-20, 0, -20}, {-40, 0, 0}, {-20, 0, 20}}, true);
     connect({{&east, 0}, {&west, 0}});
-    SceneObject& manager = w.createObject("Manager");
+    SceneObject& manager = world().createObject("Manager");
     auto& probe = manager.addComponent<Probe>();
     int branches = 0;
     for (int i = 0; i < 30; ++i) {
@@ -376,12 +368,12 @@ TEST_F(Follow, ThirtyBranchingFollowersAllocateNothingPerFrame) {
         f.setSeed(static_cast<uint64_t>(i + 1));
         f.onControlPoint.push_back({&manager, "Probe", "Arrived", ""});
         f.connectionTaken = [&branches](SplineFollower&, SplineConnection&, Spline&, Spline&) { ++branches; };
-        for (int t = 0; t < 2; ++t) f.trailers.push_back({&w.createObject("Trailer"), 6});
+        for (int t = 0; t < 2; ++t) f.trailers.push_back({&world().createObject("Trailer"), 6});
     }
-    for (int i = 0; i < 5; ++i) w.frame(1.f / 60.f);  // starts and first calls
+    for (int i = 0; i < 5; ++i) world().frame(1.f / 60.f);  // starts and first calls
 
     const long before = ih::test::allocations();
-    for (int i = 0; i < 600; ++i) w.frame(1.f / 60.f);
+    for (int i = 0; i < 600; ++i) world().frame(1.f / 60.f);
     EXPECT_EQ(ih::test::allocations() - before, 0);
     EXPECT_GT(probe.hits, 200);
     EXPECT_GT(branches, 30);

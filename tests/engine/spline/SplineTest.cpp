@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "engine/spline/Spline.h"
-#include "engine/spline/SplineTypes.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
@@ -46,11 +46,10 @@ const ShapeCase kShapes[] = {
      {{10, 0, 0}, {0, 0, 10}, {-10, 0, 0}, {0, 0, -10}}, {0, 0, 0}, -1.f, {-10, 0, 0}, {0, 0, -1}, false},
 };
 
-class SplineShapes : public ::testing::TestWithParam<ShapeCase> {};
+class SplineShapes : public test::TestWorld, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(SplineShapes, ArcLengthPutsTheMiddleHalfWayAlong) {
-    registerSplineTypes();
-    World w;
+    World& w = world();
     const ShapeCase& c = GetParam();
     SceneObject& o = w.createObject("Track");
     o.setPosition(c.offset);
@@ -93,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SplineShapes, ::testing::ValuesIn(kShapes),
                              return n;
                          });
 
+// A bare world each: TEST_F would need a fixture of the component's own name.
 TEST(Spline, EndsClampOpenAndWrapClosed) {
-    registerSplineTypes();
     World w;
     auto& open = w.createObject("Open").addComponent<Spline>();
     open.setPoints({{0, 0, 0}, {10, 0, 0}});
@@ -112,7 +111,6 @@ TEST(Spline, EndsClampOpenAndWrapClosed) {
 }
 
 TEST(Spline, ControlPointOutOfRangeIsAFaultNotACrash) {
-    registerSplineTypes();
     World w;
     auto& s = w.createObject("Track").addComponent<Spline>();
     s.setPoints({{0, 0, 0}, {10, 0, 0}});

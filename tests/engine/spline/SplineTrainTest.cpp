@@ -13,8 +13,8 @@
 #include "engine/spline/SplineConnection.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineRoute.h"
-#include "engine/spline/SplineTypes.h"
-#include "tests/engine/spline/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 
@@ -22,25 +22,22 @@ namespace {
 
 constexpr float kSpacing = 8.f;
 
-class Trains : public ::testing::Test {
+class Trains : public test::TestWorld {
 protected:
     void SetUp() override {
-        registerSplineTypes();
-        Log::setEcho(false);
-        Log::clear();
         // Main line A along +x; at x = 50 (A's point 1) two branches leave it, so
         // the join has three members and a Branch follower has two to choose from.
         a = &track("A", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}});
         b = &track("B", {{50, 0, 0}, {50, 0, 25}, {50, 0, 50}});
         c = &track("C", {{50, 0, 0}, {50, 0, -25}, {50, 0, -50}});
-        auto& join = w.createObject("Join").addComponent<SplineConnection>();
+        auto& join = world().createObject("Join").addComponent<SplineConnection>();
         join.join(*a, 1);
         join.join(*b, 0);
         join.join(*c, 0);
     }
 
     Spline& track(const char* name, std::vector<Vec3> points) {
-        auto& s = w.createObject(name).addComponent<Spline>();
+        auto& s = world().createObject(name).addComponent<Spline>();
         s.setPoints(std::move(points));
         return s;
     }
@@ -49,10 +46,11 @@ protected:
     /// drawing from its own generator; with `shared` they are one train.
     std::vector<SplineFollower*> train(int cars, float lead, bool shared, uint64_t seed) {
         SplineRoute* route =
-            shared ? &w.createObject("Train").addComponent<SplineRoute>() : nullptr;
+            shared ? &world().createObject("Train").addComponent<SplineRoute>() : nullptr;
         std::vector<SplineFollower*> out;
         for (int i = 0; i < cars; ++i) {
-            auto& f = w.createObject("Car" + std::to_string(i)).addComponent<SplineFollower>();
+            auto& f =
+                world().createObject("Car" + std::to_string(i)).addComponent<SplineFollower>();
             f.positionUnit = PositionUnit::Distance;
             f.route = route;
             f.setSpline(a);
@@ -64,7 +62,6 @@ protected:
         return out;
     }
 
-    World w;
     Spline *a, *b, *c;
 };
 
@@ -89,14 +86,14 @@ TEST_F(Trains, AllCarsOfATrainTakeTheFirstCarsDecisionAtAThreeWayJoin) {
             SCOPED_TRACE(testing::Message() << cs.name << ", seed " << seed);
             auto cars = train(4, 45, true, seed);
             for (SplineFollower* f : cars) f->setHandling(cs.first);
-            w.frame(0.f);
-            for (int i = 0; i < 10; ++i) w.frame(0.1f);  // the first car 5 m past the join
+            world().frame(0.f);
+            for (int i = 0; i < 10; ++i) world().frame(0.1f);  // the first car 5 m past the join
             ASSERT_GT(cars[0]->currentSpline() == a ? cars[0]->distance() : 100.f, 50.f);
             for (SplineFollower* f : cars) {
                 if (cs.after == Switch::ToStay) f->setStay();
                 if (cs.after == Switch::ToBranch) f->setBranch();
             }
-            for (int i = 0; i < 30; ++i) w.frame(0.1f);  // the last car 6 m past it
+            for (int i = 0; i < 30; ++i) world().frame(0.1f);  // the last car 6 m past it
 
             Spline* on = cars[0]->currentSpline();
             EXPECT_EQ(on != a, cs.leavesA);
@@ -105,8 +102,8 @@ TEST_F(Trains, AllCarsOfATrainTakeTheFirstCarsDecisionAtAThreeWayJoin) {
                 EXPECT_NEAR(cars[i - 1]->distance() - cars[i]->distance(), kSpacing, 1e-3f)
                     << "car " << i;
             }
-            for (SplineFollower* f : cars) w.destroy(f->object());
-            w.frame(0.f);
+            for (SplineFollower* f : cars) world().destroy(f->object());
+            world().frame(0.f);
         }
     }
 }
@@ -117,13 +114,13 @@ TEST_F(Trains, CarsWithoutASharedRouteSplitAtTheSameJoin) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         auto cars = train(4, 45, false, seed);
         for (SplineFollower* f : cars) f->setBranch();
-        w.frame(0.f);
-        for (int i = 0; i < 40; ++i) w.frame(0.1f);
+        world().frame(0.f);
+        for (int i = 0; i < 40; ++i) world().frame(0.1f);
         std::set<Spline*> on;
         for (SplineFollower* f : cars) on.insert(f->currentSpline());
         if (on.size() > 1) ++split;
-        for (SplineFollower* f : cars) w.destroy(f->object());
-        w.frame(0.f);
+        for (SplineFollower* f : cars) world().destroy(f->object());
+        world().frame(0.f);
     }
     EXPECT_GT(split, 0);
 }
@@ -131,8 +128,8 @@ TEST_F(Trains, CarsWithoutASharedRouteSplitAtTheSameJoin) {
 TEST_F(Trains, ATrainPutBackAtItsStartDecidesAgain) {
     auto cars = train(2, 45, true, 3);
     for (SplineFollower* f : cars) f->setBranch();
-    w.frame(0.f);
-    for (int i = 0; i < 30; ++i) w.frame(0.1f);
+    world().frame(0.f);
+    for (int i = 0; i < 30; ++i) world().frame(0.1f);
     ASSERT_NE(cars[1]->currentSpline(), a);
     // Back on A, set to stay: the old decision at the join no longer counts.
     for (int i = 0; i < 2; ++i) {
@@ -140,7 +137,7 @@ TEST_F(Trains, ATrainPutBackAtItsStartDecidesAgain) {
         cars[static_cast<size_t>(i)]->setPosition(45 - kSpacing * static_cast<float>(i));
         cars[static_cast<size_t>(i)]->setStay();
     }
-    for (int i = 0; i < 30; ++i) w.frame(0.1f);
+    for (int i = 0; i < 30; ++i) world().frame(0.1f);
     EXPECT_EQ(cars[0]->currentSpline(), a);
     EXPECT_EQ(cars[1]->currentSpline(), a);
 }
@@ -158,13 +155,8 @@ struct HoldZone : Component {
 };
 
 TEST_F(Trains, AStopZoneHoldsATrainAtAnyFrameLengthAndTimeScale) {
-    static bool registered = [] {
-        registerPhysicsTypes();
-        Registry::add<HoldZone>("HoldZone");
-        return true;
-    }();
-    (void)registered;
-    auto physics = PhysicsWorld::install(w);
+    Registry::add<HoldZone>("HoldZone");
+    physics = PhysicsWorld::install(world());
     auto& line = track("Line", {{0, 0, 0}, {150, 0, 0}, {300, 0, 0}});
 
     // A 1 m zone at x = 150; cars 4 m long at 40 m/s move 0.8 m a step and, when
@@ -176,17 +168,17 @@ TEST_F(Trains, AStopZoneHoldsATrainAtAnyFrameLengthAndTimeScale) {
     for (auto cs : cases) {
         SCOPED_TRACE(testing::Message()
                      << "frame " << cs.frame << " s, time scale " << cs.timeScale);
-        SceneObject& zoneObject = w.createObject("Zone");
+        SceneObject& zoneObject = world().createObject("Zone");
         zoneObject.setPosition({kZone, 0, 0});
         auto& trigger = zoneObject.addComponent<BoxCollider>();
         trigger.size = {2 * kHalfZone, 4, 4};
         trigger.isTrigger = true;
         auto& zone = zoneObject.addComponent<HoldZone>();
 
-        auto& route = w.createObject("Train").addComponent<SplineRoute>();
+        auto& route = world().createObject("Train").addComponent<SplineRoute>();
         std::vector<SplineFollower*> cars;
         for (int i = 0; i < 3; ++i) {
-            SceneObject& car = w.createObject("Car" + std::to_string(i));
+            SceneObject& car = world().createObject("Car" + std::to_string(i));
             car.addComponent<BoxCollider>().size = {1, 1, 2 * kHalfCar};
             car.addComponent<Rigidbody>().isKinematic = true;
             auto& f = car.addComponent<SplineFollower>();
@@ -199,11 +191,11 @@ TEST_F(Trains, AStopZoneHoldsATrainAtAnyFrameLengthAndTimeScale) {
         }
         zone.train = cars;
 
-        w.frame(0.f);
-        w.time().timeScale = cs.timeScale;
-        const double until = w.time().time + 8.0;
-        for (int i = 0; i < 1000 && w.time().time < until; ++i) w.frame(cs.frame);
-        w.time().timeScale = 1.f;
+        world().frame(0.f);
+        world().time().timeScale = cs.timeScale;
+        const double until = world().time().time + 8.0;
+        for (int i = 0; i < 1000 && world().time().time < until; ++i) world().frame(cs.frame);
+        world().time().timeScale = 1.f;
 
         EXPECT_GT(zone.stays, 0);
         // Held as its front reached the zone, at most one step's travel inside.
@@ -213,10 +205,10 @@ TEST_F(Trains, AStopZoneHoldsATrainAtAnyFrameLengthAndTimeScale) {
         for (size_t i = 1; i < cars.size(); ++i)
             EXPECT_NEAR(cars[i - 1]->distance() - cars[i]->distance(), kSpacing, 1e-3f);
 
-        for (SplineFollower* f : cars) w.destroy(f->object());
-        w.destroy(zoneObject);
-        w.destroy(route.object());
-        w.frame(0.f);
+        for (SplineFollower* f : cars) world().destroy(f->object());
+        world().destroy(zoneObject);
+        world().destroy(route.object());
+        world().frame(0.f);
     }
 }
 
@@ -225,13 +217,13 @@ TEST_F(Trains, ATrainOfBranchingCarsAllocatesNothingPerFrame) {
     for (SplineFollower* f : cars) {
         f->setBranch();
         f->endMode = SplineEndMode::PingPong;  // back and forth over the join
-        for (int t = 0; t < 2; ++t) f->trailers.push_back({&w.createObject("Axle"), 2});
+        for (int t = 0; t < 2; ++t) f->trailers.push_back({&world().createObject("Axle"), 2});
     }
     // Tables edited in place are built on first use; a scene's are built when it loads.
     for (Spline* s : {a, b, c}) (void)s->length();
-    for (int i = 0; i < 5; ++i) w.frame(1.f / 60.f);
+    for (int i = 0; i < 5; ++i) world().frame(1.f / 60.f);
     const long before = ih::test::allocations();
-    for (int i = 0; i < 900; ++i) w.frame(1.f / 60.f);
+    for (int i = 0; i < 900; ++i) world().frame(1.f / 60.f);
     EXPECT_EQ(ih::test::allocations() - before, 0);
     EXPECT_GT(cars[0]->route->decisions(), 1);
 }

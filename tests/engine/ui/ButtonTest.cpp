@@ -4,20 +4,20 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "tests/engine/ui/UiProbe.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
 
 namespace {
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public TestWorld {
 public:
     UiTestTypes registered;
-    World world;
-    SceneObject& canvas = world.createObject("Canvas");
-    SceneObject& go = world.createObject("Go", &canvas);
+    SceneObject& canvas = world().createObject("Canvas");
+    SceneObject& go = world().createObject("Go", &canvas);
     Button& button = go.addComponent<Button>();
-    SceneObject& probeObject = world.createObject("Probe");
+    SceneObject& probeObject = world().createObject("Probe");
     UiProbe& probe = probeObject.addComponent<UiProbe>();
 };
 
@@ -56,7 +56,7 @@ TEST_F(ButtonTest, ClickCallsTheBoundMethodWithEachArgumentKind) {
         button.onClick = {bind(probeObject, c.method, c.argument)};
         EXPECT_TRUE(button.click());
         EXPECT_EQ(probe.heard, std::vector<std::string>{c.heard});
-        EXPECT_TRUE(errorsLogged().empty());
+        EXPECT_TRUE(takeErrors().empty());
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(ButtonTest, BrokenBindingsAreLoggedWithPathAndIndexAndTheRestStillRun) {
     };
     EXPECT_TRUE(button.click());
     EXPECT_EQ(probe.heard, std::vector<std::string>{"none"});
-    auto errors = errorsLogged();
+    auto errors = takeErrors();
     ASSERT_EQ(errors.size(), 5u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NE(errors[i].find("/Canvas/Go"), std::string::npos) << errors[i];
@@ -117,7 +117,7 @@ TEST_F(ButtonTest, BrokenBindingsAreLoggedWithPathAndIndexAndTheRestStillRun) {
 TEST_F(ButtonTest, BindingsReadFromSceneDataReachTheirMethod) {
     const FieldInfo* f = button.type().field("onClick");
     ASSERT_NE(f, nullptr);
-    ReadContext r = world.readContext();
+    ReadContext r = world().readContext();
     f->set(button,
            Json::parse(R"([{"target": "/Probe", "component": "UiProbe", "method": "withInt",
                             "argument": {"kind": "int", "intValue": 3}}])"),
@@ -155,9 +155,9 @@ TEST_F(ButtonTest, AButtonBoundToItsOwnClickDoesNotLoop) {
 
 class AxisButtonTest : public ButtonTest {
 protected:
-    Input& input = Input::install(world);
+    Input& input = Input::install(world());
     AxisButton& make(const char* name, float value) {
-        auto& b = world.createObject(name, &canvas).addComponent<AxisButton>();
+        auto& b = world().createObject(name, &canvas).addComponent<AxisButton>();
         b.axisName = "Vertical1";
         b.axisValue = value;
         return b;
@@ -169,7 +169,7 @@ TEST_F(AxisButtonTest, PressedButtonsHoldTheirAxisAndAddUp) {
     AxisButton& up = make("Up", 1.f);
     EXPECT_TRUE(down.press());
     EXPECT_EQ(input.axis("Vertical1"), -1.f);
-    world.frame(0.1f);
+    world().frame(0.1f);
     EXPECT_EQ(input.axis("Vertical1"), -1.f);  // held across frames
     EXPECT_TRUE(up.press());
     EXPECT_EQ(input.axis("Vertical1"), 0.f);

@@ -4,6 +4,7 @@
 #include "engine/ui/DragArea.h"
 #include "engine/ui/Input.h"
 #include "tests/engine/ui/UiProbe.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
@@ -22,14 +23,14 @@ protected:
     }
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public TestWorld {
 protected:
+    InputTest() : TestWorld({.input = true}) {}
     UiTestTypes registered;
-    World world;
-    Input& input = Input::install(world);
+    Input& input = *TestWorld::input;
     KeyWatcher& watcher = [this]() -> KeyWatcher& {
         Registry::add<KeyWatcher>("InputTestKeyWatcher");
-        return world.createObject("Watcher").addComponent<KeyWatcher>();
+        return world().createObject("Watcher").addComponent<KeyWatcher>();
     }();
 };
 
@@ -54,19 +55,19 @@ TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         input.setKey("f9", c.heldBefore);
-        world.frame(0.02f);
+        world().frame(0.02f);
         watcher.seen.clear();
         c.between(input);
-        for (int i = 0; i < 3; ++i) world.frame(0.02f);
+        for (int i = 0; i < 3; ++i) world().frame(0.02f);
         EXPECT_EQ(watcher.seen, c.seen);
     }
 }
 
 TEST_F(InputTest, DragDeltasLastOneFrameAndSetAxesStay) {
-    SceneObject& pad = world.createObject("TouchPad");
+    SceneObject& pad = world().createObject("TouchPad");
     DragArea& area = pad.addComponent<DragArea>();
     area.sensitivity = 0.1f;
-    world.frame(0.02f);  // the watcher's start
+    world().frame(0.02f);  // the watcher's start
     watcher.seen.clear();
 
     EXPECT_FALSE(area.drag({10.f, 0.f}));  // no finger down
@@ -74,12 +75,12 @@ TEST_F(InputTest, DragDeltasLastOneFrameAndSetAxesStay) {
     EXPECT_TRUE(area.drag({10.f, -5.f}));
     EXPECT_TRUE(area.drag({10.f, 0.f}));
     EXPECT_FLOAT_EQ(input.axis("Mouse Y"), -0.5f);
-    world.frame(0.02f);
-    world.frame(0.02f);
+    world().frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(watcher.seen, (std::vector<std::string>{"- 2", "- 0"}));
 
     input.setAxis("Horizontal", -1.f);
-    world.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(input.axis("horizontal"), -1.f);
 
     pad.setActive(false);
@@ -87,16 +88,17 @@ TEST_F(InputTest, DragDeltasLastOneFrameAndSetAxesStay) {
     EXPECT_FALSE(area.pointerDown());
 }
 
-TEST(InputServiceTest, AReplacedInputStillHasItsEdgesEnded) {
-    World world;
-    Input& first = Input::install(world);
-    EXPECT_EQ(&Input::install(world), &first);
+using InputServiceTest = TestWorld;
+
+TEST_F(InputServiceTest, AReplacedInputStillHasItsEdgesEnded) {
+    Input& first = Input::install(world());
+    EXPECT_EQ(&Input::install(world()), &first);
     // The old service goes away with the world's hook still in place.
     auto second = std::make_shared<Input>();
-    world.setService<Input>(second);
+    world().setService<Input>(second);
     second->setKey("space", true);
     EXPECT_TRUE(second->keyDown("space"));
-    world.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_FALSE(second->keyDown("space"));
     EXPECT_TRUE(second->key("space"));
 }

@@ -5,13 +5,14 @@
 #include "engine/core/ReflectionCodec.h"
 #include "engine/ui/Slider.h"
 #include "tests/engine/ui/UiProbe.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
 
 namespace {
 
-class SliderTest : public ::testing::Test {
+class SliderTest : public TestWorld {
 protected:
     SliderTest() {
         UiArgument value;
@@ -19,10 +20,9 @@ protected:
         slider.onValueChanged = {bind(probeObject, "withFloat", value)};
     }
     UiTestTypes registered;
-    World world;
-    SceneObject& probeObject = world.createObject("Probe");
+    SceneObject& probeObject = world().createObject("Probe");
     UiProbe& probe = probeObject.addComponent<UiProbe>();
-    SceneObject& panel = world.createObject("Panel");
+    SceneObject& panel = world().createObject("Panel");
     Slider& slider = panel.addComponent<Slider>();
 };
 
@@ -93,8 +93,8 @@ TEST_F(SliderTest, ValueSetByTheGameFiresTheNotice) {
     slider.setValue(30.f);
     probe.heard.clear();
     panel.addComponent<BrakePanel>().slider = &slider;
-    world.frame(0.02f);
-    world.frame(0.02f);
+    world().frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(probe.heard, std::vector<std::string>{"float 0"});
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiBinding.h"
-#include "engine/ui/UiTypes.h"
 
 namespace ih::test {
 
@@ -34,18 +33,9 @@ public:
     }
 };
 
-inline void registerUiTestTypes() {
-    registerUiTypes();
-    Registry::add<UiProbe>("UiProbe");
-    Log::setEcho(false);
-}
-
-/// First member of a fixture, so the types exist before its objects are made.
+/// First member of a fixture, so the probe type exists before its objects are made.
 struct UiTestTypes {
-    UiTestTypes() {
-        registerUiTestTypes();
-        Log::clear();
-    }
+    UiTestTypes() { Registry::add<UiProbe>("UiProbe"); }
 };
 
 inline UiBinding bind(SceneObject& target, std::string method, UiArgument arg = {},
@@ -56,13 +46,6 @@ inline UiBinding bind(SceneObject& target, std::string method, UiArgument arg = 
     b.method = std::move(method);
     b.argument = std::move(arg);
     return b;
-}
-
-inline std::vector<std::string> errorsLogged() {
-    std::vector<std::string> out;
-    for (auto& l : Log::take())
-        if (l.level == LogLevel::Error) out.push_back(l.text);
-    return out;
 }
 
 }  // namespace ih::test

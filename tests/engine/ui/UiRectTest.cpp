@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 #include "tests/engine/ui/UiProbe.h"
+#include "tests/support/TestWorld.h"
 
 using namespace ih;
 using namespace ih::test;
@@ -13,7 +14,9 @@ struct Layout {
     Vec2 anchorMin, anchorMax, pivot, position, size;
 };
 
-TEST(UiRectTest, ResolvesAgainstTheCanvasAndScales) {
+using UiRectTest = TestWorld;
+
+TEST_F(UiRectTest, ResolvesAgainstTheCanvasAndScales) {
     struct Case {
         const char* name;
         float screenW, screenH;
@@ -29,14 +32,13 @@ TEST(UiRectTest, ResolvesAgainstTheCanvasAndScales) {
         {"wide screen keeps scale 1", 2400, 1080, {{1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100}}, {2300, 0, 100, 100}},
         {"narrow screen shrinks", 960, 1080, {mid, mid, mid, {100, 0}, {100, 100}}, {505, 515, 50, 50}},
     };
-    registerUiTypes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        World world;
-        SceneObject& root = world.createObject("Canvas");
+        fresh();
+        SceneObject& root = world().createObject("Canvas");
         root.addComponent<Canvas>();
         root.addComponent<UiRect>();  // ignored: the canvas covers the screen
-        UiRect& r = world.createObject("Widget", &root).addComponent<UiRect>();
+        UiRect& r = world().createObject("Widget", &root).addComponent<UiRect>();
         r.anchorMin = c.layout.anchorMin;
         r.anchorMax = c.layout.anchorMax;
         r.pivot = c.layout.pivot;
@@ -46,15 +48,13 @@ TEST(UiRectTest, ResolvesAgainstTheCanvasAndScales) {
     }
 }
 
-TEST(UiRectTest, ChildrenLayOutInsideTheirParentRect) {
-    registerUiTypes();
-    World world;
-    SceneObject& root = world.createObject("Canvas");
+TEST_F(UiRectTest, ChildrenLayOutInsideTheirParentRect) {
+    SceneObject& root = world().createObject("Canvas");
     root.addComponent<Canvas>();
-    UiRect& panel = world.createObject("Panel", &root).addComponent<UiRect>();
+    UiRect& panel = world().createObject("Panel", &root).addComponent<UiRect>();
     panel.anchorMin = panel.anchorMax = panel.pivot = {1.f, 0.f};  // bottom-right corner
     panel.size = {400.f, 200.f};
-    SceneObject& child = world.createObject("Button", &panel.object());
+    SceneObject& child = world().createObject("Button", &panel.object());
     UiRect& button = child.addComponent<UiRect>();
     button.anchorMin = {0.f, 0.f};
     button.anchorMax = {1.f, 0.5f};  // the panel's lower half

@@ -14,27 +14,27 @@ using Manager = AdsCallerManager;
 
 TEST_F(AdsWorld, FirstManagerSurvivesLoadsAndLaterCopiesDestroyThemselves) {
     Manager& first = start();
-    ASSERT_TRUE(world->loadSceneNow("B"));  // B brings its own manager
+    ASSERT_TRUE(world().loadSceneNow("B"));  // B brings its own manager
     run(0.5f);
-    auto managers = world->findObjectsOfType<Manager>();
+    auto managers = world().findObjectsOfType<Manager>();
     ASSERT_EQ(managers.size(), 1u);
     EXPECT_EQ(managers[0], &first);
     EXPECT_EQ(&Manager::Instance(), &first);
-    EXPECT_EQ(world->findPath("/AdsB"), nullptr);
+    EXPECT_EQ(world().findPath("/AdsB"), nullptr);
     // The copy started nothing: the service was initialised once, each format asked once.
     EXPECT_EQ(requestsOf(AdFormat::Interstitial), 1u);
     EXPECT_EQ(requestsOf(AdFormat::AdaptiveBanner), 1u);
 }
 
 TEST_F(AdsWorld, CreationReadsNpaCopiesIdsAndResetsRewardWatch) {
-    world->prefs().setInt("npa", 1);
-    world->prefs().setInt("RewardWatch", 7);
+    world().prefs().setInt("npa", 1);
+    world().prefs().setInt("RewardWatch", 7);
     Manager& m = start();
     EXPECT_EQ(m.npaValue, 1);
     EXPECT_EQ(m.InterstitialAdId, "unit-inter");
     EXPECT_EQ(m.OpenAdId, "unit-open");
-    EXPECT_TRUE(world->prefs().hasKey("RewardWatch"));
-    EXPECT_EQ(world->prefs().getInt("RewardWatch"), 0);
+    EXPECT_TRUE(world().prefs().hasKey("RewardWatch"));
+    EXPECT_EQ(world().prefs().getInt("RewardWatch"), 0);
 }
 
 // --- the request gate ------------------------------------------------------------------------
@@ -48,7 +48,7 @@ TEST_F(AdsWorld, GateSkipsInterstitialAndBannersButNotTheAppOpenAd) {
     for (Case c : {Case{"PServicesDB", 1, true}, Case{"no network", 0, false}}) {
         SCOPED_TRACE(c.name);
         restart();
-        world->prefs().setInt("PServicesDB", c.pservices);
+        world().prefs().setInt("PServicesDB", c.pservices);
         services.network->setReachable(c.online);
         Manager& m = start();
         m.ShowInterstitial();
@@ -64,11 +64,11 @@ TEST_F(AdsWorld, GateSkipsInterstitialAndBannersButNotTheAppOpenAd) {
 }
 
 TEST_F(AdsWorld, WithPServicesDBTheAppOpenAdStillLoadsAndShows) {
-    world->prefs().setInt("PServicesDB", 1);
+    world().prefs().setInt("PServicesDB", 1);
     Manager& m = start();
     ASSERT_TRUE(m.IsAppOpenAdAvailable());
-    world->applicationPause(true);
-    world->applicationPause(false);
+    world().applicationPause(true);
+    world().applicationPause(false);
     run(0.1f);
     auto shown = services.ads->houseAds();
     EXPECT_TRUE(shown.fullScreenVisible);
@@ -121,14 +121,14 @@ TEST_F(AdsWorld, FailedBannerLoadsAreRetriedExactlyTwiceThreeSecondsApart) {
         cfg.ads.rectangularBanner.fill = cfg.ads.adaptiveBanner.fill = false;
         restart(cfg);
         Manager& m = start();
-        std::vector<double> askedAt{world->time().time};
+        std::vector<double> askedAt{world().time().time};
         size_t seen = requestsOf(c.format);
         ASSERT_EQ(seen, 1u);
         for (int i = 0; i < 300; ++i) {  // 15 s
             run(0.05f);
             if (requestsOf(c.format) != seen) {
                 seen = requestsOf(c.format);
-                askedAt.push_back(world->time().time);
+                askedAt.push_back(world().time().time);
             }
         }
         ASSERT_EQ(askedAt.size(), 3u);
@@ -183,15 +183,15 @@ TEST_F(AdsWorld, AReturnFromAnInterstitialBringsNoAppOpenAd) {
     EXPECT_TRUE(m.otherAdsShowingBool);
     EXPECT_TRUE(logged("Interstitial ad closed."));
 
-    world->applicationPause(true);
-    world->applicationPause(false);
+    world().applicationPause(true);
+    world().applicationPause(false);
     run(0.1f);
     EXPECT_FALSE(m.otherAdsShowingBool);
     EXPECT_FALSE(services.ads->houseAds().fullScreenVisible);
     EXPECT_FALSE(m.isShowingAppOpenAd);
 
-    world->applicationPause(true);  // the flag is spent: the next return shows one
-    world->applicationPause(false);
+    world().applicationPause(true);  // the flag is spent: the next return shows one
+    world().applicationPause(false);
     run(0.1f);
     EXPECT_TRUE(m.isShowingAppOpenAd);
 }
@@ -378,30 +378,30 @@ TEST_F(AdsWorld, FailedShowsAreReported) {
 // --- threads -------------------------------------------------------------------------------------
 
 TEST_F(AdsWorld, WorkerCallbacksLogAtOnceButChangeTheManagerOnlyAtTheNextFrame) {
-    ASSERT_TRUE(world->loadSceneNow("A"));
+    ASSERT_TRUE(world().loadSceneNow("A"));
     Manager& m = Manager::Instance();
     // Frame by frame until DelaySett has asked; waiting on the worker after each
     // frame leaves the init answer posted but not yet run.
     for (int i = 0; i < 20 && !services.ads->initialized(); ++i) {
-        world->frame(0.05f);
+        world().frame(0.05f);
         services.waitIdle();
     }
     ASSERT_TRUE(services.ads->initialized());
     EXPECT_EQ(m.statusText, "");
     EXPECT_EQ(requestsOf(AdFormat::Interstitial), 0u);
-    world->frame(0.05f);
+    world().frame(0.05f);
     EXPECT_EQ(m.statusText, "Initialization complete.");
     EXPECT_EQ(requestsOf(AdFormat::Interstitial), 1u);
 
     services.waitIdle();  // load results delivered on the worker
     EXPECT_TRUE(logged("Interstitial ad loaded."));
     EXPECT_EQ(m.interstitialAd, nullptr);
-    EXPECT_FALSE(world->prefs().hasKey("AdScreenShow"));
+    EXPECT_FALSE(world().prefs().hasKey("AdScreenShow"));
     EXPECT_EQ(Manager::AdaptiveBannerCounter, 1);
     EXPECT_EQ(m.statusText, "Initialization complete.");
-    world->frame(0.05f);
+    world().frame(0.05f);
     EXPECT_NE(m.interstitialAd, nullptr);
-    EXPECT_EQ(world->prefs().getInt("AdScreenShow"), 1);
+    EXPECT_EQ(world().prefs().getInt("AdScreenShow"), 1);
     EXPECT_EQ(Manager::AdaptiveBannerCounter, 2);
     EXPECT_NE(m.statusText, "Initialization complete.");
 }
@@ -409,10 +409,10 @@ TEST_F(AdsWorld, WorkerCallbacksLogAtOnceButChangeTheManagerOnlyAtTheNextFrame) 
 TEST_F(AdsWorld, ACallbackForADestroyedManagerIsDropped) {
     Manager& m = start();
     m.ShowInterstitial();
-    world->destroy(m.object());
+    world().destroy(m.object());
     run(0.2f);  // the opened event finds no manager; nothing breaks
     EXPECT_TRUE(logged("Interstitial ad opening."));
-    EXPECT_TRUE(world->findObjectsOfType<Manager>().empty());
+    EXPECT_TRUE(world().findObjectsOfType<Manager>().empty());
     EXPECT_THROW(Manager::Instance(), ih::Fault);
 }
 

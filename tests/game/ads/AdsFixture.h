@@ -13,27 +13,28 @@
 #include "engine/core/World.h"
 #include "engine/services/ads/PlatformServices.h"
 #include "game/ads/AdsCallerManager.h"
+#include "tests/support/TestWorld.h"
 
 namespace game::test {
 
-class AdsWorld : public ::testing::Test {
-  protected:
+using ih::test::logged;
+using ih::test::logTexts;
+
+class AdsWorld : public ih::test::TestWorld {
+protected:
     void SetUp() override {
-        registerAdsTypes();
         AdsCallerManager::setClock(nullptr);
-        ih::Log::setEcho(false);
         restart();
     }
     /// A fresh world (the old one and its manager go), its services set up as
     /// `config` says.
     void restart(ih::SimulatedServicesConfig config = ih::SimulatedServicesConfig::immediate()) {
         services = {};
-        world.reset();
+        fresh();
         ih::Log::clear();
-        world = std::make_unique<ih::World>();
-        services = ih::installSimulatedServices(*world, std::move(config));
+        services = ih::installSimulatedServices(world(), std::move(config));
         for (const char* scene : {"A", "B"}) {
-            world->scenes().addBuilder(scene, [scene](ih::World& w) {
+            world().scenes().addBuilder(scene, [scene](ih::World& w) {
                 auto& m =
                     w.createObject(std::string("Ads") + scene).addComponent<AdsCallerManager>();
                 m.Android_AdaptiveBannerAdId = "unit-top";
@@ -48,7 +49,7 @@ class AdsWorld : public ::testing::Test {
     /// Loads scene A and runs until the service is initialised and every
     /// format has answered.
     AdsCallerManager& start() {
-        EXPECT_TRUE(world->loadSceneNow("A"));
+        EXPECT_TRUE(world().loadSceneNow("A"));
         run(0.5f);
         return AdsCallerManager::Instance();
     }
@@ -58,27 +59,17 @@ class AdsWorld : public ::testing::Test {
         const int frames = std::max(1, static_cast<int>(seconds / 0.05f + 0.5f));
         for (int i = 0; i < frames; ++i) {
             services.waitIdle();
-            world->frame(0.05f);
+            world().frame(0.05f);
         }
         services.waitIdle();
-        world->frame(0.05f);
+        world().frame(0.05f);
     }
     size_t requestsOf(ih::AdFormat format) const {
         auto all = services.ads->requests();
         return static_cast<size_t>(std::count_if(all.begin(), all.end(),
                                                  [format](auto& r) { return r.format == format; }));
     }
-    static std::vector<std::string> logTexts() {
-        std::vector<std::string> out;
-        for (auto& l : ih::Log::peek()) out.push_back(l.text);
-        return out;
-    }
-    static bool logged(const std::string& text) {
-        auto all = logTexts();
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
 
-    std::unique_ptr<ih::World> world;
     ih::SimulatedServices services;
 };
 

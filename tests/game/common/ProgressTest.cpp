@@ -69,7 +69,6 @@ TEST(IndexedUnlock, RaisedByOneBelowTheCompletedNumberUpToTheCap) {
                      << c.rule->key << " " << c.before << " after level " << c.completed);
         ih::MemoryPrefs prefs;
         if (c.before >= 0) prefs.setInt(c.rule->key, c.before);
-        ih::Log::setEcho(false);
         ih::Log::clear();
         EXPECT_EQ(progress::raiseIndexedUnlock(prefs, *c.rule, c.completed),
                   c.after != std::max(c.before, 0));

@@ -11,17 +11,16 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/ReflectionCodec.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/UiTypes.h"
 #include "game/common/MenuStatics.h"
 #include "game/common/SceneManager.h"
 #include "game/common/StorePages.h"
+#include "tests/support/TestWorld.h"
 
 namespace game {
 namespace {
@@ -84,32 +83,26 @@ class FlowProbe : public SceneManager {
     void afterFrame() override { ++afterFrames; }
 };
 
-class Flow : public ::testing::Test {
-  protected:
+class Flow : public ih::test::TestWorld {
+protected:
+    Flow() : TestWorld({.busy = true, .device = true}) {}
     void SetUp() override { make(FlowRules{}); }
 
     /// A new world holding one probe made with `rules`, in the scene "ThisScene"
     /// (build index 2 of the order Boot, MainMenu, ThisScene, NextScene).
     void make(FlowRules rules) {
-        ih::Log::setEcho(false);
         ih::Log::clear();
-        ih::registerAudioTypes();
-        ih::registerUiTypes();
         ih::Registry::add<FlowProbe>("FlowProbe");
-        world = std::make_unique<ih::World>();
-        device = std::make_shared<ih::HeadlessDevice>();
-        busy = std::make_shared<ih::BusyIndicator>();
-        world->setService<ih::Device>(device);
-        world->setService<ih::BusyIndicator>(busy);
-        world->scenes().setBuildOrder({"Boot", "MainMenu", "ThisScene", "NextScene"});
+        fresh();
+        world().scenes().setBuildOrder({"Boot", "MainMenu", "ThisScene", "NextScene"});
         for (const char* name : {"MainMenu", "ThisScene", "NextScene"})
-            world->scenes().addBuilder(name, [name](ih::World& w) { w.createObject(name); });
-        world->scenes().setCurrent("ThisScene");
+            world().scenes().addBuilder(name, [name](ih::World& w) { w.createObject(name); });
+        world().scenes().setCurrent("ThisScene");
         ih::AudioListener::setVolume(1.f);
 
         rules.sceneBuildIndex = 2;
         FlowProbe::nextRules = rules;
-        auto& holder = world->createObject("Manager");
+        auto& holder = world().createObject("Manager");
         holder.setActive(false);
         probe = &holder.addComponent<FlowProbe>();
         for (int i = 0; i < 4; ++i)
@@ -117,18 +110,18 @@ class Flow : public ::testing::Test {
         probe->rateuspanel = &panel("RatePrompt");
         probe->pausedpanel = &panel("CarPause");
         holder.setActive(true);
-        world->frame(0.f);
+        world().frame(0.f);
         ih::Log::clear();
     }
 
     ih::SceneObject& panel(const std::string& name) {
-        auto& o = world->createObject(name);
+        auto& o = world().createObject(name);
         o.setActive(false);
         return o;
     }
     void play(double seconds) {
-        const double until = world->time().time + seconds;
-        for (int i = 0; i < 1000 && world->time().time + 1e-6 < until; ++i) world->frame(0.1f);
+        const double until = world().time().time + seconds;
+        for (int i = 0; i < 1000 && world().time().time + 1e-6 < until; ++i) world().frame(0.1f);
     }
     /// Guarded ad calls made since the last look (no ad manager: each logs once).
     static int adCalls() {
@@ -138,12 +131,9 @@ class Flow : public ::testing::Test {
         return n;
     }
     bool shown(int index) const { return probe->gameplaypanel[index]->activeSelf(); }
-    float timeScale() const { return world->time().timeScale; }
-    ih::Prefs& prefs() { return world->prefs(); }
+    float timeScale() const { return world().time().timeScale; }
+    ih::Prefs& prefs() { return world().prefs(); }
 
-    std::unique_ptr<ih::World> world;
-    std::shared_ptr<ih::HeadlessDevice> device;
-    std::shared_ptr<ih::BusyIndicator> busy;
     FlowProbe* probe = nullptr;
 };
 
@@ -196,8 +186,8 @@ TEST_F(Flow, CommandsOfGameplayController) {
         EXPECT_EQ(prefs().getInt("pausecounter"), c.pauses);
         EXPECT_EQ(prefs().hasKey("IsNext") ? prefs().getInt("IsNext") : -1, c.isNext);
         EXPECT_EQ(busy->spinning(), c.busySpinning);
-        world->frame(1.f / 60);
-        EXPECT_EQ(world->scenes().current(), c.scene);
+        world().frame(1.f / 60);
+        EXPECT_EQ(world().scenes().current(), c.scene);
     }
 }
 
@@ -205,8 +195,8 @@ TEST_F(Flow, CareerNextHandsTheLevelOnAndIndexNextCountsUp) {
     MenuStatics::Levelnumberspass = 3;
     probe->GameplayController("Next");
     EXPECT_EQ(MenuStatics::Levelnumberspass, 7);
-    world->frame(1.f / 60);
-    EXPECT_EQ(world->scenes().current(), "NextScene");
+    world().frame(1.f / 60);
+    EXPECT_EQ(world().scenes().current(), "NextScene");
 
     make(FlowRules{});
     probe->careerNext = false;
@@ -219,8 +209,8 @@ TEST_F(Flow, CareerNextHandsTheLevelOnAndIndexNextCountsUp) {
     EXPECT_FALSE(busy->spinning());
     EXPECT_FALSE(prefs().hasKey("IsNext"));
     const ih::Ref<FlowProbe> before = probe;
-    world->frame(1.f / 60);
-    EXPECT_EQ(world->scenes().current(), "ThisScene");  // this scene again, at its index
+    world().frame(1.f / 60);
+    EXPECT_EQ(world().scenes().current(), "ThisScene");  // this scene again, at its index
     EXPECT_FALSE(before) << "the scene was loaded again";
 }
 
@@ -244,13 +234,13 @@ TEST_F(Flow, AnOpenPausePanelHoldsTimeAtZeroAfterEveryFrame) {
         make(FlowRules{});
         probe->GameplayController(pauseCommand);
         const int before = probe->afterFrames;
-        world->time().timeScale = 2.f;  // anything else restarting time
-        world->frame(1.f / 60);
+        world().time().timeScale = 2.f;  // anything else restarting time
+        world().frame(1.f / 60);
         EXPECT_EQ(timeScale(), 0.f);
         EXPECT_EQ(probe->afterFrames, before + 1);  // the mode's own after-frame work still runs
         probe->GameplayController(std::string(pauseCommand) == "Paused" ? "Resume" : "Resumecar");
-        world->time().timeScale = 2.f;
-        world->frame(1.f / 60);
+        world().time().timeScale = 2.f;
+        world().frame(1.f / 60);
         EXPECT_EQ(timeScale(), 2.f);
     }
 }
@@ -273,8 +263,8 @@ TEST_F(Flow, ApplicationPauseAndReturn) {
         make(FlowRules{});
         probe->resumeScale = 2.f;  // fast-forward is not what the return restores
         if (c.pausePanel) probe->GameplayController("Paused");
-        world->time().timeScale = 2.f;
-        world->applicationPause(c.goingAway);
+        world().time().timeScale = 2.f;
+        world().applicationPause(c.goingAway);
         EXPECT_EQ(timeScale(), c.scale);
     }
 }
@@ -353,7 +343,7 @@ TEST_F(Flow, SettleDecidesAnOpenLevelAndRefusesTheOtherOutcome) {
 // --- [SECTION] completion steps ----------------------------------------------------------
 
 TEST_F(Flow, CoinsAreReadAddedWrittenAndShown) {
-    auto& label = world->createObject("Balance").addComponent<ih::Label>();
+    auto& label = world().createObject("Balance").addComponent<ih::Label>();
     struct Case {
         int before, amount, after;
         bool withLabel;
@@ -413,8 +403,8 @@ TEST_F(Flow, MusicSettingMutesUnmutesOrLeavesAlone) {
                    Case{7, true, true}, Case{7, false, false}}) {
         SCOPED_TRACE(c.value);
         make(FlowRules{});
-        a = &world->createObject("Audio").addComponent<ih::AudioSource>();
-        b = &world->createObject("Audio2").addComponent<ih::AudioSource>();
+        a = &world().createObject("Audio").addComponent<ih::AudioSource>();
+        b = &world().createObject("Audio2").addComponent<ih::AudioSource>();
         if (c.value >= 0) prefs().setInt("Musiconoff", c.value);
         a->mute = b->mute = c.preset;
         probe->applyMusicSetting({&a, &b});

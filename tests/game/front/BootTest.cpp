@@ -13,30 +13,21 @@
 namespace game::test {
 namespace {
 
-class BootTest : public ::testing::Test {
+class BootTest : public FrontWorld {
 protected:
-    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
-    GameRun run{store};
     bool menuLoaded = false;
 
     void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::Log::take();
-        run.world->scenes().addBuilder("MainMenu", [this](ih::World& w) {
+        world().scenes().addBuilder("MainMenu", [this](ih::World& w) {
             menuLoaded = true;
             w.createObject("MainMenu");
         });
     }
     splash& boot() {
-        ih::SceneObject& o = run.world->createObject("Splash");
+        ih::SceneObject& o = world().createObject("Splash");
         return o.addComponent<splash>();
     }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : ih::Log::take())
-            if (l.level == ih::LogLevel::Error) out.push_back(l.text);
-        return out;
-    }
+    static std::vector<std::string> errors() { return ih::test::takeErrors(); }
 };
 
 struct FirstStart {
@@ -66,12 +57,12 @@ TEST_F(BootTest, FirstStartPicksResolutionQualityAndFrameRateFromTheDevice) {
     for (const FirstStart& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                      std::to_string(c.memory) + " MB");
-        GameRun r(std::make_shared<ih::MemoryPrefs>());
-        r.device->setScreen(c.width, c.height);
-        r.device->setMemoryMB(c.memory);
-        r.world->createObject("Splash").addComponent<splash>();
-        r.frames(1);
-        const ih::ResolutionRequest& req = r.device->resolutionRequest();
+        restart(std::make_shared<ih::MemoryPrefs>());
+        device->setScreen(c.width, c.height);
+        device->setMemoryMB(c.memory);
+        world().createObject("Splash").addComponent<splash>();
+        frames(1);
+        const ih::ResolutionRequest& req = device->resolutionRequest();
         if (c.newWidth) {
             EXPECT_EQ(req.width, c.newWidth);
             EXPECT_EQ(req.height, c.newHeight);
@@ -79,20 +70,20 @@ TEST_F(BootTest, FirstStartPicksResolutionQualityAndFrameRateFromTheDevice) {
         } else {
             EXPECT_EQ(req.serial, 0u);
         }
-        EXPECT_EQ(r.world->prefs().hasKey("QualitySetting"), c.quality != 0);
-        EXPECT_EQ(r.world->prefs().getInt("QualitySetting"), c.quality);
-        EXPECT_EQ(r.device->targetFrameRate(), c.fps);
+        EXPECT_EQ(world().prefs().hasKey("QualitySetting"), c.quality != 0);
+        EXPECT_EQ(world().prefs().getInt("QualitySetting"), c.quality);
+        EXPECT_EQ(device->targetFrameRate(), c.fps);
     }
 }
 
 TEST_F(BootTest, LaterStartsLeaveResolutionFrameRateAndQualityAlone) {
     store->setInt("QualitySetting", 0);  // set from the settings: present
-    run.device->setScreen(1920, 1080);
-    run.device->setMemoryMB(6000);
+    device->setScreen(1920, 1080);
+    device->setMemoryMB(6000);
     boot();
-    run.frames(1);
-    EXPECT_EQ(run.device->resolutionRequest().serial, 0u);
-    EXPECT_EQ(run.device->targetFrameRate(), -1);
+    frames(1);
+    EXPECT_EQ(device->resolutionRequest().serial, 0u);
+    EXPECT_EQ(device->targetFrameRate(), -1);
     EXPECT_EQ(store->getInt("QualitySetting"), 0);
 }
 
@@ -114,52 +105,53 @@ TEST_F(BootTest, TheMenuLoadsAtEightSecondsWhateverTheConsentDoes) {
     };
     for (const Timeline& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRun r(std::make_shared<ih::MemoryPrefs>());
+        restart(std::make_shared<ih::MemoryPrefs>());
         bool loaded = false;
-        r.world->scenes().addBuilder("MainMenu", [&](ih::World& w) {
+        world().scenes().addBuilder("MainMenu", [&](ih::World& w) {
             loaded = true;
             w.createObject("MainMenu");
         });
         std::optional<ih::SimulatedServices> services;
         if (c.services) {
-            services = ih::installSimulatedServices(*r.world, ih::SimulatedServicesConfig::immediate());
+            services =
+                ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
             std::string error;
             if (!c.settings.is_null()) {
-                ASSERT_TRUE(ih::configureSimulatedServices(*r.world, c.settings, error)) << error;
+                ASSERT_TRUE(ih::configureSimulatedServices(world(), c.settings, error)) << error;
             }
             services->network->setReachable(c.network);
-            r.device->setNetwork(c.network);
+            device->setNetwork(c.network);
         }
-        ih::SceneObject& o = r.world->createObject("Splash");
+        ih::SceneObject& o = world().createObject("Splash");
         splash& s = o.addComponent<splash>();
         s.consentFormManager = &o.addComponent<ConsentFormManager>();
-        r.frames(79, 0.1f);  // 7.9 s
+        frames(79, 0.1f);  // 7.9 s
         if (services) services->waitIdle();
-        r.frames(1, 0.05f);
+        frames(1, 0.05f);
         EXPECT_FALSE(loaded);
-        r.frames(2, 0.1f);
+        frames(2, 0.1f);
         EXPECT_TRUE(loaded);
     }
 }
 
 TEST_F(BootTest, BannersAreHiddenEveryFifthFrame) {
     boot();
-    run.frames(20);
+    frames(20);
     int hides = 0;
     for (const auto& l : ih::Log::take()) hides += l.text.rfind("Exception:", 0) == 0;
     EXPECT_EQ(hides, 4);  // no ad manager: each guarded hide logs once
 }
 
 TEST_F(BootTest, TheConsentFormShowsWhenRequiredAndIsReloadedAfterTheAnswer) {
-    auto services = ih::installSimulatedServices(*run.world, ih::SimulatedServicesConfig::immediate());
-    ih::SceneObject& o = run.world->createObject("Splash");
+    auto services = ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
+    ih::SceneObject& o = world().createObject("Splash");
     splash& s = o.addComponent<splash>();
     ConsentFormManager& consent = o.addComponent<ConsentFormManager>();
     s.consentFormManager = &consent;
-    run.frames(16, 0.1f);  // past 1.5 s: SetGDPR ran
+    frames(16, 0.1f);  // past 1.5 s: SetGDPR ran
     for (int i = 0; i < 4; ++i) {
         services.waitIdle();
-        run.frames(1);
+        frames(1);
     }
     EXPECT_TRUE(services.consent->formView().visible);
     EXPECT_NE(consent._consentForm, nullptr);
@@ -167,7 +159,7 @@ TEST_F(BootTest, TheConsentFormShowsWhenRequiredAndIsReloadedAfterTheAnswer) {
     ASSERT_TRUE(services.consent->answer(false));
     for (int i = 0; i < 4; ++i) {
         services.waitIdle();
-        run.frames(1);
+        frames(1);
     }
     EXPECT_EQ(services.consent->storedAnswer(), 2);
     EXPECT_NE(consent._consentForm, nullptr) << "a fresh form is ready after the answer";
@@ -176,14 +168,16 @@ TEST_F(BootTest, TheConsentFormShowsWhenRequiredAndIsReloadedAfterTheAnswer) {
 }
 
 TEST_F(BootTest, ConsentServiceErrorsAreLoggedAndEndTheFlow) {
-    auto services = ih::installSimulatedServices(*run.world, ih::SimulatedServicesConfig::immediate());
+    auto services = ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
     std::string error;
-    ASSERT_TRUE(ih::configureSimulatedServices(*run.world, {{"consent", {{"loadError", "No form."}}}}, error));
-    ConsentFormManager& consent = run.world->createObject("Consent").addComponent<ConsentFormManager>();
+    ASSERT_TRUE(
+        ih::configureSimulatedServices(world(), {{"consent", {{"loadError", "No form."}}}}, error));
+    ConsentFormManager& consent =
+        world().createObject("Consent").addComponent<ConsentFormManager>();
     consent.ConsentCall();
     for (int i = 0; i < 4; ++i) {
         services.waitIdle();
-        run.frames(1);
+        frames(1);
     }
     auto logged = errors();
     ASSERT_EQ(logged.size(), 1u);
@@ -205,15 +199,17 @@ TEST_F(BootTest, PiplConsentMarksOptInAndConsentCheckErrorsAreSwallowed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.analytics.dump());
-        GameRun r(std::make_shared<ih::MemoryPrefs>());
-        auto services = ih::installSimulatedServices(*r.world, ih::SimulatedServicesConfig::immediate());
+        restart(std::make_shared<ih::MemoryPrefs>());
+        auto services =
+            ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
         std::string error;
-        ASSERT_TRUE(ih::configureSimulatedServices(*r.world, {{"analytics", c.analytics}}, error)) << error;
-        splash& s = r.world->createObject("Splash").addComponent<splash>();
-        r.frames(16, 0.1f);
+        ASSERT_TRUE(ih::configureSimulatedServices(world(), {{"analytics", c.analytics}}, error))
+            << error;
+        splash& s = world().createObject("Splash").addComponent<splash>();
+        frames(16, 0.1f);
         for (int i = 0; i < 6; ++i) {
             services.waitIdle();
-            r.frames(1);
+            frames(1);
         }
         EXPECT_EQ(s.consentIdentifier, c.identifier);
         EXPECT_EQ(s.isOptInConsentRequired, c.optIn);
@@ -224,39 +220,39 @@ TEST_F(BootTest, PiplConsentMarksOptInAndConsentCheckErrorsAreSwallowed) {
 TEST_F(BootTest, CrashReportsSwitchOnOnlyWithTheirDependencies) {
     for (bool available : {true, false}) {
         SCOPED_TRACE(available);
-        GameRun r(std::make_shared<ih::MemoryPrefs>());
+        restart(std::make_shared<ih::MemoryPrefs>());
         ih::SimulatedServicesConfig config = ih::SimulatedServicesConfig::immediate();
         config.crashes.directory = ::testing::TempDir();
         config.crashes.dependencies = available ? ih::DependencyStatus::Available : ih::DependencyStatus::Unavailable;
-        auto services = ih::installSimulatedServices(*r.world, config);
+        auto services = ih::installSimulatedServices(world(), config);
         ih::Log::take();
-        r.world->createObject("Crash").addComponent<CrashReporterInit>();
-        r.frames(1);
+        world().createObject("Crash").addComponent<CrashReporterInit>();
+        frames(1);
         services.waitIdle();
-        r.frames(1);
+        frames(1);
         EXPECT_EQ(services.crashes->fatalReportsOn(), available);
         EXPECT_EQ(errors().size(), available ? 0u : 2u);
     }
 }
 
 TEST_F(BootTest, TheSecondLoadingScreenAdjustsTheResolutionAndLoadsAfterFourSeconds) {
-    run.device->setScreen(2560, 1440);
-    run.device->setMemoryMB(1000);
-    run.world->createObject("Loading").addComponent<splashscreen>();
-    run.frames(39, 0.1f);
-    EXPECT_TRUE(run.busy->spinning());
+    device->setScreen(2560, 1440);
+    device->setMemoryMB(1000);
+    world().createObject("Loading").addComponent<splashscreen>();
+    frames(39, 0.1f);
+    EXPECT_TRUE(busy->spinning());
     EXPECT_FALSE(menuLoaded);
-    run.frames(2, 0.1f);
+    frames(2, 0.1f);
     EXPECT_TRUE(menuLoaded);
-    EXPECT_EQ(run.device->resolutionRequest().width, 1920);
-    EXPECT_EQ(run.device->resolutionRequest().height, 1080);
+    EXPECT_EQ(device->resolutionRequest().width, 1920);
+    EXPECT_EQ(device->resolutionRequest().height, 1080);
 }
 
 TEST_F(BootTest, TheLoadingCaptionCountsItsDots) {
-    ih::SceneObject& o = run.world->createObject("Caption");
+    ih::SceneObject& o = world().createObject("Caption");
     ih::Label& label = o.addComponent<ih::Label>();
     LoadingTextScript& caption = o.addComponent<LoadingTextScript>();
-    run.frames(1);
+    frames(1);
     const std::pair<void (LoadingTextScript::*)(), const char*> steps[] = {
         {&LoadingTextScript::OneDot, "Loading."},
         {&LoadingTextScript::TwoDot, "Loading.."},

@@ -10,54 +10,32 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Prefs.h"
-#include "engine/core/World.h"
 #include "engine/render/Animator.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/UiTypes.h"
-#include "game/common/Common.h"
 #include "game/common/TrainModify.h"
-#include "game/front/Front.h"
 #include "game/front/Menu.h"
+#include "tests/support/TestWorld.h"
 
 namespace game::test {
 
-inline void registerOnce() {
-    static bool done = [] {
-        ih::registerUiTypes();
-        ih::registerAudioTypes();
-        ih::registerRenderTypes();
-        registerCommonTypes();
-        registerFrontTypes();
-        return true;
-    }();
-    (void)done;
-}
+/// The front end's world: the devices it talks to, the headless audio, and a
+/// store that outlives each run, so a test can "reload" a scene by restarting
+/// over the same store.
+class FrontWorld : public ih::test::TestWorld {
+protected:
+    FrontWorld() : TestWorld({.busy = true, .device = true, .audio = true}) { usePrefs(store); }
 
-/// One run of the game: a fresh world over a store that outlives it, so a
-/// test can "reload" a scene by making the next run over the same store.
-struct GameRun {
-    std::unique_ptr<ih::World> world = std::make_unique<ih::World>();
-    std::shared_ptr<ih::HeadlessDevice> device = std::make_shared<ih::HeadlessDevice>();
-    std::shared_ptr<ih::BusyIndicator> busy = std::make_shared<ih::BusyIndicator>();
-    ih::HeadlessAudio* audio = nullptr;
-
-    explicit GameRun(std::shared_ptr<ih::Prefs> prefs) {
-        registerOnce();
-        world->setPrefs(std::move(prefs));
-        world->setService<ih::Device>(device);
-        world->setService<ih::BusyIndicator>(busy);
-        audio = &ih::HeadlessAudio::install(*world);
-    }
-    void frames(int n, float dt = 1.f / 60.f) {
-        for (int i = 0; i < n; ++i) world->frame(dt);
+    /// A new run of the game over `prefs` (a reload when it is the same store).
+    void restart(std::shared_ptr<ih::MemoryPrefs> prefs) {
+        store = std::move(prefs);
+        usePrefs(store);
+        fresh();
     }
     /// One-shots heard so far (the menu's clicks), and forgets them.
     int clicks() {
@@ -65,6 +43,8 @@ struct GameRun {
         for (const auto& e : audio->take()) n += e.kind == "oneshot";
         return n;
     }
+
+    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
 };
 
 struct MenuRig {
@@ -194,18 +174,15 @@ inline int adCalls() {
 }
 
 /// A menu scene over a store that outlives it: load() starts a fresh one.
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public FrontWorld {
 protected:
-    std::shared_ptr<ih::MemoryPrefs> store = std::make_shared<ih::MemoryPrefs>();
-    std::unique_ptr<GameRun> run;
     MenuRig rig;
 
-    void SetUp() override { ih::Log::setEcho(false); }
     void load() {
-        run = std::make_unique<GameRun>(store);
-        rig = buildMenu(*run->world);
-        run->frames(1);
-        run->clicks();
+        restart(store);
+        rig = buildMenu(world());
+        frames(1);
+        clicks();
         ih::Log::take();
     }
     Menu& menu() { return *rig.menu; }

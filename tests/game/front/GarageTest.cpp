@@ -26,7 +26,7 @@ TEST_F(GarageTest, BrowsingStopsAtBothEndsAndOnlyRedrawsThere) {
     load();
     menu().prevcar();
     EXPECT_EQ(menu().browsedTrain(), 0);
-    EXPECT_EQ(run->clicks(), 0);
+    EXPECT_EQ(clicks(), 0);
     EXPECT_EQ(shownTrain(), 0);
     EXPECT_EQ(menu().showcarprice->text, "0");
 
@@ -39,16 +39,16 @@ TEST_F(GarageTest, BrowsingStopsAtBothEndsAndOnlyRedrawsThere) {
         EXPECT_TRUE(menu().buybtn->activeSelf()) << "train " << t << " is not owned";
         EXPECT_FALSE(menu().Purchsedimage->activeSelf());
     }
-    EXPECT_EQ(run->clicks(), 3);
+    EXPECT_EQ(clicks(), 3);
     menu().nextcar();
     EXPECT_EQ(menu().browsedTrain(), 3);
     EXPECT_EQ(shownTrain(), 3);
-    EXPECT_EQ(run->clicks(), 0);
+    EXPECT_EQ(clicks(), 0);
 
     menu().prevcar();
     EXPECT_EQ(menu().browsedTrain(), 2);
     EXPECT_EQ(shownTrain(), 2);
-    EXPECT_EQ(run->clicks(), 1);
+    EXPECT_EQ(clicks(), 1);
 }
 
 struct BuyCase {
@@ -66,9 +66,9 @@ TEST_F(GarageTest, BuyingNeedsTheFullPriceAndNotACoinMore) {
         load();
         menu().nextcar();
         menu().nextcar();
-        run->clicks();
+        clicks();
         menu().buycarbtn();
-        EXPECT_EQ(run->clicks(), 1);
+        EXPECT_EQ(clicks(), 1);
         EXPECT_EQ(store->getInt("Cashscore"), c.bought ? 0 : c.balance);
         EXPECT_EQ(store->hasKey("Buycar2"), c.bought);
         EXPECT_EQ(menu().Purchsedimage->activeSelf(), c.bought);
@@ -76,9 +76,9 @@ TEST_F(GarageTest, BuyingNeedsTheFullPriceAndNotACoinMore) {
         EXPECT_EQ(menu().ModifyCareer->activeSelf(), c.bought);
         EXPECT_EQ(menu().enoughcoinpanels->activeSelf(), !c.bought);
         for (ih::Label* l : rig.scores) EXPECT_EQ(l->text, std::to_string(c.bought ? 0 : c.balance));
-        run->frames(170, 1.f / 60.f);  // 2.83 s
+        frames(170, 1.f / 60.f);  // 2.83 s
         EXPECT_EQ(menu().enoughcoinpanels->activeSelf(), !c.bought);
-        run->frames(15, 1.f / 60.f);
+        frames(15, 1.f / 60.f);
         EXPECT_FALSE(menu().enoughcoinpanels->activeSelf());
     }
 }
@@ -89,7 +89,7 @@ TEST_F(GarageTest, TheNotEnoughCoinsPanelStaysWhenTheMenuIsDisabledFirst) {
     menu().buycarbtn();
     ASSERT_TRUE(menu().enoughcoinpanels->activeSelf());
     menu().setEnabled(false);
-    run->frames(4, 1.f);
+    frames(4, 1.f);
     EXPECT_TRUE(menu().enoughcoinpanels->activeSelf());
 }
 
@@ -153,26 +153,26 @@ TEST_F(GarageTest, TheCameraGlidesToTheBrowsedTrainWithoutOvershooting) {
     const ih::Vec3 target = menu().Cameratrain[1]->position();
     float last = glm::distance(camera.position(), target);
     for (int i = 0; i < 30; ++i) {
-        run->frames(1, 0.05f);
+        frames(1, 0.05f);
         const float now = glm::distance(camera.position(), target);
         EXPECT_LT(now, last);
         last = now;
     }
     EXPECT_GT(last, 0.f);
     // A frame of half a second or more covers the whole remaining way.
-    run->frames(1, 0.3f);  // the engine counts at most 1/3 s: 2/3 of the way
-    run->world->time().maximumDeltaTime = 1.f;
-    run->frames(1, 0.6f);
+    frames(1, 0.3f);  // the engine counts at most 1/3 s: 2/3 of the way
+    world().time().maximumDeltaTime = 1.f;
+    frames(1, 0.6f);
     EXPECT_NEAR(glm::distance(camera.position(), target), 0.f, 1e-4f);
 }
 
+// A bare world: TEST_F would need a fixture of the component's own name.
 TEST(GRCamRotate, TurnsAFixedStepPerFrameWhateverTheFrameTime) {
-    ih::Log::setEcho(false);
-    GameRun run(std::make_shared<ih::MemoryPrefs>());
-    ih::SceneObject& table = run.world->createObject("Turntable");
+    ih::World world;
+    ih::SceneObject& table = world.createObject("Turntable");
     table.addComponent<GRCamRotate>();
-    run.frames(50, 0.01f);
-    run.frames(50, 0.2f);
+    for (int i = 0; i < 50; ++i) world.frame(0.01f);
+    for (int i = 0; i < 50; ++i) world.frame(0.2f);
     EXPECT_NEAR(table.localEulerAngles().y, 30.f, 1e-3f);
 }
 

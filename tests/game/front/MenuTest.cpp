@@ -42,7 +42,7 @@ TEST_F(MenuTest, FreshInstallOpensOnTheTitleWithNothingButTheFirstLevelsOfEachLi
     EXPECT_EQ(opened(rig.race, rig.raceLocks), 1);
     EXPECT_EQ(store->getInt("Buycar0"), 1);
     EXPECT_FALSE(store->hasKey("QualitySetting"));
-    EXPECT_EQ(run->device->qualityLevel(), 0);
+    EXPECT_EQ(device->qualityLevel(), 0);
     EXPECT_TRUE(menu().Qaulityimages[0]->activeSelf());
     EXPECT_EQ(menu().browsedTrain(), 0);
     EXPECT_TRUE(menu().Specifaction[0]->activeSelf());
@@ -111,7 +111,7 @@ TEST_F(MenuTest, BackToTheGarageDependsOnTheFlow) {
     EXPECT_TRUE(menu().ModifyCareer->activeSelf());
     EXPECT_TRUE(menu().passengertogaurage->activeSelf());
     EXPECT_EQ(adCalls(), 1);
-    EXPECT_EQ(run->clicks(), 1);
+    EXPECT_EQ(clicks(), 1);
 
     // Career flow: back from the level list, without any ad call.
     store->setInt("SelectedMode", 0);
@@ -161,7 +161,7 @@ TEST_F(MenuTest, NavigationCommandsMoveBetweenPanels) {
         for (int p : c.hidden) EXPECT_FALSE(rig.shown(p)) << "panel " << p;
         for (int p : c.shown) EXPECT_TRUE(rig.shown(p)) << "panel " << p;
         EXPECT_EQ(adCalls(), c.adCalls);
-        EXPECT_EQ(run->clicks(), 1);
+        EXPECT_EQ(clicks(), 1);
         EXPECT_EQ(store->getInt("SelectedMode"), c.selectedMode < 0 ? 7 : c.selectedMode);
     }
 }
@@ -169,7 +169,7 @@ TEST_F(MenuTest, NavigationCommandsMoveBetweenPanels) {
 TEST_F(MenuTest, UnknownCommandsDoNothingAtAll) {
     load();
     for (const char* c : {"", "gotomenu", "Gotomenu ", "Nope"}) menu().Mainmenubtn(c);
-    EXPECT_EQ(run->clicks(), 0);
+    EXPECT_EQ(clicks(), 0);
     EXPECT_EQ(adCalls(), 0);
     EXPECT_TRUE(rig.shown(0));
 }
@@ -177,22 +177,22 @@ TEST_F(MenuTest, UnknownCommandsDoNothingAtAll) {
 TEST_F(MenuTest, StoreLinksAndQuit) {
     load();
     menu().Mainmenubtn("Rateus");
-    EXPECT_EQ(run->device->lastUrl(), store::kGamePage);
+    EXPECT_EQ(device->lastUrl(), store::kGamePage);
     menu().Mainmenubtn("More");
-    EXPECT_EQ(run->device->lastUrl(), store::kMakerPage);
-    EXPECT_EQ(run->clicks(), 2);
-    EXPECT_EQ(run->device->urlsOpened(), 2);
+    EXPECT_EQ(device->lastUrl(), store::kMakerPage);
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(device->urlsOpened(), 2);
 
-    EXPECT_FALSE(run->world->quitRequested());
+    EXPECT_FALSE(world().quitRequested());
     menu().Mainmenubtn("YesQuit");
-    EXPECT_TRUE(run->world->quitRequested());
+    EXPECT_TRUE(world().quitRequested());
 }
 
 TEST_F(MenuTest, CargoLevelButtonCarriesItsNumberIntoTheCargoScene) {
     bool entered = false;
     store->setInt("currentlevel", 6);
     load();
-    run->world->scenes().addBuilder("Secondscene", [&](ih::World& w) {
+    world().scenes().addBuilder("Secondscene", [&](ih::World& w) {
         entered = true;
         w.createObject("Secondscene");
     });
@@ -206,11 +206,11 @@ TEST_F(MenuTest, CargoLevelButtonCarriesItsNumberIntoTheCargoScene) {
     EXPECT_EQ(store->getInt("Levek"), 1);
     EXPECT_TRUE(rig.shown(4));
     EXPECT_FALSE(menu().levelobj->activeSelf());
-    EXPECT_TRUE(run->busy->spinning());
+    EXPECT_TRUE(busy->spinning());
     EXPECT_EQ(adCalls(), 1);
-    run->frames(1);
+    frames(1);
     EXPECT_TRUE(entered);
-    EXPECT_EQ(run->world->scenes().current(), "Secondscene");
+    EXPECT_EQ(world().scenes().current(), "Secondscene");
 }
 
 // The cross-scene statics live in game/common and are still the menu type's
@@ -288,11 +288,11 @@ TEST_F(MenuTest, SoundAndMusicSwitchesHoldAcrossAReload) {
 TEST_F(MenuTest, AStoredSwitchValueOtherThanZeroOrOneLeavesTheScene) {
     store->setInt("Soundonoff", 2);
     store->setInt("Musiconoff", -1);
-    run = std::make_unique<GameRun>(store);
-    rig = buildMenu(*run->world);
+    restart(store);
+    rig = buildMenu(world());
     rig.menu->Menuaudio->mute = true;
     rig.soundOff->setActive(true);
-    run->frames(1);
+    frames(1);
     EXPECT_TRUE(rig.menu->Menuaudio->mute);
     EXPECT_TRUE(rig.soundOn->activeSelf());
     EXPECT_TRUE(rig.soundOff->activeSelf());
@@ -309,10 +309,10 @@ TEST_F(MenuTest, QualityButtonsStoreApplyAndLightTheirMark) {
         load();
         (menu().*q.press)(q.level);
         EXPECT_EQ(store->getInt("QualitySetting"), q.level);
-        EXPECT_EQ(run->device->qualityLevel(), q.level);
+        EXPECT_EQ(device->qualityLevel(), q.level);
         for (int mark : {1, 3, 5}) EXPECT_EQ(menu().Qaulityimages[mark]->activeSelf(), mark == q.level);
         load();
-        EXPECT_EQ(run->device->qualityLevel(), q.level);
+        EXPECT_EQ(device->qualityLevel(), q.level);
         EXPECT_TRUE(menu().Qaulityimages[q.level]->activeSelf());
     }
 }
@@ -322,7 +322,7 @@ TEST_F(MenuTest, AStoredQualityWithoutAMarkStillRestoresTheRest) {
     store->setInt("Cashscore", 70);
     store->setInt("Unlocklevels", 2);
     load();
-    EXPECT_EQ(run->device->qualityLevel(), ih::Device::kMaxQuality);
+    EXPECT_EQ(device->qualityLevel(), ih::Device::kMaxQuality);
     EXPECT_EQ(rig.scores[6]->text, "70");
     EXPECT_EQ(opened(rig.career, rig.careerLocks), 2);
     EXPECT_TRUE(rig.shown(0));
@@ -330,10 +330,10 @@ TEST_F(MenuTest, AStoredQualityWithoutAMarkStillRestoresTheRest) {
 
 TEST_F(MenuTest, PauseFreezesTimeAndResumeRestoresIt) {
     load();
-    run->world->applicationPause(true);
-    EXPECT_EQ(run->world->time().timeScale, 0.f);
-    run->world->applicationPause(false);
-    EXPECT_EQ(run->world->time().timeScale, 1.f);
+    world().applicationPause(true);
+    EXPECT_EQ(world().time().timeScale, 0.f);
+    world().applicationPause(false);
+    EXPECT_EQ(world().time().timeScale, 1.f);
 }
 
 }  // namespace

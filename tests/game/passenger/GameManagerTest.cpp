@@ -164,7 +164,7 @@ TEST_F(PassengerScene, PauseHoldsTimeAtZeroAfterEveryFrameAndCountsPauses) {
     gm->GameplayController("Paused");
     EXPECT_TRUE(shown(gm->gameplaypanel[2]));
     EXPECT_EQ(ih::AudioListener::volume(), 0.f);
-    world->time().timeScale = 1.f;  // someone else restarts time
+    world().time().timeScale = 1.f;  // someone else restarts time
     frames(1);
     EXPECT_EQ(timeScale(), 0.f);
     gm->GameplayController("Paused");
@@ -182,8 +182,8 @@ TEST_F(PassengerScene, ApplicationPauseAndResume) {
     };
     for (Case c : {Case{false, true, 0.f}, Case{false, false, 1.f}, Case{true, false, 0.f}}) {
         if (c.pausePanel) gm->GameplayController("Paused");
-        world->time().timeScale = 2.f;
-        world->applicationPause(c.paused);
+        world().time().timeScale = 2.f;
+        world().applicationPause(c.paused);
         EXPECT_EQ(timeScale(), c.scale) << c.pausePanel << c.paused;
     }
 }
@@ -266,7 +266,7 @@ TEST_F(PassengerScene, FinishAndCrashRace) {
         play(2.05);
         EXPECT_FALSE(shown(gm->fadeinfadeout));
         if (!c.crashFirst) gm->levelFailed();
-        world->time().timeScale = 1.f;
+        world().time().timeScale = 1.f;
         play(3.0);
         EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completion);
         EXPECT_EQ(shown(gm->gameplaypanel[1]), c.failure);
@@ -283,7 +283,7 @@ TEST_F(PassengerScene, SkipEndsBoardingAndShowsTheSpeedHintOnlyOnLevelOne) {
         start(level);
         gm->skip(0);
         frames(1);
-        EXPECT_TRUE(world->findAllWithTag("Civi").empty());
+        EXPECT_TRUE(world().findAllWithTag("Civi").empty());
         EXPECT_FALSE(shown(gm->Skipsbtn));
         EXPECT_TRUE(shown(gm->Canvasnew));
         EXPECT_TRUE(gm->Trainannouncementaudio->mute);
@@ -394,13 +394,13 @@ TEST_F(PassengerScene, TheFirstEndOfALevelDecidesAndPaysOnce) {
             std::find(c.reports.begin(), c.reports.end(), "crash") != c.reports.end();
         EXPECT_EQ(ih::AudioListener::volume(), crashed ? 0.f : 1.f);
         EXPECT_EQ(shown(gm->lvlcmpEffect1), c.completion);
-        world->time().timeScale = 1.f;
+        world().time().timeScale = 1.f;
         play(3.0);
         EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completion);
         EXPECT_EQ(shown(gm->gameplaypanel[1]), c.failure);
         gm->gameplaypanel[0]->setActive(false);
         gm->gameplaypanel[1]->setActive(false);
-        world->time().timeScale = 1.f;
+        world().time().timeScale = 1.f;
         play(3.0);  // nothing is shown a second time
         EXPECT_FALSE(shown(gm->gameplaypanel[0]));
         EXPECT_FALSE(shown(gm->gameplaypanel[1]));

@@ -8,59 +8,34 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/kits/KitTypes.h"
 #include "engine/kits/SmoothFollowCamera.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
-#include "engine/services/BusyIndicator.h"
-#include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/UiTypes.h"
-#include "game/common/Common.h"
 #include "game/common/MenuStatics.h"
 #include "game/passenger/GameManager.h"
 #include "game/train/OrbitCamera.h"
-#include "game/passenger/Passenger.h"
-#include "game/train/Train.h"
+#include "tests/support/TestWorld.h"
 
 namespace passenger_test {
 
 using game::GameManager;
 using game::MenuStatics;
+using ih::test::logHas;
 
-class PassengerScene : public ::testing::Test {
+class PassengerScene : public ih::test::TestWorld {
 protected:
     static constexpr int kLevels = 3;
 
+    PassengerScene() : TestWorld({.input = true, .busy = true}) {}
+
     void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::Log::clear();
-        ih::registerAudioTypes();
-        ih::registerRenderTypes();
-        ih::registerUiTypes();
-        ih::registerPhysicsTypes();
-        ih::registerKitTypes();
-        game::registerCommonTypes();
-        game::registerTrainTypes();
-        game::registerPassengerTypes();
-        world->setService<ih::Input>(std::make_shared<ih::Input>());
-        busy = std::make_shared<ih::BusyIndicator>();
-        world->setService<ih::BusyIndicator>(busy);
         MenuStatics::Levelnumberspass = 1;
         MenuStatics::Levelnumbersunlock = 0;
         ih::AudioListener::setVolume(1.f);
         build();
-    }
-
-    ih::SceneObject& obj(const std::string& name, ih::SceneObject* parent = nullptr, bool active = true) {
-        auto& o = world->createObject(name, parent);
-        o.setActive(active);
-        return o;
     }
 
     void build() {
@@ -132,33 +107,23 @@ protected:
         holder->setActive(true);
     }
 
-    void frames(int n, float dt = 1.f / 60) {
-        for (int i = 0; i < n; ++i) world->frame(dt);
-    }
     /// Runs frames of 0.1 s until `seconds` of scaled game time have passed.
     void play(double seconds) {
-        const double until = world->time().time + seconds;
-        for (int i = 0; i < 10000 && world->time().time + 1e-6 < until; ++i) world->frame(0.1f);
+        const double until = world().time().time + seconds;
+        for (int i = 0; i < 10000 && world().time().time + 1e-6 < until; ++i) world().frame(0.1f);
     }
 
-    /// A new world with a new scene, for one row of a table.
+    /// A new world with a new scene and an empty log, for one row of a table.
     void fresh() {
-        world = std::make_unique<ih::World>();
+        TestWorld::fresh();
+        ih::Log::clear();
         SetUp();
     }
 
-    static bool logHas(const std::string& text) {
-        for (const ih::LogLine& line : ih::Log::peek())
-            if (line.text.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    ih::Prefs& prefs() { return world->prefs(); }
+    ih::Prefs& prefs() { return world().prefs(); }
     bool shown(const ih::Ref<ih::SceneObject>& o) const { return o->activeSelf(); }
-    float timeScale() const { return world->time().timeScale; }
+    float timeScale() const { return world().time().timeScale; }
 
-    std::unique_ptr<ih::World> world = std::make_unique<ih::World>();
-    std::shared_ptr<ih::BusyIndicator> busy;
     ih::SceneObject* holder = nullptr;
     GameManager* gm = nullptr;
     ih::SceneObject* train = nullptr;

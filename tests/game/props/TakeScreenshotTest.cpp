@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <filesystem>
-#include <unistd.h>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/Input.h"
-#include "game/props/Props.h"
 #include "game/props/TakeScreenshot.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace game::test {
 namespace {
@@ -40,22 +40,14 @@ void pressF9(ih::World& world, ih::Input& input) {
 }
 
 // Runs each test in an empty working directory of its own.
-class TakeScreenshotTest : public ::testing::Test {
+class TakeScreenshotTest : public ih::test::TestWorld {
 protected:
-    void SetUp() override {
-        static bool registered = (registerPropsTypes(), true);
-        (void)registered;
-        ih::Log::setEcho(false);
-        ih::Log::clear();
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
+    TakeScreenshotTest() : TestWorld({.input = true}) {}
+    void SetUp() override { fs::current_path(dir); }
+    void TearDown() override { fs::current_path(home); }
     fs::path home = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / ("ih_shots_" + std::to_string(getpid()));
+    ih::test::TempDir temp{"shots"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(TakeScreenshotTest, EachPressTakesTheNextFreeNumber) {
@@ -70,13 +62,12 @@ TEST_F(TakeScreenshotTest, EachPressTakesTheNextFreeNumber) {
         SCOPED_TRACE(c.existing.size() + c.count);
         for (const fs::path& p : fs::directory_iterator(dir)) fs::remove(p);
         for (const std::string& name : c.existing) std::ofstream(name) << "old";
-        ih::World world;
-        auto& input = ih::Input::install(world);
+        fresh();
         auto capture = std::make_shared<FakeCapture>();
-        world.setService<ih::ScreenCapture>(capture);
-        auto& shots = world.createObject("Shots").addComponent<TakeScreenshot>();
-        pressF9(world, input);
-        pressF9(world, input);
+        world().setService<ih::ScreenCapture>(capture);
+        auto& shots = world().createObject("Shots").addComponent<TakeScreenshot>();
+        pressF9(world(), *input);
+        pressF9(world(), *input);
         EXPECT_EQ(capture->paths, c.taken);
         EXPECT_EQ(shots.screenshotCount, c.count);
         for (const std::string& name : c.existing) {
@@ -89,11 +80,9 @@ TEST_F(TakeScreenshotTest, EachPressTakesTheNextFreeNumber) {
 }
 
 TEST_F(TakeScreenshotTest, WithoutAScreenItWarnsOnceAndWritesNothing) {
-    ih::World world;
-    auto& input = ih::Input::install(world);
-    auto& shots = world.createObject("Shots").addComponent<TakeScreenshot>();
-    pressF9(world, input);
-    pressF9(world, input);
+    auto& shots = world().createObject("Shots").addComponent<TakeScreenshot>();
+    pressF9(world(), *input);
+    pressF9(world(), *input);
     int warnings = 0;
     for (const ih::LogLine& line : ih::Log::take())
         if (line.level == ih::LogLevel::Warning) ++warnings;

@@ -7,16 +7,14 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "game/cargo/junction/Canvindi.h"
 #include "game/cargo/junction/Indicator.h"
-#include "game/cargo/junction/Junction.h"
 #include "game/cargo/junction/JunctionColors.h"
 #include "game/cargo/junction/JunctionZone.h"
 #include "game/cargo/junction/LeftRightTrackChange.h"
 #include "game/cargo/junction/Leftrightbuttontrain.h"
 #include "game/cargo/junction/Leftrightindiator.h"
+#include "tests/support/TestWorld.h"
 
 using namespace game;
 using game::junction::kGreen;
@@ -25,15 +23,9 @@ using game::junction::kWhite;
 
 namespace {
 
-class Junctions : public ::testing::Test {
+class Junctions : public ih::test::TestWorld {
 protected:
     void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::Log::clear();
-        ih::registerUiTypes();
-        ih::registerRenderTypes();
-        ih::registerPhysicsTypes();
-        registerCargoJunctionTypes();
         Pathcontrollers::TrainEnter = false;
         Reversepath::TrainEnter = false;
         buttons = &makeButtons();
@@ -43,15 +35,10 @@ protected:
         Reversepath::TrainEnter = false;
     }
 
-    ih::SceneObject& obj(const std::string& name, bool active = true) {
-        auto& o = world.createObject(name);
-        o.setActive(active);
-        return o;
-    }
     Leftrightbuttontrain& makeButtons() {
         auto& b = obj("Buttons").addComponent<Leftrightbuttontrain>();
-        b.greenleft = &obj("GreenLeft", false);
-        b.greenright = &obj("GreenRight", false);
+        b.greenleft = &obj("GreenLeft", nullptr, false);
+        b.greenright = &obj("GreenRight", nullptr, false);
         b.leftbtnmat = &obj("LeftBtn").addComponent<ih::Image>();
         b.rightbtnmat = &obj("RightBtn").addComponent<ih::Image>();
         return b;
@@ -59,11 +46,11 @@ protected:
     template <class Zone>
     Zone& makeZone(const std::string& name) {
         auto& z = obj(name).addComponent<Zone>();
-        z.LeftPath = &obj(name + "Left", false);
-        z.RightPath = &obj(name + "Right", false);
+        z.LeftPath = &obj(name + "Left", nullptr, false);
+        z.RightPath = &obj(name + "Right", nullptr, false);
         z.CenterPath = &obj(name + "Center");
         z.Trainbutton = buttons;
-        z.leftrightimageonff = &obj(name + "Prompt", false);
+        z.leftrightimageonff = &obj(name + "Prompt", nullptr, false);
         return z;
     }
     ih::Collider& collider(const std::string& tag) {
@@ -79,10 +66,9 @@ protected:
         return s;
     }
     void run(float seconds, float step = 0.05f) {
-        for (float t = 0; t < seconds - 1e-4f; t += step) world.frame(step);
+        for (float t = 0; t < seconds - 1e-4f; t += step) world().frame(step);
     }
 
-    ih::World world;
     Leftrightbuttontrain* buttons = nullptr;
 };
 
@@ -128,7 +114,7 @@ TEST_F(Junctions, ChoiceMadeBeforeTheZoneTakesEffectOnEntry) {
         run(1.f);
         EXPECT_EQ(activePath(zone), "C") << "paths stay as authored before entry";
         zone.onTriggerEnter(collider("Locomotive"));
-        world.frame(0.02f);
+        world().frame(0.02f);
         EXPECT_EQ(activePath(zone), c.path) << c.presses;
         EXPECT_EQ(zone.leftrightimageonff->activeSelf(), c.promptAfterEntry) << c.presses;
     }
@@ -137,10 +123,10 @@ TEST_F(Junctions, ChoiceMadeBeforeTheZoneTakesEffectOnEntry) {
 TEST_F(Junctions, ChangingTheChoiceInsideSwitchesInTheSameFrame) {
     auto& zone = makeZone<Pathcontrollers>("Zone");
     zone.onTriggerEnter(collider("Locomotive"));
-    world.frame(0.02f);
+    world().frame(0.02f);
     for (auto [press, path] : {std::pair{'L', "L"}, {'R', "R"}, {'R', "C"}, {'R', "R"}, {'L', "L"}}) {
         press == 'L' ? buttons->lefttraindir() : buttons->Righttraindir();
-        world.frame(0.02f);
+        world().frame(0.02f);
         EXPECT_EQ(activePath(zone), path);
     }
 }
@@ -152,12 +138,12 @@ TEST_F(Junctions, LeavingKeepsThePathsAndClearsTheChoiceThreeSecondsLater) {
     };
     for (Case c : {Case{1.f, 3.f}, Case{2.f, 1.5f}}) {
         SetUp();
-        world.time().timeScale = c.timeScale;
+        world().time().timeScale = c.timeScale;
         auto& zone = makeZone<Pathcontrollers>("Zone");
         auto& loco = collider("Locomotive");
         buttons->lefttraindir();
         zone.onTriggerEnter(loco);
-        world.frame(0.02f);
+        world().frame(0.02f);
         zone.onTriggerExit(loco);
         EXPECT_FALSE(Pathcontrollers::TrainEnter);
         EXPECT_FALSE(zone.leftrightimageonff->activeSelf());
@@ -181,10 +167,10 @@ TEST_F(Junctions, PauseHoldsTheClear) {
     buttons->Righttraindir();
     zone.onTriggerEnter(loco);
     zone.onTriggerExit(loco);
-    world.time().timeScale = 0.f;
+    world().time().timeScale = 0.f;
     run(10.f);
     EXPECT_EQ(buttons->righttrainmoveint, 1);
-    world.time().timeScale = 1.f;
+    world().time().timeScale = 1.f;
     run(3.05f);
     EXPECT_EQ(buttons->righttrainmoveint, 0);
 }
@@ -197,7 +183,7 @@ TEST_F(Junctions, TheSharedFlagStopsEveryZoneOfTheClass) {
     a.onTriggerEnter(loco);
     b.onTriggerEnter(loco);
     buttons->lefttraindir();
-    world.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(activePath(a), "L");
     EXPECT_EQ(activePath(b), "L");
     EXPECT_EQ(activePath(back), "C") << "the reversing class has its own flag";
@@ -205,7 +191,7 @@ TEST_F(Junctions, TheSharedFlagStopsEveryZoneOfTheClass) {
     b.onTriggerExit(loco);
     EXPECT_FALSE(Pathcontrollers::TrainEnter);
     buttons->Righttraindir();
-    world.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(activePath(a), "L") << "A is still entered but follows no longer";
 }
 
@@ -235,7 +221,7 @@ TEST_F(Junctions, ApproachZoneBlinksRedFirstEveryHalfSecond) {
     auto& image = obj("Choose").addComponent<ih::Image>();
     auto& blink = image.object().addComponent<Leftrightindiator>();
     blink.setEnabled(false);
-    auto& hand = obj("Hand", false);
+    auto& hand = obj("Hand", nullptr, false);
     auto& approach = obj("Approach").addComponent<Canvindi>();
     approach.leftrightimage = &blink;
     approach.handimage = &hand;
@@ -255,10 +241,10 @@ TEST_F(Junctions, ApproachZoneBlinksRedFirstEveryHalfSecond) {
         now = s.at;
         EXPECT_EQ(image.color, s.colour) << s.at;
     }
-    world.time().timeScale = 0.f;
+    world().time().timeScale = 0.f;
     run(2.f);
     EXPECT_EQ(image.color, kGreen) << "paused";
-    world.time().timeScale = 1.f;
+    world().time().timeScale = 1.f;
 
     approach.onTriggerExit(loco);
     EXPECT_FALSE(hand.activeSelf());
@@ -290,7 +276,7 @@ TEST_F(Junctions, IndicatorAlternatesUntilDisabled) {
         {yellow, yellow, {yellow, yellow, yellow}},
     };
     for (const Case& c : cases) {
-        auto& o = obj("Lamp", false);
+        auto& o = obj("Lamp", nullptr, false);
         auto& r = o.addComponent<ih::Renderer>();
         auto& ind = o.addComponent<Indicator>();
         ind.color1 = c.c1;
@@ -316,8 +302,8 @@ TEST_F(Junctions, IndicatorAlternatesUntilDisabled) {
 
 TEST_F(Junctions, SecondButtonPairUsesRedAndLogsTheLeftTurn) {
     auto& b = obj("Pair").addComponent<LeftRightTrackChange>();
-    b.greenleft = &obj("GL", false);
-    b.greenright = &obj("GR", false);
+    b.greenleft = &obj("GL", nullptr, false);
+    b.greenright = &obj("GR", nullptr, false);
     b.leftbtnmat = &obj("LB").addComponent<ih::Image>();
     b.rightbtnmat = &obj("RB").addComponent<ih::Image>();
     ih::Log::clear();
@@ -344,9 +330,9 @@ TEST_F(Junctions, TrackToggleGivesGreenFirst) {
     auto& o = obj("Toggle");
     auto& image = o.addComponent<ih::Image>();
     auto& toggle = o.addComponent<TrackChange>();
-    toggle.Green = world.assets().add<ih::Sprite>("greenSprite");
-    toggle.Red = world.assets().add<ih::Sprite>("redSprite");
-    toggle.GreenTrack = &obj("GreenTrack", false);
+    toggle.Green = world().assets().add<ih::Sprite>("greenSprite");
+    toggle.Red = world().assets().add<ih::Sprite>("redSprite");
+    toggle.GreenTrack = &obj("GreenTrack", nullptr, false);
     toggle.RedTrack = &obj("RedTrack");
     for (bool green : {true, false, true}) {
         toggle.TurnRightTrain();
@@ -364,7 +350,7 @@ namespace {
 // The zones hear the physics layer's own notices: a kinematic locomotive
 // driven through the zone's trigger volume.
 TEST_F(Junctions, ZoneFollowsThePhysicsTriggerNotices) {
-    auto physics = ih::PhysicsWorld::install(world);
+    physics = ih::PhysicsWorld::install(world());
     auto& zone = makeZone<Pathcontrollers>("Zone");
     auto& box = zone.object().addComponent<ih::BoxCollider>();
     box.isTrigger = true;
@@ -378,7 +364,7 @@ TEST_F(Junctions, ZoneFollowsThePhysicsTriggerNotices) {
     std::vector<std::string> seen;
     for (int i = 0; i < 150; ++i) {
         loco.setPosition({0, 0, -30.f + 0.5f * static_cast<float>(i)});
-        world.frame(0.02f);
+        world().frame(0.02f);
         const std::string now = Pathcontrollers::TrainEnter ? "in" : "out";
         if (seen.empty() || seen.back() != now) seen.push_back(now);
     }

@@ -1,34 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Input.h"
-#include "engine/ui/UiTypes.h"
 #include "game/train/OrbitCamera.h"
-#include "game/train/Train.h"
+#include "tests/support/TestWorld.h"
 
 using namespace game;
 
 namespace {
 
-class Cameras : public ::testing::Test {
+class Cameras : public ih::test::TestWorld {
 protected:
-    void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::registerRenderTypes();
-        ih::registerUiTypes();
-        registerTrainTypes();
-        input = std::make_shared<ih::Input>();
-        world.setService<ih::Input>(input);
-    }
+    Cameras() : TestWorld({.input = true}) {}
     Came& makeCame() {
-        auto& cam = world.createObject("Camera");
+        auto& cam = world().createObject("Camera");
         return cam.addComponent<Came>();
     }
-    void frame() { world.frame(1.f / 60); }
-    ih::World world;
-    std::shared_ptr<ih::Input> input;
+    void frame() { world().frame(1.f / 60); }
 };
 
 TEST_F(Cameras, ClampAngleWrapsOnceThenClamps) {
@@ -42,7 +31,7 @@ TEST_F(Cameras, ClampAngleWrapsOnceThenClamps) {
 }
 
 TEST_F(Cameras, PitchStopsAtItsLimits) {
-    auto& train = world.createObject("Train");
+    auto& train = world().createObject("Train");
     train.setTag("Trainnum");
     Came& came = makeCame();
     // "Mouse Y" up lowers the pitch angle (the camera tilts up), down raises it.
@@ -56,7 +45,7 @@ TEST_F(Cameras, PitchStopsAtItsLimits) {
 }
 
 TEST_F(Cameras, ADragKeepsTurningAndSlows) {
-    auto& train = world.createObject("Train");
+    auto& train = world().createObject("Train");
     train.setTag("Trainnum");
     train.setPosition({10, 0, 0});
     Came& came = makeCame();
@@ -96,8 +85,8 @@ TEST_F(Cameras, FarClipFollowsDeviceMemory) {
     for (Case c : {Case{2600, 150}, Case{3000, 350}, Case{3600, 350}, Case{4096, 600}, Case{0, 1000}, Case{-5, 1000}}) {
         auto device = std::make_shared<ih::HeadlessDevice>();
         device->setMemoryMB(c.mb);
-        world.setService<ih::Device>(device);
-        auto& o = world.createObject("Cam");
+        world().setService<ih::Device>(device);
+        auto& o = world().createObject("Cam");
         o.setActive(false);
         auto& camera = o.addComponent<ih::Camera>();
         camera.farClipPlane = 1000.f;

@@ -5,11 +5,10 @@
 
 #include "engine/core/ReflectionCodec.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/ui/UiTypes.h"
 #include "game/common/CabCamera.h"
 #include "game/common/SceneManager.h"
 #include "game/train/DemoUI_v3.h"
-#include "game/train/Train.h"
+#include "tests/support/TestWorld.h"
 
 using namespace game;
 
@@ -40,35 +39,30 @@ public:
 
 // The panel alone: the locomotive's controller is switched off so only the
 // panel writes its inputs, and the test sets its speed reading.
-class Panel : public ::testing::Test {
+class Panel : public ih::test::TestWorld {
 protected:
     void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::registerUiTypes();
-        ih::registerPhysicsTypes();
-        registerTrainTypes();
         ih::Registry::add<NoticeManager>("NoticeManager");
         ih::Registry::add<NoticeCab>("NoticeCab");
         notices.clear();
-        auto& loco = world.createObject("Loco");
+        auto& loco = world().createObject("Loco");
         loco.setTag("Locomotive");
         train = &loco.addComponent<TrainController_v3>();
         train->setEnabled(false);
-        auto& ui = world.createObject("Panel");
-        slider = &world.createObject("Slider", &ui).addComponent<ih::Slider>();
+        auto& ui = world().createObject("Panel");
+        slider = &world().createObject("Slider", &ui).addComponent<ih::Slider>();
         slider->maxValue = 120.f;
-        forward = &world.createObject("Forward", &ui);
-        reverse = &world.createObject("Reverse", &ui);
+        forward = &world().createObject("Forward", &ui);
+        reverse = &world().createObject("Reverse", &ui);
         forward->setActive(false);  // driving forward: only the reverse button shows
         panel = &ui.addComponent<DemoUI_v3>();
         panel->maxSpeedSlider = slider;
         panel->Forwardbtn = forward;
         panel->backwordbtn = reverse;
-        world.frame(1.f / 60);
+        world().frame(1.f / 60);
     }
-    void frame() { world.frame(1.f / 60); }
+    void frame() { world().frame(1.f / 60); }
 
-    ih::World world;
     TrainController_v3* train = nullptr;
     ih::Slider* slider = nullptr;
     DemoUI_v3* panel = nullptr;
@@ -157,7 +151,7 @@ TEST_F(Panel, TellsTheManagersAndTheCabCameraItIsGiven) {
         panel->Scriptacs1 = panel->Scriptacs2 = panel->Scriptacs3 = nullptr;
         panel->Tanker = nullptr;
         auto manager = [&](const char* name) {
-            auto& o = world.createObject(std::string("Manager") + name);
+            auto& o = world().createObject(std::string("Manager") + name);
             auto& m = o.addComponent<NoticeManager>();
             m.name = name;
             return &m;
@@ -165,7 +159,7 @@ TEST_F(Panel, TellsTheManagersAndTheCabCameraItIsGiven) {
         if (c.passenger) panel->Scriptacs1 = manager("1");
         if (c.cargo) panel->Scriptacs2 = manager("2");
         if (c.race) panel->Scriptacs3 = manager("3");
-        if (c.cab) panel->Tanker = &world.createObject("Cab").addComponent<NoticeCab>();
+        if (c.cab) panel->Tanker = &world().createObject("Cab").addComponent<NoticeCab>();
         notices.clear();
         train->_speed_KPH = 0.f;
         panel->Breakup(true);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioTypes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -8,12 +7,11 @@
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/TrackPiece.h"
 #include "engine/render/Light.h"
-#include "engine/render/RenderTypes.h"
 #include "game/train/RailSensor.h"
-#include "game/train/Train.h"
 #include "game/train/TrainController_v3.h"
 #include "game/train/TrainWheel_v3.h"
 #include "game/train/Wagon_v3.h"
+#include "tests/support/TestWorld.h"
 
 using namespace game;
 
@@ -21,20 +19,11 @@ namespace {
 
 // A straight track along +z rising `grade` metres per metre, a locomotive at z =
 // 80 and `wagonCount` coupled coaches behind it, 12 m apart.
-class Train : public ::testing::Test {
+class Train : public ih::test::TestWorld {
 protected:
-    void SetUp() override {
-        ih::Log::setEcho(false);
-        ih::Log::clear();
-        ih::registerPhysicsTypes();
-        ih::registerAudioTypes();
-        ih::registerRenderTypes();
-        registerTrainTypes();
-    }
-
     void build(float grade, int wagonCount) {
-        physics = ih::PhysicsWorld::install(world);
-        auto& track = world.createObject("Track");
+        physics = ih::PhysicsWorld::install(world());
+        auto& track = world().createObject("Track");
         track.setTag("Rails");
         auto& piece = track.addComponent<ih::TrackPiece>();
         piece.points = {ih::Vec3{0, 0, 0}, ih::Vec3{0, 400 * grade, 400}};
@@ -46,11 +35,11 @@ protected:
         c.sensors.leftSensor = &makeSensor(*loco, 1.5f);
         c.sensors.rightSensor = &makeSensor(*loco, -1.5f);
         c.backJoint = &makeCoupling(*loco, -6.f);
-        auto& lamp = world.createObject("Lamp", loco);
+        auto& lamp = world().createObject("Lamp", loco);
         c.lights.push_back(&lamp.addComponent<ih::Light>());
-        auto& horn = world.createObject("Horn", loco);
+        auto& horn = world().createObject("Horn", loco);
         c.Hornaudio = &horn.addComponent<ih::AudioSource>();
-        c.Hornn = world.assets().add<ih::AudioClip>("horn");
+        c.Hornn = world().assets().add<ih::AudioClip>("horn");
         c.Hornn->lengthSeconds = 1.f;
         c.Hornaudio->clip = c.Hornn;
         c.Hornaudio->loop = true;
@@ -63,17 +52,17 @@ protected:
             w.sensors.rightSensor = &makeSensor(car, -1.5f);
             w.frontJoint = &makeCoupling(car, 6.f);
             w.backJoint = &makeCoupling(car, -6.f);
-            auto& wl = world.createObject("Lamp", &car);
+            auto& wl = world().createObject("Lamp", &car);
             w.lights.push_back(&wl.addComponent<ih::Light>());
             car.addComponent<ih::Joint>();
             c.wagons.push_back(&w);
         }
         c.ConnectWagons();
-        world.frame(0);
+        world().frame(0);
     }
 
     ih::SceneObject& makeCar(const std::string& name, float z) {
-        auto& car = world.createObject(name);
+        auto& car = world().createObject(name);
         car.setPosition({0, 1.f + z * grade_, z});
         auto& body = car.addComponent<ih::Rigidbody>();
         body.mass = 1000.f;
@@ -82,24 +71,23 @@ protected:
         return car;
     }
     RailSensor& makeSensor(ih::SceneObject& car, float z) {
-        auto& s = world.createObject("Sensor", &car);
+        auto& s = world().createObject("Sensor", &car);
         s.setLocalPosition({0, -0.8f, z});
         return s.addComponent<RailSensor>();
     }
     ih::Rigidbody& makeCoupling(ih::SceneObject& car, float z) {
-        auto& j = world.createObject("Coupling", &car);
+        auto& j = world().createObject("Coupling", &car);
         j.setLocalPosition({0, 0, z});
         return j.addComponent<ih::Rigidbody>();
     }
 
     void run(float seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60.f + 0.5f); i < n; ++i) world.frame(1.f / 60);
+        for (int i = 0, n = static_cast<int>(seconds * 60.f + 0.5f); i < n; ++i)
+            world().frame(1.f / 60);
     }
     ih::Rigidbody& body() { return *loco->getComponent<ih::Rigidbody>(); }
 
     float grade_ = 0.f;
-    ih::World world;
-    std::shared_ptr<ih::PhysicsWorld> physics;
     ih::SceneObject* loco = nullptr;
     TrainController_v3* controller = nullptr;
 };
@@ -115,7 +103,7 @@ TEST_F(Train, ParkedOnASlopeDoesNotCreepAndThrottleReleasesIt) {
     EXPECT_FLOAT_EQ(controller->Speed_KPH(), 0.f);
     controller->maxSpeedKph = 40.f;
     controller->acceleration = 1.f;
-    world.frame(1.f / 50);  // exactly one physics step
+    world().frame(1.f / 50);  // exactly one physics step
     EXPECT_FALSE(body().isKinematic);
     run(1.f);
     EXPECT_GT(loco->position().z, start.z + 1.f);
@@ -128,7 +116,7 @@ TEST_F(Train, ThrottleDrivesToTheLimitThenCoasts) {
     // Speed gained over each half second: at most 5 m/s² of acceleration.
     float peak = 0.f, previous = 0.f, steepest = 0.f;
     for (int i = 1; i <= 60 * 6; ++i) {
-        world.frame(1.f / 60);
+        world().frame(1.f / 60);
         peak = std::max(peak, controller->Speed_KPH());
         if (i % 30 == 0) {
             steepest = std::max(steepest, (controller->Speed_MPS() - previous) * 2.f);
@@ -169,7 +157,7 @@ TEST_F(Train, BrakeStopsAndParks) {
     // controller's 5 m/s² plus the braked cars' rolling resistance.
     float previous = controller->Speed_MPS(), steepest = 0.f;
     for (int i = 1; i <= 60 * 5; ++i) {
-        world.frame(1.f / 60);
+        world().frame(1.f / 60);
         if (i % 30 == 0) {
             if (controller->Speed_MPS() > 1.f) steepest = std::max(steepest, (previous - controller->Speed_MPS()) * 2.f);
             previous = controller->Speed_MPS();
@@ -209,9 +197,8 @@ TEST_F(Train, CouplingLampsHornAndJoinDistance) {
     EXPECT_FLOAT_EQ(first.JoinDistance(), 12.f);
     first.frontJoint = nullptr;
     EXPECT_FLOAT_EQ(first.JoinDistance(), 0.f);
-    bool logged = false;
-    for (auto& l : ih::Log::take()) logged |= l.text == "Joints not set";
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(ih::test::logged("Joints not set"));
+    ih::Log::clear();
 
     controller->ToggleLights();
     EXPECT_FALSE(controller->lights[0]->enabled());
@@ -233,7 +220,7 @@ TEST_F(Train, EmptyWagonListCouplesNothing) {
     controller->acceleration = 1.f;
     run(1.f);
     EXPECT_GT(controller->Speed_KPH(), 1.f);
-    for (auto& l : ih::Log::take()) EXPECT_NE(l.level, ih::LogLevel::Error) << l.text;
+    EXPECT_TRUE(ih::test::noErrorLogged());
 }
 
 TEST(SharedMethodsTable, TargetSpeedAndSoftAcceleration) {

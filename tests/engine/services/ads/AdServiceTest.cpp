@@ -5,30 +5,29 @@
 
 #include "engine/core/World.h"
 #include "engine/services/ads/PlatformServices.h"
+#include "tests/support/TestWorld.h"
 
 namespace ih {
 namespace {
 
-class SimAds : public ::testing::Test {
-  protected:
+class SimAds : public test::TestWorld {
+protected:
     void SetUp() override {
-        Log::setEcho(false);
-        s = installSimulatedServices(world, SimulatedServicesConfig::immediate());
+        s = installSimulatedServices(world(), SimulatedServicesConfig::immediate());
     }
     AdRequest request() {
         return AdRequest::Builder().addKeyword("game").addExtra("npa", "0").build();
     }
 
-    World world;
     SimulatedServices s;
 };
 
 TEST_F(SimAds, InstallsEveryServiceUnderItsInterface) {
-    EXPECT_EQ(&world.service<AdService>(), s.ads.get());
-    EXPECT_EQ(&world.service<ConsentService>(), s.consent.get());
-    EXPECT_EQ(&world.service<AnalyticsService>(), s.analytics.get());
-    EXPECT_EQ(&world.service<CrashReporter>(), s.crashes.get());
-    EXPECT_EQ(&world.service<NetworkStatus>(), s.network.get());
+    EXPECT_EQ(&world().service<AdService>(), s.ads.get());
+    EXPECT_EQ(&world().service<ConsentService>(), s.consent.get());
+    EXPECT_EQ(&world().service<AnalyticsService>(), s.analytics.get());
+    EXPECT_EQ(&world().service<CrashReporter>(), s.crashes.get());
+    EXPECT_EQ(&world().service<NetworkStatus>(), s.network.get());
 }
 
 TEST_F(SimAds, LoadsFillOrFailPerFormatOnTheWorker) {
@@ -177,14 +176,14 @@ TEST_F(SimAds, RunOnMainThreadRunsAtTheNextFrame) {
     s.ads->waitIdle();
     EXPECT_TRUE(s.ads->initialized());
     EXPECT_EQ(ranOn, std::thread::id{});
-    world.frame(0.02f);
+    world().frame(0.02f);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST_F(SimAds, TheConsoleSteersEveryServiceOrNothing) {
     std::string error;
     ASSERT_TRUE(configureSimulatedServices(
-        world,
+        world(),
         Json::parse(
             R"({"network": false, "delay": 0.5, "interstitial": {"fill": false, "error": "Nope."},
                         "consent": {"required": false}, "analytics": {"consents": ["pipl"], "failure": "other"},
@@ -204,11 +203,11 @@ TEST_F(SimAds, TheConsoleSteersEveryServiceOrNothing) {
                             R"({"network": true, "crash": {"dependencies": "maybe"}})"}) {
         SCOPED_TRACE(bad);
         error.clear();
-        EXPECT_FALSE(configureSimulatedServices(world, Json::parse(bad), error));
+        EXPECT_FALSE(configureSimulatedServices(world(), Json::parse(bad), error));
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(s.network->reachable());  // nothing applied
     }
-    auto state = simulatedServicesState(world);
+    auto state = simulatedServicesState(world());
     EXPECT_EQ(state["network"], false);
     EXPECT_EQ(state["requests"]["interstitial"], 0);
     EXPECT_EQ(state["consent"]["status"], 0);

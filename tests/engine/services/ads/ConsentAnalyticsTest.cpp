@@ -3,14 +3,15 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/services/ads/PlatformServices.h"
+#include "tests/support/TestWorld.h"
 
 namespace ih {
 namespace {
 
-class Consent : public ::testing::Test {
-  protected:
+class Consent : public test::TestWorld {
+protected:
     void SetUp() override {
-        s = installSimulatedServices(world, SimulatedServicesConfig::immediate());
+        s = installSimulatedServices(world(), SimulatedServicesConfig::immediate());
     }
 
     std::optional<FormError> update() {
@@ -29,7 +30,6 @@ class Consent : public ::testing::Test {
         return form;
     }
 
-    World world;
     SimulatedServices s;
 };
 
@@ -46,7 +46,7 @@ TEST_F(Consent, StatusAfterAnUpdate) {
         auto cfg = s.consent->config();
         cfg.consentRequired = c.required;
         s.consent->setConfig(cfg);
-        world.prefs().setInt(SimulatedConsentService::kAnswerKey, c.stored);
+        world().prefs().setInt(SimulatedConsentService::kAnswerKey, c.stored);
         EXPECT_EQ(update(), std::nullopt);
         EXPECT_EQ(s.consent->consentStatus(), c.status);
         EXPECT_TRUE(s.consent->isConsentFormAvailable());
@@ -70,12 +70,12 @@ TEST_F(Consent, TheFormIsShownAnsweredAndRemembered) {
     EXPECT_EQ(dismissError, std::nullopt);
     EXPECT_FALSE(s.consent->formView().visible);
     EXPECT_EQ(s.consent->consentStatus(), 3);
-    EXPECT_EQ(world.prefs().getInt("ih.consent"), 2);
+    EXPECT_EQ(world().prefs().getInt("ih.consent"), 2);
     EXPECT_FALSE(s.consent->answer(true));  // nothing on screen
 
     s.consent->reset();
     EXPECT_EQ(s.consent->consentStatus(), 0);
-    EXPECT_EQ(world.prefs().getInt("ih.consent"), 0);
+    EXPECT_EQ(world().prefs().getInt("ih.consent"), 0);
     ASSERT_EQ(update(), std::nullopt);
     EXPECT_EQ(s.consent->consentStatus(), 2);  // asked again after a reset
 }

@@ -8,7 +8,7 @@
 
 #include "app/console/ConsoleProbe.h"
 #include "engine/core/FilePrefs.h"
-#include "tests/app/ConsoleTestScene.h"
+#include "tests/app/console/ConsoleTestScene.h"
 
 namespace ih::test {
 namespace {

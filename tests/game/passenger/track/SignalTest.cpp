@@ -8,7 +8,7 @@
 #include "game/passenger/track/Signalcont.h"
 #include "game/passenger/track/SignalcontRace.h"
 #include "game/passenger/track/Trainsignal.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 
@@ -22,12 +22,12 @@ protected:
         auto& s = o.addComponent<S>();
         auto& barrier = obj("Barrier");
         s.Singnalanim = &barrier.addComponent<ih::Animator>();
-        s.redlight = &obj("Red", false);
+        s.redlight = &obj("Red", nullptr, false);
         s.greenlight = &obj("Green");
-        s.busypanel = &obj("Busy", false);
+        s.busypanel = &obj("Busy", nullptr, false);
         if constexpr (std::is_base_of_v<ScreenSignal, S>) {
-            s.RedSignalUI = &obj("RedUI", false);
-            s.GreenSignalUI = &obj("GreenUI", false);
+            s.RedSignalUI = &obj("RedUI", nullptr, false);
+            s.GreenSignalUI = &obj("GreenUI", nullptr, false);
         }
         return s;
     }
@@ -74,15 +74,15 @@ TEST_F(Signals, EachVariantKeepsItsTimingsInScaledTime) {
                 auto& t = makeSignal<Trainsignal>();
                 t.Delaytime = 8.f;
                 t.Scriptacs12 = &gm;
-                t.trainai = &obj("OtherTrain", false);
-                t.left2 = &obj("Left2", false);
+                t.trainai = &obj("OtherTrain", nullptr, false);
+                t.left2 = &obj("Left2", nullptr, false);
                 t.center = &obj("Center");
                 s = &t;
             }
             if (v == "Signalcont") {
                 auto& sc = makeSignal<Signalcont>();
-                sc.vehicle1 = &obj("Car1", false);
-                sc.vehicle2 = &obj("Car2", false);
+                sc.vehicle1 = &obj("Car1", nullptr, false);
+                sc.vehicle2 = &obj("Car2", nullptr, false);
                 s = &sc;
             }
             if (v == "SignalcontRace") s = &makeSignal<SignalcontRace>();
@@ -119,7 +119,7 @@ TEST_F(Signals, EachVariantKeepsItsTimingsInScaledTime) {
             EXPECT_TRUE(s->greenlight->activeSelf());
             EXPECT_TRUE(up(*s));
             EXPECT_TRUE(gm.Tutpanel1->activeSelf()) << "speed hint";
-            EXPECT_EQ(faults(), std::vector<std::string>{});
+            EXPECT_EQ(ih::test::takeFaults(), std::vector<std::string>{});
             if (screen) {
                 EXPECT_FALSE(screen->RedSignalUI->activeSelf());
                 EXPECT_TRUE(screen->GreenSignalUI->activeSelf());
@@ -134,8 +134,8 @@ TEST_F(Signals, EachVariantKeepsItsTimingsInScaledTime) {
 
 TEST_F(Signals, OnlyTheLocomotiveTurnsItRed) {
     auto& s = makeSignal<Signalcont>();
-    s.vehicle1 = &obj("Car1", false);
-    s.vehicle2 = &obj("Car2", false);
+    s.vehicle1 = &obj("Car1", nullptr, false);
+    s.vehicle2 = &obj("Car2", nullptr, false);
     s.onTriggerEnter(collider("Reversedetec"));
     EXPECT_FALSE(s.redlight->activeSelf());
     EXPECT_FALSE(s.isInvoking());
@@ -205,7 +205,7 @@ TEST_F(Signals, GreenWithoutAPassengerManagerStillStopsTheVehicles) {
         bool nullPanel = false;
         for (auto& line : ih::Log::peek()) nullPanel |= line.text == " Null   BusyPanel";
         EXPECT_EQ(nullPanel, std::string(variant) == "Pullsignal");
-        EXPECT_EQ(faults(), std::vector<std::string>{});
+        EXPECT_EQ(ih::test::takeFaults(), std::vector<std::string>{});
     }
 }
 
@@ -213,8 +213,8 @@ TEST_F(Signals, TrainsignalAsksOnlyTheManagerItWasGiven) {
     auto& gm = makeManager();
     auto& t = makeSignal<Trainsignal>();
     t.Delaytime = 3.f;
-    t.trainai = &obj("OtherTrain", false);
-    t.left2 = &obj("Left2", false);
+    t.trainai = &obj("OtherTrain", nullptr, false);
+    t.left2 = &obj("Left2", nullptr, false);
     t.center = &obj("Center");
     t.onTriggerEnter(collider("Locomotive"));
     EXPECT_TRUE(t.trainai->activeSelf());
@@ -255,8 +255,8 @@ TEST_F(Signals, TrainsignalTellsEachManagerReferenceThatIsSet) {
         auto& gm = makeManager();
         auto& t = makeSignal<Trainsignal>();
         t.Delaytime = 2.f;
-        t.trainai = &obj("OtherTrain", false);
-        t.left2 = &obj("Left2", false);
+        t.trainai = &obj("OtherTrain", nullptr, false);
+        t.left2 = &obj("Left2", nullptr, false);
         t.center = &obj("Center");
         auto& cargo = obj("CargoManager").addComponent<GreenNoticeManager>();
         auto& race = obj("RaceManager").addComponent<GreenNoticeManager>();
@@ -273,8 +273,8 @@ TEST_F(Signals, TrainsignalTellsEachManagerReferenceThatIsSet) {
 
 TEST_F(Signals, DisabledWhileRedStaysRedAndEveryEntryStartsAgain) {
     auto& s = makeSignal<Signalcont>();
-    s.vehicle1 = &obj("Car1", false);
-    s.vehicle2 = &obj("Car2", false);
+    s.vehicle1 = &obj("Car1", nullptr, false);
+    s.vehicle2 = &obj("Car2", nullptr, false);
     auto& loco = collider("Locomotive");
     s.onTriggerEnter(loco);
     run(10.f);

@@ -1,11 +1,9 @@
 #pragma once
 // A started run on the built-in "ConsoleTest" scene with a console attached,
-// its store in a fresh temp file.
+// its store in a folder of its own.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -14,26 +12,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
+#include "tests/support/TempDir.h"
 
 namespace ih::test {
 
-inline std::filesystem::path freshTempDir(const std::string& tag) {
-    static std::atomic<int> counter{0};
-    auto dir =
-        std::filesystem::temp_directory_path() /
-        ("ih-app-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 struct ConsoleSession {
-    std::filesystem::path dir = freshTempDir("console");
+    TempDir dir{"console"};
     std::unique_ptr<App> app;
     std::unique_ptr<console::Console> console;
 
     explicit ConsoleSession(std::string scene = "ConsoleTest") {
-        Log::setEcho(false);
         StartOptions o;
         o.headless = true;
         o.prefsFile = dir / "prefs.json";
@@ -46,9 +34,7 @@ struct ConsoleSession {
     }
     ~ConsoleSession() {
         console.reset();
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        app.reset();  // its store is saved before the folder goes
     }
     /// The answer to one line (null for a comment).
     console::Json ask(const std::string& line) {

@@ -7,12 +7,11 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validator.h"
 #include "engine/ui/Image.h"
-#include "game/cargo/junction/Junction.h"
 #include "game/cargo/junction/JunctionZone.h"
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Movement.h"
 #include "game/passenger/track/Pullsignal.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 
@@ -22,7 +21,6 @@ class TrackPrefabs : public track_test::TrackWorld {
 protected:
     void SetUp() override {
         TrackWorld::SetUp();
-        registerCargoJunctionTypes();
         Pathcontrollers::TrainEnter = false;
         ih::installSceneFiles(world(), IH_ASSETS_DIR);
     }
@@ -113,7 +111,7 @@ TEST_F(TrackPrefabs, CrossingSignalPlaysItsScene) {
     run(10.1f);
     EXPECT_TRUE(at("/Signal/Mast/Green").activeSelf());
     EXPECT_FALSE(car.enabled());
-    EXPECT_EQ(faults(), std::vector<std::string>{});
+    EXPECT_EQ(ih::test::takeFaults(), std::vector<std::string>{});
 }
 
 }  // namespace

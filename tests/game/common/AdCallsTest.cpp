@@ -24,7 +24,6 @@ const NamedCall kCalls[] = {
 };
 
 TEST(AdCalls, WithoutAManagerEachCallLogsTheErrorAndReturns) {
-    ih::Log::setEcho(false);
     for (const NamedCall& c : kCalls) {
         SCOPED_TRACE(c.name);
         ih::Log::clear();
@@ -36,7 +35,6 @@ TEST(AdCalls, WithoutAManagerEachCallLogsTheErrorAndReturns) {
 }
 
 TEST(AdCalls, TheBootHideRunsOnEveryFifthFrameOnly) {
-    ih::Log::setEcho(false);
     ih::Log::clear();
     for (int64_t frame = 0; frame < 12; ++frame) adcalls::hideBannersEveryFifthFrame(frame);
     EXPECT_EQ(ih::Log::take().size(), 3u);  // frames 0, 5 and 10, each logging "no manager"

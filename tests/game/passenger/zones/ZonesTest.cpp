@@ -1,4 +1,5 @@
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
 #include "game/passenger/track/Trainmanagers.h"
@@ -23,7 +24,7 @@ class Zones : public PassengerScene {
 protected:
     void SetUp() override {
         PassengerScene::SetUp();
-        physics = ih::PhysicsWorld::install(*world);
+        physics = ih::PhysicsWorld::install(world());
         auto& tmObject = obj("Boarding", nullptr, false);
         auto& tm = tmObject.addComponent<game::Trainmanagers>();
         tm.camepos = &obj("CamPivot");
@@ -33,14 +34,7 @@ protected:
         tm.civilianposin1 = &obj("In");
         tm.civilianposout1 = &obj("Out");
         start(1);
-        ih::Log::setEcho(false);
         tmObject.setActive(true);
-    }
-
-    /// The physics world goes before the world it steps.
-    void fresh() {
-        physics.reset();
-        PassengerScene::fresh();
     }
 
     template <class Z>
@@ -73,7 +67,6 @@ protected:
     /// Physics steps of 0.02 s.
     void steps(int n) { frames(n, 0.02f); }
 
-    std::shared_ptr<ih::PhysicsWorld> physics;
     ih::Rigidbody* body = nullptr;
     game::TrainController_v3* loco = nullptr;
 };
@@ -91,7 +84,8 @@ TEST_F(Zones, PlatformStopCompletesOnlyAtExactlyZero) {
         loco->_speed_KPH = c.kph;
         steps(50);  // a second standing in the zone
         EXPECT_EQ(shown(gm->lvlcmpEffect1), c.completes);
-        EXPECT_EQ(world->findPath("/ZoneParent") == nullptr, c.completes);  // the stop went with its parent
+        // The stop went with its parent.
+        EXPECT_EQ(world().findPath("/ZoneParent") == nullptr, c.completes);
         play(2.1);
         EXPECT_EQ(shown(gm->gameplaypanel[0]), c.completes);
         EXPECT_EQ(prefs().getInt("Rateus"), c.completes ? 1 : 0);  // one completion, not fifty
@@ -159,7 +153,7 @@ TEST_F(Zones, SlowDownSignShowsFiveSecondsThenGoes) {
     EXPECT_TRUE(board.activeSelf());
     play(5.1);  // the zone is gone from here on
     EXPECT_FALSE(board.activeSelf());
-    EXPECT_EQ(world->findPath("/ZoneParent/Zone"), nullptr);
+    EXPECT_EQ(world().findPath("/ZoneParent/Zone"), nullptr);
 }
 
 TEST_F(Zones, HintZonesArmTheCameraHintAndShowTheBrakeHint) {

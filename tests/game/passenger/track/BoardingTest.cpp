@@ -8,7 +8,7 @@
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Thirdpersontracker.h"
 #include "game/passenger/track/Trainmanagers.h"
-#include "tests/game/track/TrackFixture.h"
+#include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
 
@@ -34,7 +34,8 @@ protected:
     }
     ih::SceneObject& group(const std::string& name) {
         auto& g = obj(name);
-        for (int i = 0; i < 4; ++i) obj(name + std::to_string(i), true, &g).setPosition({0.5f * static_cast<float>(i), 0, 0});
+        for (int i = 0; i < 4; ++i)
+            obj(name + std::to_string(i), &g).setPosition({0.5f * static_cast<float>(i), 0, 0});
         return g;
     }
     Trainmanagers& makeBoarding() {
@@ -46,15 +47,15 @@ protected:
         chain("Targets", "A", {1.f, 2.f, 3.f});
         chain("Targets2", "B", {1.f, 5.f, 9.f, 10.f});
 
-        auto& holder = obj("Templates", false);
-        auto& o = obj("Boarding", false);
+        auto& holder = obj("Templates", nullptr, false);
+        auto& o = obj("Boarding", nullptr, false);
         auto& tm = o.addComponent<Trainmanagers>();
         ih::Ref<ih::SceneObject>* slots[] = {&tm.set1civilianprefabe1, &tm.set1civilianprefabe2,
                                              &tm.set1civilianprefabe3, &tm.set1civilianprefabe4,
                                              &tm.set2civilianprefabe1, &tm.set2civilianprefabe2,
                                              &tm.set2civilianprefabe3, &tm.set2civilianprefabe4};
         for (int i = 0; i < 8; ++i) {
-            auto& t = obj("Passenger" + std::to_string(i), true, &holder);
+            auto& t = obj("Passenger" + std::to_string(i), &holder);
             t.setTag("Civi");
             t.addComponent<CivilainMovement>().Targetcivi = i < 4 ? "Targets" : "Targets2";
             *slots[i] = &t;
@@ -75,7 +76,7 @@ protected:
         tm.frontpos = &obj("Cab");
         tm.frontpos->setPosition({0, 2, 5});
         tm.frontpos->setEulerAngles({0, 90, 0});
-        tm.interioronff = &obj("Interior", false);
+        tm.interioronff = &obj("Interior", nullptr, false);
         o.setActive(true);
         return tm;
     }
@@ -130,7 +131,7 @@ TEST_F(Boarding, EndsOnceWhetherAllArriveOrSkipIsPressed) {
 
         tm.dooropenclose1(1);
         EXPECT_NEAR(yaw(tm), ih::wrapDegrees(startYaw - 125.f), 1e-3f) << "later calls only set the doors";
-        EXPECT_EQ(faults(), std::vector<std::string>{});
+        EXPECT_EQ(ih::test::takeFaults(), std::vector<std::string>{});
     }
 }
 
@@ -160,7 +161,7 @@ TEST_F(Boarding, PivotMovesBetweenCabAndStart) {
 
 TEST_F(Boarding, OtherDoorValuesDoNothingAndTwoStartsTheWalkingFinish) {
     auto& tm = makeBoarding();
-    gm->fadeinfadeout = &obj("Fade", false);
+    gm->fadeinfadeout = &obj("Fade", nullptr, false);
     gm->Canvasnew->setActive(true);
     tm.dooropenclose1(3);
     EXPECT_TRUE(tm.door1->getBool("Open1"));
@@ -178,13 +179,13 @@ TEST_F(Boarding, WaypointsAreOrderedByNameAsText) {
         std::vector<std::string> expected;
     };
     for (const char* n : {"W2", "W10", "W1", "W05"}) obj(n).setTag("Targets");
-    obj("W0", false).setTag("Targets");
+    obj("W0", nullptr, false).setTag("Targets");
     obj("V9").setTag("Targets2");
     obj("V11").setTag("Targets2");
     auto& designer = obj("Designer");
     for (Case c : {Case{"Targets", {"W05", "W1", "W10", "W2"}}, Case{"Targets2", {"V11", "V9"}},
                    Case{"Untagged", {"Designer"}}}) {
-        auto& o = obj("Walker", false);
+        auto& o = obj("Walker", nullptr, false);
         auto& walker = o.addComponent<CivilainMovement>();
         walker.Targetcivi = c.tag;
         walker.targets = {&designer};
@@ -199,7 +200,7 @@ TEST_F(Boarding, WaypointsAreOrderedByNameAsText) {
 
 TEST_F(Boarding, ASingleWaypointChainNeverArrives) {
     obj("Only").setTag("Targets");
-    auto& o = obj("Walker", false);
+    auto& o = obj("Walker", nullptr, false);
     o.setPosition({1, 0, 0});
     o.setTag("Civi");
     o.addComponent<CivilainMovement>().Targetcivi = "Targets";
@@ -212,14 +213,14 @@ TEST_F(Boarding, ASingleWaypointChainNeverArrives) {
 
 TEST_F(Boarding, PathFollowerGoesOnWithTheSecondPointAfterTheLast) {
     auto& group = obj("PathGroup");
-    auto& p0 = obj("P0", true, &group);
-    auto& p1 = obj("P1", true, &p0);  // grandchildren count, in hierarchy order
-    auto& p2 = obj("P2", true, &group);
-    obj("Hidden", false, &group);
+    auto& p0 = obj("P0", &group);
+    auto& p1 = obj("P1", &p0);  // grandchildren count, in hierarchy order
+    auto& p2 = obj("P2", &group);
+    obj("Hidden", &group, false);
     p0.setPosition({0, 0, 0});
     p1.setPosition({0, 0, 6});
     p2.setPosition({6, 0, 6});
-    auto& o = obj("Walker", false);
+    auto& o = obj("Walker", nullptr, false);
     auto& f = o.addComponent<CharcterfollowScript>();
     f.PathGroup = &group;
     o.setActive(true);
@@ -239,9 +240,9 @@ TEST_F(Boarding, PathFollowerGoesOnWithTheSecondPointAfterTheLast) {
 
 TEST_F(Boarding, PathFollowerWalksAtTwoUnitsPerSecond) {
     auto& group = obj("PathGroup");
-    obj("A", true, &group).setPosition({0, 0, 0});
-    obj("B", true, &group).setPosition({0, 0, 50});
-    auto& o = obj("Walker", false);
+    obj("A", &group).setPosition({0, 0, 0});
+    obj("B", &group).setPosition({0, 0, 50});
+    auto& o = obj("Walker", nullptr, false);
     auto& f = o.addComponent<CharcterfollowScript>();
     f.PathGroup = &group;
     o.setPosition({0, 0, 0});
@@ -250,7 +251,7 @@ TEST_F(Boarding, PathFollowerWalksAtTwoUnitsPerSecond) {
     EXPECT_NEAR(o.position().z, 10.f, 0.15f);
     EXPECT_NEAR(o.eulerAngles().y, 0.f, 1.f) << "faces along +z";
     f.smooth = false;
-    obj("C", true, &group);
+    obj("C", &group);
     f.Target->setPosition({50, 0, 10});
     run(0.05f);
     EXPECT_NEAR(o.position().z, 10.f, 0.15f) << "without smoothing it only turns";
@@ -259,8 +260,8 @@ TEST_F(Boarding, PathFollowerWalksAtTwoUnitsPerSecond) {
 
 TEST_F(Boarding, GoalsFreezeTheCharacterAndReachTheManager) {
     gm = &makeManager();
-    gm->fadeinfadeout = &obj("Fade", false);
-    auto& ch = obj("Driver", false);
+    gm->fadeinfadeout = &obj("Fade", nullptr, false);
+    auto& ch = obj("Driver", nullptr, false);
     auto& body = ch.addComponent<ih::Rigidbody>();
     auto& tracker = ch.addComponent<Thirdpersontracker>();
     for (int i = 0; i < 3; ++i) {
