@@ -51,6 +51,8 @@ struct Press {
     double at;  // game seconds after the scene loaded
     std::string button;
     Control control;
+    std::string lamp;  // the row's lamp the press lights (a signal's red, a junction's branch)
+    bool lit;          // whether the lamp is on after it
 };
 
 // A careful player's presses: a crossing's signal red a second into its row
@@ -61,18 +63,21 @@ std::vector<Press> presses(int level) {
     std::vector<Press> out;
     int s = 0, j = 0;
     const std::string buttons = kControls + std::to_string(level) + "/Buttons/";
+    const std::string zones = "/Thirdscene/Levels/Level" + std::to_string(level) + "/Zones/";
     for (int r = 0; kRows[level][r]; ++r) {
         const double start = rowStart(level, r);
         switch (kRows[level][r]) {
             case 'J':
                 out.push_back({start + 7.5, buttons + "J" + std::to_string(j + 1),
-                               kJunctionControls[j]});
+                               kJunctionControls[j],
+                               zones + "Junction" + std::to_string(r) + "/Branch", true});
                 ++j;
                 break;
             case 'S':
                 for (double at : {1.0, 9.0})
                     out.push_back({start + at, buttons + "S" + std::to_string(s + 1),
-                                   kSignalControls[s]});
+                                   kSignalControls[s],
+                                   zones + "Signal" + std::to_string(r) + "/Red", at < 5.0});
                 ++s;
                 ++j;  // a crossing's row has points of its own, left as they are
                 break;
@@ -113,7 +118,12 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
             [](World& w) { return showing(w, kTutorial) && w.time().timeScale == 0.f; }, 20.0)});
         m.press("J1", "/Thirdscene/UI/Controls/Level0/Buttons/J1", kJunctionControls[0], 1.0);
         m.add({until(
-            "play goes on", [](World& w) { return w.time().timeScale == 1.f; }, 1.0)});
+            "play goes on, the points set for the branch",
+            [](World& w) {
+                return w.time().timeScale == 1.f &&
+                       showing(w, "/Thirdscene/Levels/Level0/Zones/Junction0/Branch");
+            },
+            1.0)});
         fastForward();
     } else {
         fastForward();
@@ -125,9 +135,11 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
                    until(
                        "shown: " + p.button,
                        [b = p.button](World& w) { return pressable(w, b); }, 0.5),
-                   act("press " + p.button, [hands, p](World& w) {
-                       hands->pressControl(w, p.button, p.control);
-                   })});
+                   act("press " + p.button,
+                       [hands, p](World& w) { hands->pressControl(w, p.button, p.control); }),
+                   until(
+                       p.button + (p.lit ? " lights " : " puts out ") + p.lamp,
+                       [p](World& w) { return showing(w, p.lamp) == p.lit; }, 0.5)});
         }
     }
     m.add({until(
