@@ -554,6 +554,11 @@ TEST(ScrollZoom, WheelAndTwoFingerPinchFeedTheScrollAxis) {
     zoom.fingerMove(4, {400.f, 300.f}, 0.f, &input);
     EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
     EXPECT_EQ(zoom.fingers(), 2u);
+    zoom.cancelAll();
+    zoom.fingerDown(5, {300.f, 300.f});
+    zoom.fingerMove(5, {100.f, 300.f}, h, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    EXPECT_EQ(zoom.fingers(), 1u);
 }
 
 }  // namespace

@@ -127,6 +127,11 @@ public:
     void fingerDown(int64_t finger, Vec2 screen);
     void fingerMove(int64_t finger, Vec2 screen, float screenHeight, Input* input);
     void fingerUp(int64_t finger);
+    /// Forgets every finger (focus lost, scene change), as PointerRouter::cancelAll.
+    void cancelAll() {
+        fingers_.clear();
+        spread_ = 0.f;
+    }
     /// Fingers on the screen now.
     size_t fingers() const { return fingers_.size(); }
 
