@@ -501,5 +501,65 @@ TEST_F(Routing, TabMovesTheFocusAndEnterClicksIt) {
     EXPECT_EQ(scene.recorder->clicks, 1);
 }
 
+// The wheel and a pinch both feed "Mouse ScrollWheel", one frame's worth at a
+// time; only two fingers pinch, and a finger landing or lifting never makes
+// the zoom jump.
+TEST(ScrollZoom, WheelAndTwoFingerPinchFeedTheScrollAxis) {
+    Input input;
+    ScrollZoom zoom;
+    const float h = 720.f;  // a tenth of it, 72 px of spreading, is one step
+
+    zoom.wheel(1.f, &input);
+    zoom.wheel(2.f, &input);
+    zoom.wheel(std::nanf(""), &input);
+    zoom.wheel(3.f, nullptr);
+    EXPECT_FLOAT_EQ(input.axis(ScrollZoom::kAxis), 3.f);
+    input.endFrame();
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    zoom.wheel(-1.f, &input);
+    EXPECT_FLOAT_EQ(input.axis(ScrollZoom::kAxis), -1.f);
+    input.endFrame();
+
+    // A lone finger (and one nobody put down) never zooms.
+    zoom.fingerDown(1, {100.f, 300.f});
+    zoom.fingerMove(1, {400.f, 300.f}, h, &input);
+    zoom.fingerMove(9, {0.f, 0.f}, h, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+
+    // Spreading by 72 px zooms in one step, closing by 144 px out two.
+    zoom.fingerDown(2, {500.f, 300.f});
+    zoom.fingerMove(2, {572.f, 300.f}, h, &input);
+    EXPECT_NEAR(input.axis(ScrollZoom::kAxis), 1.f, 1e-4f);
+    input.endFrame();
+    zoom.fingerMove(1, {544.f, 300.f}, h, &input);
+    EXPECT_NEAR(input.axis(ScrollZoom::kAxis), -2.f, 1e-4f);
+    input.endFrame();
+
+    // A third finger ends the pinch; when it lifts, the two go on from where
+    // they are then, not from where they were.
+    zoom.fingerDown(3, {10.f, 10.f});
+    zoom.fingerMove(2, {700.f, 300.f}, h, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    zoom.fingerUp(3);
+    zoom.fingerMove(2, {700.f, 300.f}, h, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    zoom.fingerMove(2, {736.f, 300.f}, h, &input);
+    EXPECT_NEAR(input.axis(ScrollZoom::kAxis), 0.5f, 1e-4f);
+    input.endFrame();
+
+    // One finger lifting ends it too; a window with no height gives no zoom.
+    zoom.fingerUp(1);
+    zoom.fingerMove(2, {100.f, 300.f}, h, &input);
+    zoom.fingerDown(4, {200.f, 300.f});
+    zoom.fingerMove(4, {400.f, 300.f}, 0.f, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    EXPECT_EQ(zoom.fingers(), 2u);
+    zoom.cancelAll();
+    zoom.fingerDown(5, {300.f, 300.f});
+    zoom.fingerMove(5, {100.f, 300.f}, h, &input);
+    EXPECT_EQ(input.axis(ScrollZoom::kAxis), 0.f);
+    EXPECT_EQ(zoom.fingers(), 1u);
+}
+
 }  // namespace
 }  // namespace ih::desktop::test

@@ -218,12 +218,13 @@ class Keyboard final : public Hands {
             throw std::runtime_error(std::string(path) + " has no key to hold");
         push(key(down, c.key));
     }
-    std::vector<Step> speedTo50(const Panel& p) const override {
+    std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
         return {
             act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
             until(
-                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
+                "slider at " + std::to_string(value),
+                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
             act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
@@ -244,28 +245,30 @@ class Mouse final : public Hands {
         push(mouse(SDL_MOUSEMOTION, p));
         push(mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, p));
     }
-    std::vector<Step> speedTo50(const Panel& p) const override {
+    std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
         return {
             act("press the slider low",
-                [slider](World& w) {
-                    const Vec2 at = sliderPoint(w, slider, 10.f);
+                [slider, value](World& w) {
+                    const Vec2 at = sliderPoint(w, slider, value * 0.2f);
                     push(mouse(SDL_MOUSEMOTION, at));
                     push(mouse(SDL_MOUSEBUTTONDOWN, at));
                 }),
             waitSeconds(0.1),
             act("drag it up",
-                [slider](World& w) { push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, 30.f))); }),
+                [slider, value](World& w) {
+                    push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, value * 0.6f)));
+                }),
             waitSeconds(0.1),
-            act("drag it to 50",
-                [slider](World& w) {
-                    const Vec2 at = sliderPoint(w, slider, 50.5f);
+            act("drag it to " + std::to_string(value),
+                [slider, value](World& w) {
+                    const Vec2 at = sliderPoint(w, slider, value + 0.5f);
                     push(mouse(SDL_MOUSEMOTION, at));
                     push(mouse(SDL_MOUSEBUTTONUP, at));
                 }),
             until(
-                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; },
-                1.0)};
+                "slider at " + std::to_string(value),
+                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 1.0)};
     }
     std::vector<Step> brakeOn(const Panel& p) const override {
         const std::string brake = p.brake;
@@ -290,22 +293,22 @@ class Touch final : public Hands {
     void hold(World& w, std::string_view path, const Control&, bool down) const override {
         push(finger(w, down ? SDL_FINGERDOWN : SDL_FINGERUP, 4, centre(w, path)));
     }
-    std::vector<Step> speedTo50(const Panel& p) const override {
+    std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
         return {act("finger on the slider",
-                    [slider](World& w) {
-                        push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, 5.f)));
+                    [slider, value](World& w) {
+                        push(finger(w, SDL_FINGERDOWN, 2, sliderPoint(w, slider, value * 0.1f)));
                     }),
                 waitSeconds(0.1),
                 act("finger drags up",
-                    [slider](World& w) {
-                        const Vec2 at = sliderPoint(w, slider, 50.5f);
+                    [slider, value](World& w) {
+                        const Vec2 at = sliderPoint(w, slider, value + 0.5f);
                         push(finger(w, SDL_FINGERMOTION, 2, at));
                         push(finger(w, SDL_FINGERUP, 2, at));
                     }),
                 until(
-                    "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; },
-                    1.0)};
+                    "slider at " + std::to_string(value),
+                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 1.0)};
     }
     // The second finger pulls the slider down while the first holds the brake.
     std::vector<Step> brakeOn(const Panel& p) const override {
@@ -366,13 +369,14 @@ class Gamepad final : public Hands {
         else
             throw std::runtime_error(std::string(path) + " has no pad control to hold");
     }
-    std::vector<Step> speedTo50(const Panel& p) const override {
+    std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
         return {
             act("right trigger in",
                 [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }),
             until(
-                "slider at 50", [slider](World& w) { return sliderValue(w, slider) >= 50.f; }, 3.0),
+                "slider at " + std::to_string(value),
+                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
             act("right trigger out", [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {

@@ -105,7 +105,9 @@ class Hands {
     }
     /// Holding a button down or letting it go; the keyboard and the pad hold its control.
     virtual void hold(World& w, std::string_view path, const Control& c, bool down) const = 0;
-    virtual std::vector<Step> speedTo50(const Panel& p) const = 0;
+    /// Raises the speed slider to `value` (a touch more, as a hand leaves it).
+    virtual std::vector<Step> speedTo(const Panel& p, float value) const = 0;
+    std::vector<Step> speedTo50(const Panel& p) const { return speedTo(p, 50.f); }
     virtual std::vector<Step> brakeOn(const Panel& p) const = 0;
     virtual std::vector<Step> brakeOff(const Panel& p) const = 0;
     /// Answers the ads consent form "no".

@@ -325,4 +325,40 @@ void KeyRouter::releaseAll() {
     travel_.clear();
 }
 
+// --- the wheel and the pinch ---------------------------------------------------------
+
+void ScrollZoom::wheel(float notches, Input* input) const {
+    if (input && std::isfinite(notches) && notches != 0.f) input->addAxisDelta(kAxis, notches);
+}
+
+float ScrollZoom::spread() const {
+    if (fingers_.size() != 2) return 0.f;
+    const Vec2 a = fingers_.begin()->second, b = std::next(fingers_.begin())->second;
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void ScrollZoom::fingerDown(int64_t finger, Vec2 screen) {
+    fingers_[finger] = screen;
+    spread_ = spread();
+}
+
+void ScrollZoom::fingerMove(int64_t finger, Vec2 screen, float screenHeight, Input* input) {
+    auto it = fingers_.find(finger);
+    if (it == fingers_.end()) return;
+    it->second = screen;
+    if (fingers_.size() != 2) return;
+    const float now = spread();
+    // A window with no height yet gives no scale: the pinch waits for one.
+    if (input && screenHeight > 0.f && std::isfinite(now) && std::isfinite(spread_))
+        if (const float steps = (now - spread_) / (0.1f * screenHeight); steps != 0.f)
+            input->addAxisDelta(kAxis, steps);
+    spread_ = now;
+}
+
+void ScrollZoom::fingerUp(int64_t finger) {
+    fingers_.erase(finger);
+    spread_ = spread();
+}
+
 }  // namespace ih::desktop
+

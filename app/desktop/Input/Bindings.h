@@ -15,6 +15,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -109,6 +110,35 @@ private:
     float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f, triggerR_ = 0.f;
     mutable std::map<std::string, Control> keyNames_, padNames_;  // name -> control (0 unknown)
     std::set<std::string> reported_;  // "path: name" already logged as unknown
+};
+
+/// The "Mouse ScrollWheel" axis, which zooms the cameras that read it: the
+/// mouse wheel (a notch away from the player is +1) and two fingers pinching
+/// (spreading them by a tenth of the window's height is +1, closing them -1).
+/// Only a pinch of exactly two fingers counts: a third finger, or one lifting,
+/// ends it, and a lone finger keeps to the widgets. The deltas are the
+/// frame's, like "Mouse X".
+class ScrollZoom {
+public:
+    static constexpr const char* kAxis = "Mouse ScrollWheel";
+
+    /// SDL_MOUSEWHEEL's y (already unflipped for SDL_MOUSEWHEEL_FLIPPED).
+    void wheel(float notches, Input* input) const;
+    void fingerDown(int64_t finger, Vec2 screen);
+    void fingerMove(int64_t finger, Vec2 screen, float screenHeight, Input* input);
+    void fingerUp(int64_t finger);
+    /// Forgets every finger (focus lost, scene change), as PointerRouter::cancelAll.
+    void cancelAll() {
+        fingers_.clear();
+        spread_ = 0.f;
+    }
+    /// Fingers on the screen now.
+    size_t fingers() const { return fingers_.size(); }
+
+private:
+    float spread() const;
+    std::map<int64_t, Vec2> fingers_;
+    float spread_ = 0.f;  // the two fingers' distance at the last move
 };
 
 }  // namespace ih::desktop
