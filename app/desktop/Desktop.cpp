@@ -87,6 +87,7 @@ private:
     std::unique_ptr<desktop::GlScene> gl_;
     desktop::UiPainter painter_;
     desktop::PointerRouter pointer_;
+    desktop::ScrollZoom zoom_;  // the wheel and two-finger pinch
     desktop::AdOverlay overlay_;
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
@@ -111,6 +112,7 @@ private:
 
 DesktopRun::~DesktopRun() {
     pointer_.cancelAll();
+    zoom_.cancelAll();
     keys_.releaseAll();
     if (world_.physics() == &timedPhysics_) world_.setPhysics(timedPhysics_.inner);
     if (audio_ && world_.findService<AudioBackend>() == audio_.get())
@@ -190,6 +192,7 @@ void DesktopRun::setPaused(bool paused) {
     if (paused) {
         // Nothing stays held while the player is away.
         pointer_.cancelAll();
+        zoom_.cancelAll();
         overlay_.cancelAll();
         keys_.releaseAll();
     }
@@ -238,15 +241,33 @@ void DesktopRun::handle(const SDL_Event& e) {
             if (e.motion.which != SDL_TOUCH_MOUSEID)
                 pointerMove(desktop::PointerRouter::kMouse, mousePoint(e.motion.x, e.motion.y));
             break;
-        case SDL_FINGERDOWN:
-            pointerDown(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                float y = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                zoom_.wheel(y, input);
+            }
             break;
-        case SDL_FINGERMOTION:
-            pointerMove(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+        case SDL_FINGERDOWN: {
+            const int64_t id = static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll);
+            const Vec2 p = fingerPoint(e.tfinger.x, e.tfinger.y);
+            zoom_.fingerDown(id, p);
+            pointerDown(id, p);
             break;
-        case SDL_FINGERUP:
-            pointerUp(static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll), fingerPoint(e.tfinger.x, e.tfinger.y));
+        }
+        case SDL_FINGERMOTION: {
+            const int64_t id = static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll);
+            const Vec2 p = fingerPoint(e.tfinger.x, e.tfinger.y);
+            zoom_.fingerMove(id, p, static_cast<float>(height_), input);
+            pointerMove(id, p);
             break;
+        }
+        case SDL_FINGERUP: {
+            const int64_t id = static_cast<int64_t>(e.tfinger.fingerId & 0x7fffffffffffffffll);
+            zoom_.fingerUp(id);
+            pointerUp(id, fingerPoint(e.tfinger.x, e.tfinger.y));
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;

@@ -100,7 +100,9 @@ ROW_EVENTS = {
 ROW_DONE = {"J": 23.0, "JS": 12.0, "L": 17.5}
 
 JUNCTION_KEYS = [("Q", "a"), ("W", "b"), ("E", "x"), ("R", "y"), ("T", "rightstick")]
-SIGNAL_KEYS = [("1", "dpup"), ("2", "dpright"), ("3", "dpdown"), ("4", "dpleft"), ("5", "leftstick")]
+# D-pad left and right move the button focus in the front end, and the zoom
+# buttons keep to their keys, so the signals take the rest of the pad.
+SIGNAL_KEYS = [("1", "dpup"), ("2", "leftshoulder"), ("3", "dpdown"), ("4", "back"), ("5", "leftstick")]
 LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
 
 
@@ -345,10 +347,10 @@ class Level:
         mapnode = {"name": f"Map{self.n}", "active": False, "children": self.scenery + [cam]}
         camera = f"{S}/Maps/Map{self.n}/Camera"
         zooms = [button("ZoomIn", (1, 1), (-80, -80), (90, 90), "Zoom + (Z)",
-                        [bind(camera, "StationCamera", "zoomIn")], key=(["Z"], ["dpup"]), sprite="circle",
+                        [bind(camera, "StationCamera", "zoomIn")], key=(["Z"], []), sprite="circle",
                         color=(0.45, 0.6, 0.9, 1)),
                  button("ZoomOut", (1, 1), (-260, -80), (90, 90), "Zoom - (X)",
-                        [bind(camera, "StationCamera", "zoomOut")], key=(["X"], ["dpdown"]), sprite="circle",
+                        [bind(camera, "StationCamera", "zoomOut")], key=(["X"], []), sprite="circle",
                         color=(0.3, 0.4, 0.6, 1))]
         controls = {"name": f"Level{self.n}", "active": False, "components": [fill()], "children": [
             {"name": "Buttons", "components": [fill()], "children": self.buttons + zooms},
