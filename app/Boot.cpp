@@ -72,9 +72,7 @@ App::App(StartOptions options, std::filesystem::path executable)
     StartOptions::setCurrent(options_);
 }
 
-App::~App() {
-    finish();
-}
+App::~App() { finish(); }
 
 void App::finish() {
     if (world_) world_->prefs().flush();

@@ -29,7 +29,7 @@ void registerAllTypes();
 
 /// One run of the game: the world and what start-up gave it.
 class App {
-  public:
+public:
     /// `executable` is where the program lives (for finding the assets folder).
     App(StartOptions options, std::filesystem::path executable);
     ~App();
@@ -46,7 +46,7 @@ class App {
     /// Makes the store durable (the end of a run).
     void finish();
 
-  private:
+private:
     void installDevice();
     bool installScenes(std::string& error);
     bool showErrorScreen(const std::string& scene);

@@ -27,12 +27,8 @@ bool parseWholeNumber(std::string_view text, double& value) {
 
 }  // namespace
 
-const StartOptions& StartOptions::current() {
-    return currentOptions();
-}
-void StartOptions::setCurrent(StartOptions options) {
-    currentOptions() = std::move(options);
-}
+const StartOptions& StartOptions::current() { return currentOptions(); }
+void StartOptions::setCurrent(StartOptions options) { currentOptions() = std::move(options); }
 
 std::string usage() {
     std::string text = R"(usage: ironhorse [OPTIONS]

@@ -102,8 +102,8 @@ bool prepareLevelStart(ih::World& world, std::string_view scene, int level, std:
             with += (with.empty() ? "" : ", ") + std::string(i.name) + " " +
                     std::to_string(i.range.first) + ".." + std::to_string(i.range.last);
         }
-        error = "--level: scene '" + std::string(scene) + "' has no levels (scenes with levels: " +
-                with + ")";
+        error = "--level: scene '" + std::string(scene) +
+                "' has no levels (scenes with levels: " + with + ")";
         return false;
     }
     if (level < s->range.first || level > s->range.last) {
@@ -116,11 +116,8 @@ bool prepareLevelStart(ih::World& world, std::string_view scene, int level, std:
             setMenuStatic("Levelnumberspass", level);
             setMenuStatic("Levelnumbersunlock", level);
             break;
-        case LevelSource::StoredLevel:
-            world.prefs().setInt("currentlevel", level);
-            break;
-        case LevelSource::None:
-            break;
+        case LevelSource::StoredLevel: world.prefs().setInt("currentlevel", level); break;
+        case LevelSource::None: break;
     }
     return true;
 }

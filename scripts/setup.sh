@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format-14
   # engine and game libraries
   nlohmann-json3-dev libglm-dev libfmt-dev libbullet-dev libstb-dev
   # desktop front end

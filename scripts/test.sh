@@ -19,6 +19,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 fi
+# The sources keep the project's format (.clang-format); scripts/format.sh fixes them.
+scripts/format.sh --check
 start=$(date +%s)
 scripts/build.sh "$@"
 echo "test.sh: built $dir in $(($(date +%s) - start)) s on $(nproc) cores"

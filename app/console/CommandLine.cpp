@@ -7,9 +7,7 @@
 namespace ih::console {
 
 namespace {
-bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 /// Index just past the closing quote of the string starting at `open`, or npos.
 size_t closingQuote(std::string_view s, size_t open) {

@@ -16,7 +16,7 @@ namespace ih::console {
 
 /// A line the console cannot carry out; the text names what is wrong.
 class CommandError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ class CommandError : public std::runtime_error {
 std::string stripComment(std::string_view line);
 
 class CommandLine {
-  public:
+public:
     explicit CommandLine(std::string_view text) : text_(text) {}
 
     bool atEnd();
@@ -38,7 +38,7 @@ class CommandLine {
     /// Throws a CommandError when anything is left after `command`'s arguments.
     void finish(std::string_view command);
 
-  private:
+private:
     void skipBlanks();
     std::string_view text_;
     size_t pos_ = 0;

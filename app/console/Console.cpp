@@ -48,9 +48,7 @@ std::string methodNames(const TypeInfo& t) {
     return joinNames(n);
 }
 
-Json vec3(Vec3 v) {
-    return Json::array({v.x, v.y, v.z});
-}
+Json vec3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
 /// "Comp.field[2].name" split into the component, the field and the steps below it.
 struct FieldPath {
@@ -98,10 +96,8 @@ size_t findEquals(std::string_view s) {
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         char c = s[i];
         if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
+            if (c == '\\') ++i;
+            else if (c == '"') quoted = false;
             continue;
         }
         if (c == '"') {
@@ -183,9 +179,7 @@ Json tidy(Json value) {
 
 Console::Console(World& world) : world_(world) {}
 
-bool Console::quitRequested() const {
-    return quit_ || world_.quitRequested();
-}
+bool Console::quitRequested() const { return quit_ || world_.quitRequested(); }
 
 std::optional<Json> Console::answer(std::string_view text) {
     std::string line = stripComment(text);
@@ -234,8 +228,7 @@ std::span<const Console::Command> Console::commands() {
         {"move", "PATH X Y Z", "sets an object's world position", &Console::moveCommand},
         {"find", "COMPONENT", "every object carrying the component", &Console::findCommand},
         {"findtag", "TAG", "every object with the tag", &Console::findtagCommand},
-        {"call", "PATH COMPONENT METHOD [ARG]", "calls a registered method",
-         &Console::callCommand},
+        {"call", "PATH COMPONENT METHOD [ARG]", "calls a registered method", &Console::callCommand},
         // Playing
         {"click", "PATH", "the player's tap on a Button", &Console::clickCommand},
         {"press", "PATH", "a finger goes down on a Button", &Console::pressCommand},
@@ -284,7 +277,8 @@ std::string written(const Console::Command& c) {
 
 std::string commandSummaryText() {
     size_t width = 0;
-    for (const Console::Command& c : Console::commands()) width = std::max(width, written(c).size());
+    for (const Console::Command& c : Console::commands())
+        width = std::max(width, written(c).size());
     std::string out;
     for (const Console::Command& c : Console::commands()) {
         std::string w = written(c);
@@ -456,9 +450,7 @@ Json Console::callCommand(CommandLine& line) {
             throw CommandError(what + " needs an argument of type " + argKindName(m->arg));
         CommandLine arg(argText);
         switch (m->arg) {
-            case ArgKind::Int:
-                value = parseInt(arg.need("argument"), what + " argument");
-                break;
+            case ArgKind::Int: value = parseInt(arg.need("argument"), what + " argument"); break;
             case ArgKind::Float: {
                 double v = parseNumber(arg.need("argument"), what + " argument");
                 if (std::fabs(v) > std::numeric_limits<float>::max())
@@ -481,8 +473,7 @@ Json Console::callCommand(CommandLine& line) {
                 value = p;
                 break;
             }
-            case ArgKind::None:
-                break;
+            case ArgKind::None: break;
         }
         arg.finish(what + " argument");
     }

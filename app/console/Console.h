@@ -32,7 +32,7 @@ namespace ih::console {
 using Json = nlohmann::ordered_json;
 
 class Console {
-  public:
+public:
     using Handler = Json (Console::*)(CommandLine&);
     struct Command {
         std::string_view name;
@@ -57,7 +57,7 @@ class Console {
     float frameTime() const { return dt_; }
     bool quitRequested() const;
 
-  private:
+private:
     Json execute(CommandLine& line);
 
     Json sceneCommand(CommandLine& line);

@@ -28,9 +28,7 @@ void ConsoleProbe::Fire() {
     logDebug("ConsoleProbe fired");
 }
 
-void ConsoleProbe::Boom() {
-    throwFault("boom on purpose");
-}
+void ConsoleProbe::Boom() { throwFault("boom on purpose"); }
 
 void ConsoleProbe::onStart() {
     ++runs;
@@ -80,9 +78,7 @@ void ConsoleProbe::reflect(TypeBuilder<ConsoleProbe>& t) {
     t.method("Boom", &ConsoleProbe::Boom);
 }
 
-void registerConsoleTypes() {
-    Registry::add<ConsoleProbe>("ConsoleProbe");
-}
+void registerConsoleTypes() { Registry::add<ConsoleProbe>("ConsoleProbe"); }
 
 namespace {
 
@@ -90,8 +86,7 @@ void buildConsoleTest(World& world) {
     SceneObject& root = world.createObject("ConsoleTest");
     root.setTag("Probe");
     auto& probe = root.addComponent<ConsoleProbe>();
-    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"NearScene", 1},
-                            ProbeLevel{"FarScene", 2}};
+    probe.levels.items() = {ProbeLevel{}, ProbeLevel{"NearScene", 1}, ProbeLevel{"FarScene", 2}};
     SceneObject& target = world.createObject("Target", &root);
     target.setLocalPosition({1.f, 2.f, 3.f});
     probe.target = &target;

@@ -18,7 +18,7 @@ struct ProbeLevel {
 };
 
 class ConsoleProbe : public Component {
-  public:
+public:
     /// Seconds of scaled time from the probe's start to its delayed "Fire".
     static constexpr float kFireDelay = 1.f;
 
@@ -45,12 +45,12 @@ class ConsoleProbe : public Component {
 
     static void reflect(TypeBuilder<ConsoleProbe>& t);
 
-  protected:
+protected:
     void onStart() override;
     void onUpdate() override;
     void onApplicationPause(bool paused) override { paused_ = paused; }
 
-  private:
+private:
     int ticks_ = 0;  // every-frame calls so far
     int fired_ = 0;  // delayed "Fire" calls run
     bool paused_ = false;

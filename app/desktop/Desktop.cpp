@@ -3,9 +3,9 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,7 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // Wraps the world's physics stepper to time the steps for --stats.
 class TimedPhysics : public PhysicsStepper {
@@ -65,11 +67,14 @@ private:
     void draw();
     void setPaused(bool paused);
     void printStats();
-    Vec2 fingerPoint(float x, float y) const { return {x * static_cast<float>(width_), y * static_cast<float>(height_)}; }
+    Vec2 fingerPoint(float x, float y) const {
+        return {x * static_cast<float>(width_), y * static_cast<float>(height_)};
+    }
     Vec2 mousePoint(int x, int y) const;
     // The pointer path: the ad and consent overlays first, then the widgets.
     void pointerDown(int64_t id, Vec2 p) {
-        if (!overlay_.down(world_, id, p, static_cast<float>(width_), static_cast<float>(height_))) pointer_.down(id, p);
+        if (!overlay_.down(world_, id, p, static_cast<float>(width_), static_cast<float>(height_)))
+            pointer_.down(id, p);
     }
     void pointerMove(int64_t id, Vec2 p) {
         if (!overlay_.move(id)) pointer_.move(id, p);
@@ -153,7 +158,8 @@ bool DesktopRun::start() {
     }
     sdlUp_ = true;
     std::string error;
-    if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180), options_.fullscreen, error)) {
+    if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180),
+                      options_.fullscreen, error)) {
         std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
         return false;
     }
@@ -202,17 +208,11 @@ void DesktopRun::setPaused(bool paused) {
 void DesktopRun::handle(const SDL_Event& e) {
     Input* input = world_.findService<Input>();
     switch (e.type) {
-        case SDL_QUIT:
-            running_ = false;
-            break;
+        case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    window_.drawableSize(width_, height_);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    setPaused(true);
-                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: window_.drawableSize(width_, height_); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
                     setPaused(true);
@@ -222,11 +222,8 @@ void DesktopRun::handle(const SDL_Event& e) {
                     minimised_ = false;
                     setPaused(false);
                     break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    pointer_.hover({-1.f, -1.f});
-                    break;
-                default:
-                    break;
+                case SDL_WINDOWEVENT_LEAVE: pointer_.hover({-1.f, -1.f}); break;
+                default: break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -275,11 +272,13 @@ void DesktopRun::handle(const SDL_Event& e) {
             bool altEnter = (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT));
             if (down && !e.key.repeat && (k == SDLK_F11 || altEnter)) {
                 window_.setFullScreen(!window_.fullScreen());
-                if (auto* device = world_.findService<Device>()) device->setFullScreen(window_.fullScreen());
+                if (auto* device = world_.findService<Device>())
+                    device->setFullScreen(window_.fullScreen());
                 break;
             }
             if (down && !e.key.repeat && k == SDLK_ESCAPE && overlay_.escape(world_)) break;
-            if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER) && overlay_.answerConsent(world_, true))
+            if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER) &&
+                overlay_.answerConsent(world_, true))
                 break;
             if (down && !e.key.repeat && (k == SDLK_BACKSPACE || k == SDLK_DELETE) &&
                 overlay_.answerConsent(world_, false))
@@ -293,7 +292,8 @@ void DesktopRun::handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                 pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                logDebug("desktop: gamepad \"{}\" connected", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+                logDebug("desktop: gamepad \"{}\" connected",
+                         SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -308,26 +308,32 @@ void DesktopRun::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.type == SDL_CONTROLLERBUTTONDOWN && overlay_.modal(world_)) {
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A && overlay_.answerConsent(world_, true)) break;
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_X && overlay_.answerConsent(world_, false)) break;
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A &&
+                    overlay_.answerConsent(world_, true))
+                    break;
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_X &&
+                    overlay_.answerConsent(world_, false))
+                    break;
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                    e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
                     overlay_.escape(world_);
                 break;
             }
-            keys_.pad(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            keys_.pad(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                      e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:
-            keys_.padAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis), static_cast<float>(e.caxis.value) / 32767.f,
-                          input);
+            keys_.padAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis),
+                          static_cast<float>(e.caxis.value) / 32767.f, input);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void DesktopRun::pollEvents() {
     // The widgets as they stand before this frame: what a finger lands on now.
-    pointer_.setWidgets(desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_)));
+    pointer_.setWidgets(
+        desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_)));
     keys_.setWidgets(&pointer_.widgets());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
@@ -373,7 +379,8 @@ void DesktopRun::draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    auto widgets = desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_));
+    auto widgets =
+        desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_));
     auto* busy = world_.findService<BusyIndicator>();
     int focused = -1;
     if (int f = keys_.focused(); f >= 0) {
@@ -382,7 +389,8 @@ void DesktopRun::draw() {
     }
     painter_.paint(*ImGui::GetBackgroundDrawList(), widgets, focused, busy && busy->spinning(), now,
                    static_cast<float>(width_), static_cast<float>(height_));
-    overlay_.paint(*ImGui::GetBackgroundDrawList(), world_, now, static_cast<float>(width_), static_cast<float>(height_));
+    overlay_.paint(*ImGui::GetBackgroundDrawList(), world_, now, static_cast<float>(width_),
+                   static_cast<float>(height_));
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -392,9 +400,10 @@ void DesktopRun::printStats() {
     double elapsed = secondsSince(statSince_);
     if (elapsed < 1.0 || statFrames_ == 0) return;
     const double n = statFrames_;
-    std::printf("stats: %.1f fps, frame %.2f ms: logic %.2f ms, physics %.2f ms, drawing %.2f ms (%d drawn, %d culled)\n",
-                n / elapsed, statFrame_ / n * 1000.0, statLogic_ / n * 1000.0, statPhysics_ / n * 1000.0,
-                statDraw_ / n * 1000.0, gl_->drawnLastFrame(), gl_->culledLastFrame());
+    std::printf(
+        "stats: %.1f fps, frame %.2f ms: logic %.2f ms, physics %.2f ms, drawing %.2f ms (%d drawn, %d culled)\n",
+        n / elapsed, statFrame_ / n * 1000.0, statLogic_ / n * 1000.0, statPhysics_ / n * 1000.0,
+        statDraw_ / n * 1000.0, gl_->drawnLastFrame(), gl_->culledLastFrame());
     std::fflush(stdout);
     statLogic_ = statPhysics_ = statDraw_ = statFrame_ = 0;
     statFrames_ = 0;
@@ -409,8 +418,9 @@ int DesktopRun::run() {
     const bool automated = !shotPath.empty() || options_.frames > 0 || options_.seconds > 0;
     const double fixedDt = 1.0 / 60.0;
     int64_t lastFrame = options_.frames > 0 ? options_.frames
-                        : options_.seconds > 0 ? static_cast<int64_t>(std::ceil(options_.seconds / fixedDt))
-                                               : -1;
+                        : options_.seconds > 0
+                            ? static_cast<int64_t>(std::ceil(options_.seconds / fixedDt))
+                            : -1;
     int status = 0;
     int64_t frame = 0;
     auto last = Clock::now();
@@ -420,7 +430,10 @@ int DesktopRun::run() {
         if (!running_) break;
         applyDeviceRequests();
 
-        float dt = automated ? static_cast<float>(fixedDt) : static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
+        float dt =
+            automated
+                ? static_cast<float>(fixedDt)
+                : static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
         last = frameStart;
         keys_.update(dt, world_.findService<Input>());
         // Automated pictures animate on their fixed clock too, so they repeat exactly.
@@ -466,10 +479,12 @@ int DesktopRun::run() {
             // The device's target frame rate (60 when the game leaves it to the
             // platform); a minimised window idles at 10.
             int fps = 60;
-            if (auto* device = world_.findService<Device>(); device && device->targetFrameRate() > 0)
+            if (auto* device = world_.findService<Device>();
+                device && device->targetFrameRate() > 0)
                 fps = device->targetFrameRate();
             if (minimised_) fps = 10;
-            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(1.0 / fps));
             if (Clock::now() < next) std::this_thread::sleep_until(next);
         }
     }

@@ -18,7 +18,8 @@ bool Window::open(int width, int height, bool fullScreen, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Ironhorse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window_ = SDL_CreateWindow("Ironhorse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -41,7 +42,8 @@ void Window::setIcon() {
     std::vector<Uint32> px(n * n, 0);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / n * 2.f - 1.f, fy = (static_cast<float>(y) + 0.5f) / n * 2.f - 1.f;
+            float fx = (static_cast<float>(x) + 0.5f) / n * 2.f - 1.f,
+                  fy = (static_cast<float>(y) + 0.5f) / n * 2.f - 1.f;
             float d = std::sqrt(fx * fx + fy * fy);
             Uint32 c = 0;
             if (d < 0.97f) c = 0xff2f6fc8u;
@@ -57,17 +59,21 @@ void Window::setIcon() {
             px[static_cast<size_t>(y * n + x)] = c;
         }
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(px.data(), n, n, 32, n * 4, 0x00ff0000u, 0x0000ff00u, 0x000000ffu,
-                                              0xff000000u);
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(px.data(), n, n, 32, n * 4, 0x00ff0000u, 0x0000ff00u,
+                                              0x000000ffu, 0xff000000u);
     if (s) {
         SDL_SetWindowIcon(window_, s);
         SDL_FreeSurface(s);
     }
 }
 
-void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void Window::drawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
 
-bool Window::fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::fullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 void Window::setFullScreen(bool on) {
     if (on == fullScreen()) return;

@@ -48,10 +48,11 @@ void FrameWithActiveComponents(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) world.frame(0.02f);
     engineCalls = 0;
     for (auto _ : state) world.frame(0.02f);
-    state.counters["calls_per_frame"] =
-        benchmark::Counter(static_cast<double>(engineCalls) / static_cast<double>(state.iterations()));
-    state.counters["per_call"] = benchmark::Counter(static_cast<double>(engineCalls),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(engineCalls) /
+                                                           static_cast<double>(state.iterations()));
+    state.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(engineCalls),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(FrameWithActiveComponents)->Arg(2000)->Arg(200);
 
@@ -80,7 +81,8 @@ void DelayedCallsPending(benchmark::State& state) {
     uint32_t lcg = 12345;
     for (int k = 0; k < pending; ++k) {
         lcg = lcg * 1664525u + 1013904223u;
-        owners[static_cast<size_t>(k) % owners.size()]->invoke("Again", static_cast<float>(lcg >> 8) / 16777216.f);
+        owners[static_cast<size_t>(k) % owners.size()]->invoke(
+            "Again", static_cast<float>(lcg >> 8) / 16777216.f);
     }
     world.scheduler().reserve(static_cast<size_t>(pending) * 2);
     Scheduler& scheduler = world.scheduler();
@@ -91,11 +93,13 @@ void DelayedCallsPending(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) step();
     engineCalls = 0;
     for (auto _ : state) step();
-    if (scheduler.pendingCount() != static_cast<size_t>(pending)) state.SkipWithError("pending count drifted");
-    state.counters["calls_per_step"] =
-        benchmark::Counter(static_cast<double>(engineCalls) / static_cast<double>(state.iterations()));
-    state.counters["per_call"] = benchmark::Counter(static_cast<double>(engineCalls),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (scheduler.pendingCount() != static_cast<size_t>(pending))
+        state.SkipWithError("pending count drifted");
+    state.counters["calls_per_step"] = benchmark::Counter(static_cast<double>(engineCalls) /
+                                                          static_cast<double>(state.iterations()));
+    state.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(engineCalls),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(DelayedCallsPending)->Arg(10000)->Arg(1000);
 

@@ -45,7 +45,8 @@ std::shared_ptr<Mesh> mesh(World& w, const std::string& shape) {
     return m;
 }
 
-std::shared_ptr<Material> material(World& w, const std::string& name, Color c, const std::string& texture = {}) {
+std::shared_ptr<Material> material(World& w, const std::string& name, Color c,
+                                   const std::string& texture = {}) {
     if (auto m = w.assets().find<Material>(name)) return m;
     auto m = w.assets().add<Material>(name);
     m->color = c;
@@ -92,8 +93,10 @@ void buildScene(World& w) {
     sun.setEulerAngles({45.f, -30.f, 0.f});
     sun.addComponent<Light>();
 
-    prop(w, "Ground", "plane", {0.f, -0.05f, 900.f}, {60.f, 1.f, 200.f}, material(w, "grass", {1, 1, 1, 1}, "grass"));
-    auto& water = prop(w, "Lake", "plane", {-120.f, 0.f, 600.f}, {8.f, 1.f, 30.f}, material(w, "water", {1, 1, 1, 1}, "water"));
+    prop(w, "Ground", "plane", {0.f, -0.05f, 900.f}, {60.f, 1.f, 200.f},
+         material(w, "grass", {1, 1, 1, 1}, "grass"));
+    auto& water = prop(w, "Lake", "plane", {-120.f, 0.f, 600.f}, {8.f, 1.f, 30.f},
+                       material(w, "water", {1, 1, 1, 1}, "water"));
     water.getComponent<Renderer>()->material().mainTextureOffset = {0.3f, 0.1f};
 
     // Track along the line.
@@ -111,11 +114,13 @@ void buildScene(World& w) {
     auto dark = material(w, "wheels", {0.15f, 0.15f, 0.17f, 1});
     for (int car = 0; car < 13; ++car) {
         float z = 300.f - static_cast<float>(car) * 14.f;
-        auto& body = prop(w, "Car", "box", linePoint(z) + Vec3{0.f, 2.2f, 0.f}, {3.f, 3.2f, 13.f}, livery);
+        auto& body =
+            prop(w, "Car", "box", linePoint(z) + Vec3{0.f, 2.2f, 0.f}, {3.f, 3.2f, 13.f}, livery);
         prop(w, "Roof", "cylinder", {0.f, 0.5f, 0.f}, {0.95f, 0.06f, 0.95f}, dark, &body);
         for (int k = 0; k < 4; ++k) {
             float dz = (k < 2 ? -0.35f : 0.35f), dx = (k % 2 ? -0.45f : 0.45f);
-            auto& wheel = prop(w, "Wheel", "cylinder", {dx, -0.55f, dz}, {0.3f, 0.03f, 0.07f}, dark, &body);
+            auto& wheel =
+                prop(w, "Wheel", "cylinder", {dx, -0.55f, dz}, {0.3f, 0.03f, 0.07f}, dark, &body);
             wheel.setLocalEulerAngles({0.f, 0.f, 90.f});
         }
         if (car == 0) {
@@ -135,7 +140,8 @@ void buildScene(World& w) {
     auto bark = material(w, "bark", {0.4f, 0.28f, 0.18f, 1});
     auto leaves = material(w, "leaves", {0.25f, 0.55f, 0.2f, 1});
     auto sign = material(w, "sign", {1, 1, 1, 1}, "sign_station");
-    prop(w, "Platform", "box", linePoint(420.f) + Vec3{5.f, 0.5f, 0.f}, {5.f, 1.f, 120.f}, concrete);
+    prop(w, "Platform", "box", linePoint(420.f) + Vec3{5.f, 0.5f, 0.f}, {5.f, 1.f, 120.f},
+         concrete);
     prop(w, "StationSign", "quad", linePoint(420.f) + Vec3{6.f, 3.f, 0.f}, {2.f, 2.f, 1.f}, sign);
     for (int i = 0; i < 160; ++i) {
         float z = static_cast<float>(i) * 12.f;
@@ -185,7 +191,8 @@ void buildScene(World& w) {
     s.value = 60.f;
     const char* icons[] = {"brake", "horn", "lamp", "camera", "pause"};
     for (int i = 0; i < 5; ++i) {
-        auto& b = place("Btn", {1000.f + static_cast<float>(i) * 180.f, 40.f}, {160.f, 160.f}, nullptr);
+        auto& b =
+            place("Btn", {1000.f + static_cast<float>(i) * 180.f, 40.f}, {160.f, 160.f}, nullptr);
         auto& btn = b.addComponent<Button>();
         btn.normalColor = {0.15f, 0.45f, 0.85f, 0.95f};
         auto& icon = place("Icon", {30.f, 30.f}, {100.f, 100.f}, &b);

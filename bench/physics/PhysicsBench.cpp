@@ -169,7 +169,8 @@ struct Scene {
             m.addComponent<Rigidbody>().isKinematic = true;
             m.addComponent<BoxCollider>().size = {3, 3, 10};
             auto& mv = m.addComponent<BenchMover>();
-            mv.centre = {-600.f + static_cast<float>(i % 10) * 60.f, 0.f, -800.f - static_cast<float>(i / 10) * 60.f};
+            mv.centre = {-600.f + static_cast<float>(i % 10) * 60.f, 0.f,
+                         -800.f - static_cast<float>(i / 10) * 60.f};
             mv.phase = static_cast<float>(i);
         }
     }
@@ -198,7 +199,8 @@ struct Scene {
         for (int z = 0; z < 10; ++z) {
             for (int side = 0; side < 2; ++side) {
                 SceneObject& t = world.createObject("zone");
-                t.setPosition({x + 120.f * static_cast<float>(side), 2, 20.f + static_cast<float>(z) * 38.f});
+                t.setPosition(
+                    {x + 120.f * static_cast<float>(side), 2, 20.f + static_cast<float>(z) * 38.f});
                 auto& c = t.addComponent<BoxCollider>();
                 c.size = {6, 4, 6};
                 c.isTrigger = true;
@@ -219,7 +221,9 @@ struct Scene {
             SceneObject& back = world.createObject("back", &car);
             back.setLocalPosition({0, 1, -7});
             back.addComponent<Rigidbody>().isKinematic = true;
-            if (leader) car.addComponent<Joint>().connectedBody = leader->find("back")->getComponent<Rigidbody>();
+            if (leader)
+                car.addComponent<Joint>().connectedBody =
+                    leader->find("back")->getComponent<Rigidbody>();
             leader = &car;
         }
     }
@@ -235,12 +239,14 @@ void BM_BusiestStep(benchmark::State& state) {
         ++steps;
     }
     const long allocations = gAllocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+    state.counters["allocs_per_step"] =
+        steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
     // Evidence that the scene is busy: zone notices per step, the lead car's speed.
     long notices = 0;
     for (auto* z : scene.world.findObjectsOfType<BenchZone>()) notices += z->notices;
     state.counters["zone_notices"] = static_cast<double>(notices);
-    if (auto* lead = scene.world.findObjectOfType<RailCar>()) state.counters["lead_speed"] = lead->forwardSpeed();
+    if (auto* lead = scene.world.findObjectOfType<RailCar>())
+        state.counters["lead_speed"] = lead->forwardSpeed();
 }
 BENCHMARK(BM_BusiestStep)->Unit(benchmark::kMicrosecond);
 
@@ -255,7 +261,8 @@ void BM_PhysicsStepOnly(benchmark::State& state) {
         ++steps;
     }
     const long allocations = gAllocations.load() - before;
-    state.counters["allocs_per_step"] = steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
+    state.counters["allocs_per_step"] =
+        steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_PhysicsStepOnly)->Unit(benchmark::kMicrosecond);
 

@@ -61,10 +61,8 @@ json syntheticScene(bool copies) {
                          {"position", {0, 0, z}},
                          {"rotation", {0, 0, 0}},
                          {"scale", {1, 1, next - z}}};
-            if (copies)
-                rail["prefab"] = "Rail";
-            else
-                rail["components"] = railComponents();
+            if (copies) rail["prefab"] = "Rail";
+            else rail["components"] = railComponents();
             rails.push_back(rail);
         }
         children.push_back({{"name", "Line"}, {"children", rails}});
@@ -86,7 +84,8 @@ json syntheticScene(bool copies) {
                                {"position", {0, 0, -12.0 * c}},
                                {"overrides", {{"Door", {{"TLamp.range", c}}}}}});
         children.push_back({{"name", "Coaches"}, {"children", coaches}});
-        roots.push_back({{"name", "Level" + std::to_string(l)}, {"active", l == 0}, {"children", children}});
+        roots.push_back(
+            {{"name", "Level" + std::to_string(l)}, {"active", l == 0}, {"children", children}});
     }
     return {{"roots", roots}};
 }
@@ -96,7 +95,9 @@ public:
     explicit Fixture(bool copies) {
         test::registerTestTypes();
         Log::setEcho(false);
-        assets_.prefab("Coach", R"({"name": "Coach", "components": [{"type": "TKinds", "fields": {"target": "./Door"}}],
+        assets_.prefab(
+            "Coach",
+            R"({"name": "Coach", "components": [{"type": "TKinds", "fields": {"target": "./Door"}}],
             "children": [{"name": "Door", "components": [{"type": "TLamp", "fields": {"peer": "/Coach"}}]},
                          {"name": "Seats"}]})");
         assets_.prefab("Rail", json{{"name", "Rail"}, {"components", railComponents()}}.dump());
@@ -135,7 +136,8 @@ BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
 void BM_LoadLargestGameScene(benchmark::State& state) {
     std::string largest;
     std::uintmax_t size = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(IH_ASSETS_DIR) / "scenes")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(IH_ASSETS_DIR) / "scenes")) {
         if (entry.path().extension() != ".json") continue;
         std::error_code ec;
         auto s = entry.file_size(ec);

@@ -122,7 +122,8 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
         return;
     }
     if (!isLive()) {
-        logWarning("AudioSource on {} is disabled or inactive: playOneShot ignored", object().path());
+        logWarning("AudioSource on {} is disabled or inactive: playOneShot ignored",
+                   object().path());
         return;
     }
     const float scale = std::isnan(volumeScale) ? 0.f : std::max(volumeScale, 0.f);

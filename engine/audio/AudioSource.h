@@ -65,7 +65,7 @@ private:
     double now() const;
     void settle();  // a finished non-looping clip becomes Stopped
 
-    void mark();    // restarts the clock of playbackTime() from where it is now
+    void mark();  // restarts the clock of playbackTime() from where it is now
     void markSent();
 
     uint64_t id_;

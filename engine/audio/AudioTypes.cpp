@@ -15,7 +15,8 @@ void registerAudioTypes() {
         volume.name = "volume";
         volume.get = [] { return Json(AudioListener::volume()); };
         volume.set = [](const Json& j) {
-            if (!j.is_number()) throw FieldError("expected a number 0..1, got " + detail::jsonTypeName(j));
+            if (!j.is_number())
+                throw FieldError("expected a number 0..1, got " + detail::jsonTypeName(j));
             AudioListener::setVolume(j.get<float>());
         };
         listener.statics.push_back(std::move(volume));

@@ -15,7 +15,8 @@ HeadlessAudio& HeadlessAudio::install(World& world) {
     return *audio;
 }
 
-void HeadlessAudio::record(const char* kind, const AudioSource& source, const std::string& clip, float volume) {
+void HeadlessAudio::record(const char* kind, const AudioSource& source, const std::string& clip,
+                           float volume) {
     AudioEvent e;
     e.kind = kind;
     e.time = source.world().time().unscaledTime;
@@ -30,10 +31,15 @@ static std::string clipName(const AudioSource& s) { return s.clip ? s.clip->name
 
 void HeadlessAudio::play(const AudioSource& s) { record("play", s, clipName(s), s.heardVolume()); }
 void HeadlessAudio::stop(const AudioSource& s) { record("stop", s, clipName(s), s.heardVolume()); }
-void HeadlessAudio::pause(const AudioSource& s) { record("pause", s, clipName(s), s.heardVolume()); }
-void HeadlessAudio::update(const AudioSource& s) { record("update", s, clipName(s), s.heardVolume()); }
+void HeadlessAudio::pause(const AudioSource& s) {
+    record("pause", s, clipName(s), s.heardVolume());
+}
+void HeadlessAudio::update(const AudioSource& s) {
+    record("update", s, clipName(s), s.heardVolume());
+}
 
-void HeadlessAudio::playOneShot(const AudioSource& s, const std::shared_ptr<AudioClip>& clip, float volume) {
+void HeadlessAudio::playOneShot(const AudioSource& s, const std::shared_ptr<AudioClip>& clip,
+                                float volume) {
     record("oneshot", s, clip ? clip->name : std::string(), volume);
 }
 

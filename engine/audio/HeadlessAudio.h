@@ -16,9 +16,9 @@ struct AudioEvent {
     /// "play", "stop", "pause", "oneshot", "update" (volume, mute, pitch or loop
     /// changed while playing) or "listener" (listener volume changed; no source).
     std::string kind;
-    double time = 0.0;        // the world's unscaled time
-    std::string sourcePath;   // the source's object path
-    std::string clip;         // clip name, empty when none
+    double time = 0.0;       // the world's unscaled time
+    std::string sourcePath;  // the source's object path
+    std::string clip;        // clip name, empty when none
     float volume = 0.f;
     bool loop = false;
 };
@@ -34,7 +34,8 @@ public:
     void stop(const AudioSource& source) override;
     void pause(const AudioSource& source) override;
     void update(const AudioSource& source) override;
-    void playOneShot(const AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volume) override;
+    void playOneShot(const AudioSource& source, const std::shared_ptr<AudioClip>& clip,
+                     float volume) override;
     void setListenerVolume(float volume) override;
 
     const std::vector<AudioEvent>& events() const { return events_; }

@@ -29,17 +29,21 @@ void Component::invoke(std::string_view method, float seconds) {
     }
     if (destroyPending_) return;
     World& w = world();
-    w.scheduler().schedule(*this, *m, w.time().time + static_cast<double>(seconds < 0 ? 0 : seconds));
+    w.scheduler().schedule(*this, *m,
+                           w.time().time + static_cast<double>(seconds < 0 ? 0 : seconds));
 }
 
 void Component::cancelInvoke() { world().scheduler().cancelAll(*this); }
 void Component::cancelInvoke(std::string_view method) { world().scheduler().cancel(*this, method); }
-bool Component::isInvoking(std::string_view method) const { return world().scheduler().pending(*this, method); }
+bool Component::isInvoking(std::string_view method) const {
+    return world().scheduler().pending(*this, method);
+}
 bool Component::isInvoking() const { return !invokes_.empty(); }
 
 RoutineId Component::startRoutine(Routine routine, std::string_view name) {
     if (destroyPending_ || !object_->activeInHierarchy()) {
-        logWarning("{} on {}: cannot start routine {} while inactive", typeName(), object_->path(), name);
+        logWarning("{} on {}: cannot start routine {} while inactive", typeName(), object_->path(),
+                   name);
         return 0;
     }
     return world().routines().start(world(), *this, std::move(routine), name);

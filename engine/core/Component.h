@@ -16,8 +16,8 @@ namespace ih {
 class SceneObject;
 class World;
 struct TypeInfo;
-class Collider;   // physics layer
-struct Collision; // physics layer
+class Collider;    // physics layer
+struct Collision;  // physics layer
 
 class Component : public Trackable {
 public:
@@ -105,8 +105,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
-    int liveIndex_ = -1;               // slot in World's live list
-    std::vector<uint32_t> invokes_;    // Scheduler slots of pending delayed calls
+    int liveIndex_ = -1;             // slot in World's live list
+    std::vector<uint32_t> invokes_;  // Scheduler slots of pending delayed calls
 };
 
 }  // namespace ih

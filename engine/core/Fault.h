@@ -72,8 +72,8 @@ public:
 private:
     size_t check(long index) const {
         if (index < 0 || index >= static_cast<long>(items_.size())) {
-            throwFault(fmt::format("index {} outside {} ({} elements)", index, name_,
-                                   items_.size()));
+            throwFault(
+                fmt::format("index {} outside {} ({} elements)", index, name_, items_.size()));
         }
         return static_cast<size_t>(index);
     }

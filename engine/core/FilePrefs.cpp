@@ -74,7 +74,8 @@ std::string shownKey(std::string_view key) {
         else out += key[i];
     }
     if (key.size() > kShown) {
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+            out.pop_back();
         if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
         out += fmt::format("... ({} bytes)", key.size());
     }
@@ -118,7 +119,8 @@ FilePrefs::~FilePrefs() {
 
 fs::path FilePrefs::defaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "ironhorse" / "prefs.json";
+    if (xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "ironhorse" / "prefs.json";
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) home = h;
     if (home.empty()) {
@@ -194,18 +196,20 @@ void FilePrefs::load() {
         }
         bool inRange = false;
         if (value.is_number_unsigned()) {
-            inRange = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+            inRange =
+                value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
         } else if (value.is_number_integer()) {
             const auto v = value.get<int64_t>();
-            inRange = v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+            inRange = v >= std::numeric_limits<int32_t>::min() &&
+                      v <= std::numeric_limits<int32_t>::max();
         } else {
-            logWarning("prefs: {}: key \"{}\" dropped: its value {} is not an integer", file, shownKey(key),
-                       value.dump());
+            logWarning("prefs: {}: key \"{}\" dropped: its value {} is not an integer", file,
+                       shownKey(key), value.dump());
             continue;
         }
         if (!inRange) {
-            logWarning("prefs: {}: key \"{}\" dropped: its value {} is outside the 32-bit range", file,
-                       shownKey(key), value.dump());
+            logWarning("prefs: {}: key \"{}\" dropped: its value {} is outside the 32-bit range",
+                       file, shownKey(key), value.dump());
             continue;
         }
         values_[key] = static_cast<int>(value.get<int64_t>());
@@ -236,8 +240,9 @@ void FilePrefs::keepBadFile(const std::string& why) {
         }
     }
     if (!kept.empty()) {
-        logWarning("prefs: {} could not be used ({}); starting with an empty store; the old file is kept as {}",
-                   file, why, kept);
+        logWarning(
+            "prefs: {} could not be used ({}); starting with an empty store; the old file is kept as {}",
+            file, why, kept);
     } else {
         logWarning(
             "prefs: {} could not be used ({}); starting with an empty store; the old file could not be kept ({}) "
@@ -250,7 +255,8 @@ void FilePrefs::removeStaleTemps() {
     // Left by a save that was cut short (a crash, a power cut); never the store.
     const std::string prefix = path_.filename().string() + ".tmp-";
     std::error_code ec;
-    for (fs::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
     }
@@ -295,7 +301,8 @@ void FilePrefs::flush() {
         error = e.what();
     }
     if (ok) {
-        if (failures_ > 0) logWarning("prefs: {} saved after {} failed attempts", path_.string(), failures_);
+        if (failures_ > 0)
+            logWarning("prefs: {} saved after {} failed attempts", path_.string(), failures_);
         dirty_ = false;
         failures_ = 0;
         lastError_.clear();
@@ -304,7 +311,8 @@ void FilePrefs::flush() {
     ++failures_;
     // Retried every frame: say it once per distinct cause, not sixty times a second.
     if (failures_ == 1 || error != lastError_) {
-        logError("prefs: could not save {}: {}; the values are kept and saving is retried", path_.string(), error);
+        logError("prefs: could not save {}: {}; the values are kept and saving is retried",
+                 path_.string(), error);
     }
     lastError_ = error;
 }

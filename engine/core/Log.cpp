@@ -27,7 +27,8 @@ void Log::write(LogLevel level, std::string text) {
     if (echo_ && level >= echoLevel_) {
         std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
     }
-    if (lines_.size() >= kMaxCaptured) lines_.erase(lines_.begin(), lines_.begin() + kMaxCaptured / 2);
+    if (lines_.size() >= kMaxCaptured)
+        lines_.erase(lines_.begin(), lines_.begin() + kMaxCaptured / 2);
     lines_.push_back({level, std::move(text)});
 }
 

@@ -30,7 +30,9 @@ struct Codec;
 
 /// A record (a struct such as levelsData) exposes `static void reflect(RecordBuilder<T>&)`.
 template <class T>
-concept Record = requires(RecordBuilder<T>& b) { T::reflect(b); };
+concept Record = requires(RecordBuilder<T>& b) {
+    T::reflect(b);
+};
 
 template <class T>
 concept Codable = requires(const T& v, T& m, const Json& j, ReadContext& r, const WriteContext& w,
@@ -116,7 +118,8 @@ struct VecCodec {
         return a;
     }
     static void read(V& v, const Json& j, ReadContext&) {
-        if (!j.is_array() || j.size() != N) detail::badValue("array of " + std::to_string(N) + " numbers", j);
+        if (!j.is_array() || j.size() != N)
+            detail::badValue("array of " + std::to_string(N) + " numbers", j);
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) detail::badValue("number", j[i]);
             v[i] = j[i].get<float>();
@@ -136,7 +139,9 @@ struct Codec<Vec4> : VecCodec<4> {};
 template <>
 struct Codec<Quat> {
     // Written and read as Euler angles in degrees, the way designers think of them.
-    static Json write(const Quat& q, const WriteContext& w) { return Codec<Vec3>::write(eulerFromQuat(q), w); }
+    static Json write(const Quat& q, const WriteContext& w) {
+        return Codec<Vec3>::write(eulerFromQuat(q), w);
+    }
     static void read(Quat& q, const Json& j, ReadContext& r) {
         Vec3 e{};
         Codec<Vec3>::read(e, j, r);
@@ -192,7 +197,9 @@ struct Codec<Ref<T>> {
             ref = o;
         } else {
             T* c = o->getComponent<T>();
-            if (!c) throw FieldError("object " + o->path() + " has no " + kind().substr(4, kind().size() - 5));
+            if (!c)
+                throw FieldError("object " + o->path() + " has no " +
+                                 kind().substr(4, kind().size() - 5));
             ref = c;
         }
     }
@@ -254,7 +261,9 @@ struct Codec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> 
         }
         if (!j.is_string()) detail::badValue(std::string(A::kKind) + " name", j);
         auto name = j.get<std::string>();
-        if (!r.assets) throw FieldError(std::string("no asset catalog to find ") + A::kKind + " '" + name + "'");
+        if (!r.assets)
+            throw FieldError(std::string("no asset catalog to find ") + A::kKind + " '" + name +
+                             "'");
         a = r.assets->template find<A>(name);
         if (!a) throw FieldError(std::string("unknown ") + A::kKind + " '" + name + "'");
     }
@@ -287,7 +296,9 @@ public:
         f.read = [member](void* p, const Json& j, ReadContext& r) {
             Codec<M>::read(static_cast<T*>(p)->*member, j, r);
         };
-        f.remap = [member](void* p, const RemapTable& t) { Codec<M>::remap(static_cast<T*>(p)->*member, t); };
+        f.remap = [member](void* p, const RemapTable& t) {
+            Codec<M>::remap(static_cast<T*>(p)->*member, t);
+        };
         fields.push_back(std::move(f));
         return *this;
     }
@@ -364,6 +375,8 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+    // clang-format 14 folds a requires-clause onto the declaration after it.
+    // clang-format off
     /// A designer field: in scene files, copied with its object. The member may
     /// belong to a base class of T (twins that share their fields).
     template <class M, class B>
@@ -377,6 +390,7 @@ public:
     FieldBuilder<T> state(std::string name, M B::*member) {
         return FieldBuilder<T>(add(std::move(name), static_cast<M T::*>(member), true));
     }
+    // clang-format on
     /// A process-wide static field (`static CLASS.FIELD` on the console).
     template <class M>
     void staticField(std::string name, M* variable) {
@@ -392,7 +406,8 @@ public:
     }
 
     void method(std::string name, void (T::*fn)()) {
-        push(std::move(name), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
+        push(std::move(name), ArgKind::None,
+             [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); });
     }
     void method(std::string name, void (T::*fn)(int)) {
         push(std::move(name), ArgKind::Int,
@@ -407,16 +422,19 @@ public:
              [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); });
     }
     void method(std::string name, void (T::*fn)(std::string)) {
-        push(std::move(name), ArgKind::String,
-             [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        push(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
     void method(std::string name, void (T::*fn)(const std::string&)) {
-        push(std::move(name), ArgKind::String,
-             [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
+        push(std::move(name), ArgKind::String, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
+        });
     }
     void method(std::string name, void (T::*fn)(SceneObject*)) {
-        push(std::move(name), ArgKind::Object,
-             [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<SceneObject*>(a)); });
+        push(std::move(name), ArgKind::Object, [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(std::get<SceneObject*>(a));
+        });
     }
 
     /// Declares a tag this component looks up, for the validator.
@@ -444,10 +462,14 @@ private:
             f.copy = [member](Component& dst, const Component& src) {
                 static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
             };
-            f.remap = [member](Component& c, const RemapTable& t) { Codec<M>::remap(static_cast<T&>(c).*member, t); };
+            f.remap = [member](Component& c, const RemapTable& t) {
+                Codec<M>::remap(static_cast<T&>(c).*member, t);
+            };
         }
         if constexpr (IsArray<M>::value) {
-            f.length = [member](const Component& c) { return (static_cast<const T&>(c).*member).size(); };
+            f.length = [member](const Component& c) {
+                return (static_cast<const T&>(c).*member).size();
+            };
         }
         if constexpr (IsArray<M>::value || IsRef<M>::value) {
             f.bindName = [member, n = internName(f.name)](Component& c) {
@@ -469,7 +491,9 @@ TypeInfo& Registry::add(std::string name) {
     info->name = std::move(name);
     info->cppType = typeid(T);
     info->create = [] { return std::make_unique<T>(); };
+    // clang-format off
     if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+        // clang-format on
         TypeBuilder<T> b(*info);
         T::reflect(b);
     }

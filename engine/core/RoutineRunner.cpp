@@ -15,7 +15,8 @@ void RoutineRunner::clear() {
     entries_.clear();
 }
 
-RoutineId RoutineRunner::start(World& world, Component& owner, Routine routine, std::string_view name) {
+RoutineId RoutineRunner::start(World& world, Component& owner, Routine routine,
+                               std::string_view name) {
     if (!routine.valid()) return 0;
     Entry e;
     e.id = nextId_++;
@@ -38,7 +39,8 @@ bool RoutineRunner::step(World& world, Entry& entry) {
     ++busy_;
     h.resume();
     --busy_;
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& x) { return x.id == id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [id](const Entry& x) { return x.id == id; });
     if (it == entries_.end()) return false;  // cannot happen: stop only marks
     Entry& e = *it;
     if (h.promise().error) {
@@ -102,7 +104,8 @@ bool RoutineRunner::running(const Component& owner, std::string_view name) const
 }
 
 size_t RoutineRunner::count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive; }));
 }
 
 void RoutineRunner::resumeDue(World& world) {
@@ -114,7 +117,8 @@ void RoutineRunner::resumeDue(World& world) {
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
         if (!e.alive) continue;
-        const bool due = e.kind == RoutineWait::Seconds ? e.resumeAt <= now : e.resumeFrame <= frame;
+        const bool due =
+            e.kind == RoutineWait::Seconds ? e.resumeAt <= now : e.resumeFrame <= frame;
         if (due) step(world, entries_[i]);
     }
     --busy_;

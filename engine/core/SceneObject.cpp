@@ -15,7 +15,8 @@ void SceneObject::setActive(bool active) { world_->setObjectActive(*this, active
 
 SceneObject& SceneObject::child(int index) const {
     if (index < 0 || index >= childCount()) {
-        throwFault(fmt::format("child {} of {} does not exist ({} children)", index, path(), childCount()));
+        throwFault(fmt::format("child {} of {} does not exist ({} children)", index, path(),
+                               childCount()));
     }
     return *children_[static_cast<size_t>(index)];
 }
@@ -39,7 +40,8 @@ SceneObject* SceneObject::find(std::string_view relativePath) const {
     while (!relativePath.empty()) {
         size_t slash = relativePath.find('/');
         std::string_view part = relativePath.substr(0, slash);
-        relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+        relativePath =
+            slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
         if (part.empty()) continue;
         const SceneObject* next = nullptr;
         for (SceneObject* c : cur->children_) {
@@ -61,7 +63,8 @@ std::string SceneObject::path() const {
 }
 
 int SceneObject::siblingIndex() const {
-    std::span<SceneObject* const> list = parent_ ? std::span<SceneObject* const>(parent_->children_) : world_->roots();
+    std::span<SceneObject* const> list =
+        parent_ ? std::span<SceneObject* const>(parent_->children_) : world_->roots();
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
@@ -98,7 +101,9 @@ void SceneObject::setRotation(Quat world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void SceneObject::rotate(Vec3 eulerDegrees, Space space) {
     const Quat q = quatFromEuler(eulerDegrees);
@@ -135,10 +140,16 @@ Vec3 SceneObject::forward() const { return rotation() * kForward; }
 Vec3 SceneObject::up() const { return rotation() * kUp; }
 Vec3 SceneObject::right() const { return rotation() * kRight; }
 
-Vec3 SceneObject::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
-Vec3 SceneObject::inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.f)); }
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.f));
+}
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
+    return Vec3(worldToLocal() * Vec4(world, 1.f));
+}
 Vec3 SceneObject::transformDirection(Vec3 local) const { return rotation() * local; }
-Vec3 SceneObject::inverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
+Vec3 SceneObject::inverseTransformDirection(Vec3 world) const {
+    return glm::inverse(rotation()) * world;
+}
 
 // --- components -----------------------------------------------------------------------
 

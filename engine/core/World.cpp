@@ -10,7 +10,9 @@ namespace ih {
 
 World::World() {
     registerCoreTypes();
-    writeContext_.objectName = [](const SceneObject* o) -> Json { return o ? Json(o->path()) : Json(nullptr); };
+    writeContext_.objectName = [](const SceneObject* o) -> Json {
+        return o ? Json(o->path()) : Json(nullptr);
+    };
     live_.reserve(1024);
     startQueue_.reserve(256);
     startScratch_.reserve(256);
@@ -111,7 +113,8 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
     return copy;
 }
 
-SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                                SceneObject* parent) {
     // Placed before it enters the world, so creation calls see the final pose.
     SceneObject& copy = copyDetached(original);
     copy.parent_ = parent;
@@ -184,7 +187,8 @@ void World::goLive(Component& c) {
 
 void World::goDead(Component& c, bool deactivated) {
     c.live_ = false;
-    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int>(live_.size()) && live_[c.liveIndex_] == &c) {
+    if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int>(live_.size()) &&
+        live_[c.liveIndex_] == &c) {
         live_[static_cast<size_t>(c.liveIndex_)] = nullptr;
         liveHoles_ = true;
     }
@@ -284,7 +288,8 @@ void World::teardownComponent(Component& c) {
     scheduler_.cancelAll(c);
     routines_.stopAll(c);
     if (c.startQueued_) {
-        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &c), startQueue_.end());
+        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &c),
+                          startQueue_.end());
         c.startQueued_ = false;
     }
     if (physics_) physics_->forget(c);
@@ -313,11 +318,14 @@ void World::flushDestroyed() {
         destroyComponents_.clear();
         for (Component* c : comps) {
             SceneObject& o = c->object();
-            if (o.destroyPending_ && std::find(destroyObjects_.begin(), destroyObjects_.end(), &o) != destroyObjects_.end())
+            if (o.destroyPending_ && std::find(destroyObjects_.begin(), destroyObjects_.end(),
+                                               &o) != destroyObjects_.end())
                 continue;  // goes with its object below
             teardownComponent(*c);
             auto& list = o.components_;
-            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }),
+                list.end());
         }
         auto objs = std::move(destroyObjects_);
         destroyObjects_.clear();
@@ -479,7 +487,9 @@ void World::frame(float realSeconds) {
     inFrame_ = false;
 }
 
-void World::removeHook(FrameHook* hook) { hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), hook), hooks_.end()); }
+void World::removeHook(FrameHook* hook) {
+    hooks_.erase(std::remove(hooks_.begin(), hooks_.end(), hook), hooks_.end());
+}
 
 void World::applicationPause(bool paused) {
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
@@ -530,7 +540,8 @@ bool World::loadScene(std::string_view name) {
 bool World::loadScene(int buildIndex) {
     std::string name = scenes_.nameAt(buildIndex);
     if (name.empty()) {
-        logError("scene #{} cannot be loaded: the build has {} scenes", buildIndex, scenes_.buildOrder().size());
+        logError("scene #{} cannot be loaded: the build has {} scenes", buildIndex,
+                 scenes_.buildOrder().size());
         return false;
     }
     return loadScene(name);
@@ -589,7 +600,8 @@ Prefs& World::prefs() {
 void World::setPrefs(std::shared_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
 
 void World::reportFault(const Component& c, const char* call, const char* cause) {
-    logError("{}.{} on {} failed: {}", c.typeName(), call, c.object_ ? c.object_->path() : "?", cause);
+    logError("{}.{} on {} failed: {}", c.typeName(), call, c.object_ ? c.object_->path() : "?",
+             cause);
 }
 
 bool World::callMethod(Component& c, const MethodInfo& m, const Arg& arg) {

@@ -16,9 +16,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/RoutineRunner.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Scenes.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
 namespace ih {
@@ -41,9 +41,9 @@ public:
 class FrameHook {
 public:
     virtual ~FrameHook() = default;
-    virtual void beforeFrame(World&) {}  // step 1, after posted work
+    virtual void beforeFrame(World&) {}      // step 1, after posted work
     virtual void afterLateUpdate(World&) {}  // between steps 5 and 6
-    virtual void endOfFrame(World&) {}   // step 7, after destruction and loads
+    virtual void endOfFrame(World&) {}       // step 7, after destruction and loads
 };
 
 class World {
@@ -79,7 +79,8 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType() const;
     Component* findObjectOfType(const TypeInfo& type) const;
-    std::vector<Component*> findObjectsOfType(const TypeInfo& type, bool includeInactive = false) const;
+    std::vector<Component*> findObjectsOfType(const TypeInfo& type,
+                                              bool includeInactive = false) const;
     /// "/Root/Child/..." with first matches, inactive objects included.
     SceneObject* findPath(std::string_view path) const;
     /// Visits every object in the world depth first, inactive ones too.
@@ -199,7 +200,7 @@ private:
 
     std::vector<SceneObject*> roots_;
     std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> owned_;  // every object
-    std::vector<Component*> live_;       // live components in the order they went live
+    std::vector<Component*> live_;  // live components in the order they went live
     size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_, startScratch_;

@@ -43,17 +43,13 @@ void DrivableVehicle::onFixedUpdate() {
     if (braking_) {
         along = moveTowards(along, 0.f, brakeDeceleration * dt);
     } else if (throttle_ > 0.f) {
-        if (along < 0.f)
-            along = moveTowards(along, 0.f, brakeDeceleration * dt);
+        if (along < 0.f) along = moveTowards(along, 0.f, brakeDeceleration * dt);
         else if (along < maxSpeed * throttle_)
             along = moveTowards(along, maxSpeed * throttle_, acceleration * dt);
-        else
-            along = moveTowards(along, maxSpeed * throttle_, coastDeceleration * dt);
+        else along = moveTowards(along, maxSpeed * throttle_, coastDeceleration * dt);
     } else if (throttle_ < 0.f) {
-        if (along > 0.f)
-            along = moveTowards(along, 0.f, brakeDeceleration * dt);
-        else
-            along = moveTowards(along, reverseSpeed * throttle_, acceleration * dt);
+        if (along > 0.f) along = moveTowards(along, 0.f, brakeDeceleration * dt);
+        else along = moveTowards(along, reverseSpeed * throttle_, acceleration * dt);
     } else {
         along = moveTowards(along, 0.f, coastDeceleration * dt);
     }

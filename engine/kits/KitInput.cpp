@@ -14,14 +14,13 @@ float SettableAxes::axis(std::string_view name) const {
 
 void SettableAxes::setAxis(std::string_view name, float value) {
     auto it = values_.find(name);
-    if (it == values_.end())
-        values_.emplace(std::string(name), value);
-    else
-        it->second = value;
+    if (it == values_.end()) values_.emplace(std::string(name), value);
+    else it->second = value;
 }
 
 SettableAxes& SettableAxes::install(World& world) {
-    if (auto* existing = dynamic_cast<SettableAxes*>(world.findService<AxisReader>())) return *existing;
+    if (auto* existing = dynamic_cast<SettableAxes*>(world.findService<AxisReader>()))
+        return *existing;
     auto axes = std::make_shared<SettableAxes>();
     world.setService<AxisReader>(axes);
     return *axes;

@@ -24,15 +24,14 @@ void SmoothFollowCamera::follow(float heightT, float rotationT) {
     SceneObject& self = object();
     const Vec3 targetPos = t->position();
     const float yaw = lerpAngle(yawOf(self.forward()), yawOf(t->forward()), rotationT);
-    const float y = glm::mix(self.position().y, targetPos.y + height, std::clamp(heightT, 0.f, 1.f));
+    const float y =
+        glm::mix(self.position().y, targetPos.y + height, std::clamp(heightT, 0.f, 1.f));
     Vec3 pos = targetPos - quatFromEuler({0.f, yaw, 0.f}) * kForward * distance;
     pos.y = y;
     self.setPosition(pos);
     // Looking at the target from right above it (distance 0) keeps the heading.
-    if (glm::length(Vec2(targetPos.x - pos.x, targetPos.z - pos.z)) > 1e-3f)
-        self.lookAt(targetPos);
-    else
-        self.setRotation(quatFromEuler({0.f, yaw, 0.f}));
+    if (glm::length(Vec2(targetPos.x - pos.x, targetPos.z - pos.z)) > 1e-3f) self.lookAt(targetPos);
+    else self.setRotation(quatFromEuler({0.f, yaw, 0.f}));
 }
 
 void SmoothFollowCamera::reflect(TypeBuilder<SmoothFollowCamera>& t) {

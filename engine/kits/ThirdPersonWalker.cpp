@@ -60,11 +60,13 @@ void ThirdPersonWalker::setWalking(bool on) {
     walking_ = on;
     // The model's animator may sit on a child; look it up once, again if it goes.
     if (!animator_) animator_ = object().getComponentInChildren<Animator>(true);
-    if (auto* animator = static_cast<Animator*>(animator_.get())) animator->setBool(walkParameter, on);
+    if (auto* animator = static_cast<Animator*>(animator_.get()))
+        animator->setBool(walkParameter, on);
 }
 
 void ThirdPersonWalker::jump() {
-    if (Rigidbody* body = getComponent<Rigidbody>(); body && !body->isKinematic) body->velocity.y = jumpSpeed;
+    if (Rigidbody* body = getComponent<Rigidbody>(); body && !body->isKinematic)
+        body->velocity.y = jumpSpeed;
 }
 
 void ThirdPersonWalker::reflect(TypeBuilder<ThirdPersonWalker>& t) {

@@ -28,7 +28,8 @@ void VehicleCamera::onLateUpdate() {
 void VehicleCamera::follow(float positionT, float rotationT) {
     const SceneObject& car = target->object();
     yaw_ = lerpAngle(yaw_, yawOf(car.forward()), rotationT);
-    const Vec3 wanted = car.position() + kUp * height - quatFromEuler({0.f, yaw_, 0.f}) * kForward * distance;
+    const Vec3 wanted =
+        car.position() + kUp * height - quatFromEuler({0.f, yaw_, 0.f}) * kForward * distance;
     object().setPosition(glm::mix(object().position(), wanted, std::clamp(positionT, 0.f, 1.f)));
     object().lookAt(car.position() + kUp * lookHeight);
 }

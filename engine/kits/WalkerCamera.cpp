@@ -30,7 +30,8 @@ void WalkerCamera::onLateUpdate() {
     const float dt = world().time().deltaTime;
     yaw_ += readAxis(world(), orbitAxis) * orbitSpeed;
     if (rotationDamping > 0.f) yaw_ = lerpAngle(yaw_, yawOf(t->forward()), rotationDamping * dt);
-    const Vec3 pos = glm::mix(object().position(), wanted(*t), std::clamp(positionDamping * dt, 0.f, 1.f));
+    const Vec3 pos =
+        glm::mix(object().position(), wanted(*t), std::clamp(positionDamping * dt, 0.f, 1.f));
     object().setPosition(pos);
     object().lookAt(t->position() + kUp * lookHeight);
 }

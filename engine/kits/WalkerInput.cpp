@@ -15,7 +15,8 @@ void WalkerInput::reflect(TypeBuilder<WalkerInput>& t) {
 Vec2 WalkerInput::move() const {
     if (!isLive()) return Vec2(0.f);
     World& w = world();
-    return {std::clamp(readAxis(w, horizontalAxis), -1.f, 1.f), std::clamp(readAxis(w, verticalAxis), -1.f, 1.f)};
+    return {std::clamp(readAxis(w, horizontalAxis), -1.f, 1.f),
+            std::clamp(readAxis(w, verticalAxis), -1.f, 1.f)};
 }
 
 }  // namespace ih

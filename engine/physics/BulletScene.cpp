@@ -210,7 +210,9 @@ ShapeKey BulletScene::keyOf(const Collider& col) const {
     k.a = colliders[static_cast<size_t>(col.slot_)]->scale;
     switch (k.kind) {
         case ShapeKind::Box: k.b = Vec4(static_cast<const BoxCollider&>(col).size, 0.f); break;
-        case ShapeKind::Sphere: k.b = Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f); break;
+        case ShapeKind::Sphere:
+            k.b = Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f);
+            break;
         case ShapeKind::Capsule: {
             const auto& cc = static_cast<const CapsuleCollider&>(col);
             k.b = Vec4(cc.radius, cc.height, static_cast<float>(cc.direction), 0.f);
@@ -229,7 +231,8 @@ ShapeKey BulletScene::keyOf(const Collider& col) const {
     return k;
 }
 
-std::unique_ptr<btCollisionShape> BulletScene::makeShape(const Collider& col, const ShapeKey& k) const {
+std::unique_ptr<btCollisionShape> BulletScene::makeShape(const Collider& col,
+                                                         const ShapeKey& k) const {
     const Vec3 s = k.a;
     switch (k.kind) {
         case ShapeKind::Box: {
@@ -244,7 +247,9 @@ std::unique_ptr<btCollisionShape> BulletScene::makeShape(const Collider& col, co
             const auto& cc = static_cast<const CapsuleCollider&>(col);
             const int axis = std::clamp(cc.direction, 0, 2);
             const float along = s[axis];
-            const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+            const float across = axis == 0   ? std::max(s.y, s.z)
+                                 : axis == 1 ? std::max(s.x, s.z)
+                                             : std::max(s.x, s.y);
             const float r = std::max(cc.radius * across, 0.005f);
             const float h = std::max(cc.height * along - 2.f * r, 0.f);
             if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
@@ -256,7 +261,8 @@ std::unique_ptr<btCollisionShape> BulletScene::makeShape(const Collider& col, co
     return nullptr;
 }
 
-btCollisionObject* BulletScene::newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t) {
+btCollisionObject* BulletScene::newObject(ColliderSlot& c, btCollisionShape* shape,
+                                          const btTransform& t) {
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shape);
     o->setWorldTransform(t);
@@ -267,7 +273,8 @@ btCollisionObject* BulletScene::newObject(ColliderSlot& c, btCollisionShape* sha
     o->setCollisionFlags(flags);
     // Asleep: Bullet leaves its bounds alone until syncCollider moves it.
     o->forceActivationState(ISLAND_SLEEPING);
-    bullet.addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bullet.addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter,
+                              btBroadphaseProxy::AllFilter);
     c.objects.push_back(std::move(o));
     return c.objects.back().get();
 }
@@ -284,9 +291,11 @@ void BulletScene::buildRail(ColliderSlot& c) {
         // A straight piece has samples only at its ends; a box hundreds of metres
         // long makes short rays miss it, so long chords are cut into chunks too.
         const Vec3 from = s[i].point, to = s[j].point;
-        const int chunks = std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
+        const int chunks =
+            std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
         for (int k = 0; k < chunks; ++k) {
-            addRailBox(c, rc, glm::mix(from, to, float(k) / chunks), glm::mix(from, to, float(k + 1) / chunks));
+            addRailBox(c, rc, glm::mix(from, to, float(k) / chunks),
+                       glm::mix(from, to, float(k + 1) / chunks));
         }
         i = j;
     }
@@ -318,7 +327,8 @@ void BulletScene::syncCollider(ColliderSlot& c) {
     const bool rail = col.shapeKind() == ShapeKind::Rail;
     if (inPlay(col)) {
         const SceneObject& o = col.object();
-        if (!c.ownerKnown || bodiesChanged || o.parent() != c.parentSeen || o.localScale() != c.localScaleSeen) {
+        if (!c.ownerKnown || bodiesChanged || o.parent() != c.parentSeen ||
+            o.localScale() != c.localScaleSeen) {
             const Rigidbody* b = col.attachedRigidbody();
             c.ownerSeen = b && b->slot_ >= 0 ? b->slot_ : -1;
             c.parentSeen = o.parent();
@@ -332,7 +342,8 @@ void BulletScene::syncCollider(ColliderSlot& c) {
         c.ownerKnown = false;  // looked up afresh when it comes back
     }
     const ShapeKey key = want == Place::None ? c.key : keyOf(col);
-    const bool changed = want != c.place || owner != c.owner || col.isTrigger != c.trigger || !(key == c.key);
+    const bool changed =
+        want != c.place || owner != c.owner || col.isTrigger != c.trigger || !(key == c.key);
     if (changed) {
         detachCollider(c);
         if (BodySlot* old = bodyAt(c.owner)) old->dirty = true;
@@ -385,7 +396,8 @@ void BulletScene::rebuildBody(BodySlot& b) {
         if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(c->index);
     }
     std::sort(b.children.begin(), b.children.end(), [&](int x, int y) {
-        return colliders[static_cast<size_t>(x)]->serial < colliders[static_cast<size_t>(y)]->serial;
+        return colliders[static_cast<size_t>(x)]->serial <
+               colliders[static_cast<size_t>(y)]->serial;
     });
     // No dynamic AABB tree: ray casts and pair tests walk the few children
     // directly, without the tree's scratch allocations.
@@ -399,8 +411,9 @@ void BulletScene::rebuildBody(BodySlot& b) {
         b.compound->addChildShape(pose(c.lastPos, c.lastRot),
                                   c.shapes.empty() ? b.placeholder.get() : c.shapes[0].get());
     }
-    btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(b.placeholder.get())
-                                                 : static_cast<btCollisionShape*>(b.compound.get());
+    btCollisionShape* shape = b.children.empty()
+                                  ? static_cast<btCollisionShape*>(b.placeholder.get())
+                                  : static_cast<btCollisionShape*>(b.compound.get());
     const bool dynamic = b.mode == Mode::Dynamic;
     const float mass = dynamic ? std::max(body.mass, 0.001f) : 0.f;
     btVector3 inertia(0, 0, 0);

@@ -123,10 +123,13 @@ struct BulletScene {
     BulletScene& operator=(const BulletScene&) = delete;
 
     ColliderSlot* colliderAt(int i) const {
-        return i >= 0 && i < static_cast<int>(colliders.size()) ? colliders[static_cast<size_t>(i)].get() : nullptr;
+        return i >= 0 && i < static_cast<int>(colliders.size())
+                   ? colliders[static_cast<size_t>(i)].get()
+                   : nullptr;
     }
     BodySlot* bodyAt(int i) const {
-        return i >= 0 && i < static_cast<int>(bodies.size()) ? bodies[static_cast<size_t>(i)].get() : nullptr;
+        return i >= 0 && i < static_cast<int>(bodies.size()) ? bodies[static_cast<size_t>(i)].get()
+                                                             : nullptr;
     }
 
     // --- joining and leaving -----------------------------------------------------------

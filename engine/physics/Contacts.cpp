@@ -156,7 +156,9 @@ void Contacts::notify() {
             if (bodyObject == &selfObject) bodyObject = nullptr;
             if (k.trigger) {
                 Collider& o = *other.collider;
-                const char* call = note == Note::Enter ? "onTriggerEnter" : note == Note::Stay ? "onTriggerStay" : "onTriggerExit";
+                const char* call = note == Note::Enter  ? "onTriggerEnter"
+                                   : note == Note::Stay ? "onTriggerStay"
+                                                        : "onTriggerExit";
                 auto f = [&](Component& c) {
                     if (note == Note::Enter) Notices::triggerEnter(c, o);
                     else if (note == Note::Stay) Notices::triggerStay(c, o);
@@ -177,7 +179,8 @@ void Contacts::notify() {
                     col.contactCount = k.count;
                     for (int p = 0; p < k.count; ++p) {
                         col.contacts[static_cast<size_t>(p)] = k.points[p];
-                        if (sideIndex == 1) col.contacts[static_cast<size_t>(p)].normal = -k.points[p].normal;
+                        if (sideIndex == 1)
+                            col.contacts[static_cast<size_t>(p)].normal = -k.points[p].normal;
                     }
                 }
                 const char* call = note == Note::Enter ? "onCollisionEnter" : "onCollisionExit";

@@ -23,10 +23,13 @@ namespace {
 void applyFactors(btRigidBody& rb, int constraints) {
     auto f = [&](int bit) { return (constraints & bit) ? 0.f : 1.f; };
     rb.setLinearFactor(btVector3(f(Freeze::PositionX), f(Freeze::PositionY), f(Freeze::PositionZ)));
-    rb.setAngularFactor(btVector3(f(Freeze::RotationX), f(Freeze::RotationY), f(Freeze::RotationZ)));
+    rb.setAngularFactor(
+        btVector3(f(Freeze::RotationX), f(Freeze::RotationY), f(Freeze::RotationZ)));
 }
 
-float damping(float perSecond) { return std::clamp(1.f - std::exp(-std::max(perSecond, 0.f)), 0.f, 1.f); }
+float damping(float perSecond) {
+    return std::clamp(1.f - std::exp(-std::max(perSecond, 0.f)), 0.f, 1.f);
+}
 
 }  // namespace
 
@@ -49,7 +52,8 @@ void FixedStep::forget(const Trackable& thing) {
     trains_.forget(thing);
     if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
         auto& v = tracks_;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const Ref<TrackPiece>& r) { return !r || r.get() == t; }),
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const Ref<TrackPiece>& r) { return !r || r.get() == t; }),
                 v.end());
     }
 }
@@ -81,7 +85,8 @@ void FixedStep::run(float dt, Vec3 gravity) {
 // =====================================================================================
 
 Mode FixedStep::modeOf(const Rigidbody& b) const {
-    if (RailCar* car = trains_.carrierOf(b)) return &car->object() == &b.object() ? Mode::Rail : Mode::Carried;
+    if (RailCar* car = trains_.carrierOf(b))
+        return &car->object() == &b.object() ? Mode::Rail : Mode::Carried;
     return b.isKinematic ? Mode::Kinematic : Mode::Dynamic;
 }
 
@@ -125,7 +130,8 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
         const Quat q = body.object().rotation();
         if (b.mode == Mode::Dynamic) {
             // The game may have moved the object since the last write-back.
-            if (glm::length(p - b.lastPos) > 1e-5f || std::abs(glm::dot(q, b.lastRot)) < 0.999999f) {
+            if (glm::length(p - b.lastPos) > 1e-5f ||
+                std::abs(glm::dot(q, b.lastRot)) < 0.999999f) {
                 rb.setWorldTransform(pose(p, q));
                 rb.setInterpolationWorldTransform(pose(p, q));
             }
@@ -136,9 +142,10 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
                 return Vec3(body.constraints & x ? 0.f : v.x, body.constraints & y ? 0.f : v.y,
                             body.constraints & z ? 0.f : v.z);
             };
-            rb.setLinearVelocity(bt(mask(body.velocity, Freeze::PositionX, Freeze::PositionY, Freeze::PositionZ)));
-            rb.setAngularVelocity(
-                bt(mask(body.angularVelocity, Freeze::RotationX, Freeze::RotationY, Freeze::RotationZ)));
+            rb.setLinearVelocity(
+                bt(mask(body.velocity, Freeze::PositionX, Freeze::PositionY, Freeze::PositionZ)));
+            rb.setAngularVelocity(bt(mask(body.angularVelocity, Freeze::RotationX,
+                                          Freeze::RotationY, Freeze::RotationZ)));
             rb.clearForces();
             rb.applyCentralForce(bt(body.pendingForce()));
             rb.applyTorque(bt(body.pendingTorque()));

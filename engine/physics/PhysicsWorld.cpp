@@ -126,7 +126,8 @@ struct NearestRay : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, bool hitTriggers) const {
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                           bool hitTriggers) const {
     out = RaycastHit{};
     const float len = glm::length(direction);
     if (len < 1e-8f || !(maxDistance > 0.f)) return false;

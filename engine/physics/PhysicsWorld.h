@@ -90,8 +90,8 @@ public:
 private:
     World& world_;
     std::unique_ptr<phys::BulletScene> scene_;  // Bullet's copy of colliders and bodies
-    std::unique_ptr<phys::Contacts> contacts_;   // touching pairs and their notices (step 4)
-    std::unique_ptr<phys::FixedStep> stepper_;   // the order of one step, track and trains
+    std::unique_ptr<phys::Contacts> contacts_;  // touching pairs and their notices (step 4)
+    std::unique_ptr<phys::FixedStep> stepper_;  // the order of one step, track and trains
     Vec3 gravity_{0.f, -9.81f, 0.f};
     long steps_ = 0;
 };

@@ -38,8 +38,9 @@ void TrackPiece::onEnable() {
 
 bool TrackPiece::refresh() const {
     const glm::mat4 m = object().localToWorld();
-    const bool same = m == builtMatrix_ && builtSmooth_ == smooth && builtSpacing_ == sampleSpacing &&
-                      builtPoints_ == points.items() && !samples_.empty();
+    const bool same = m == builtMatrix_ && builtSmooth_ == smooth &&
+                      builtSpacing_ == sampleSpacing && builtPoints_ == points.items() &&
+                      !samples_.empty();
     if (same) return false;
     rebuild();
     return true;
@@ -118,7 +119,8 @@ Vec3 TrackPiece::tangentAt(float distance) const {
     // instead of jumping at each sample.
     const Vec3 before = k > 0 ? safeNormalize(s[k].point - s[k - 1].point, d) : d;
     const Vec3 after = k + 2 < s.size() ? safeNormalize(s[k + 2].point - s[k + 1].point, d) : d;
-    const float f = std::clamp((distance - s[k].distance) / (s[k + 1].distance - s[k].distance), 0.f, 1.f);
+    const float f =
+        std::clamp((distance - s[k].distance) / (s[k + 1].distance - s[k].distance), 0.f, 1.f);
     const Vec3 atStart = safeNormalize(before + d, d);
     const Vec3 atEnd = safeNormalize(d + after, d);
     return safeNormalize(glm::mix(atStart, atEnd, f), d);

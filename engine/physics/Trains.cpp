@@ -48,7 +48,7 @@ struct Segment {
     Ref<TrackPiece> piece;
     bool reversed = false;  // the route runs against the piece's own direction
     float length = 0.f;
-    double u0 = 0.0;        // route coordinate of the segment's start
+    double u0 = 0.0;  // route coordinate of the segment's start
     double u1() const { return u0 + static_cast<double>(length); }
 };
 
@@ -113,7 +113,8 @@ struct Trains::State {
         return s.reversed ? s.length - local : local;
     }
 
-    static bool place(const Train& t, double u, Vec3& point, Vec3& tangent, const Segment** seg = nullptr) {
+    static bool place(const Train& t, double u, Vec3& point, Vec3& tangent,
+                      const Segment** seg = nullptr) {
         const Segment* s = segmentAt(t, u);
         if (!s || !s->piece) return false;
         const float d = pieceDistance(*s, u);
@@ -182,7 +183,8 @@ struct Trains::State {
             double bestGap = std::numeric_limits<double>::max();
             for (const Segment& s : t.route) {
                 if (s.piece.get() != piece) continue;
-                const double u = s.u0 + static_cast<double>(s.reversed ? s.length - distance : distance);
+                const double u =
+                    s.u0 + static_cast<double>(s.reversed ? s.length - distance : distance);
                 if (std::abs(u - near) < bestGap) {
                     bestGap = std::abs(u - near);
                     out = u;
@@ -267,7 +269,8 @@ struct Trains::State {
         }
         if (!best) {
             if (!e.warned) {
-                logWarning("RailCar on {} finds no track within {} m", car.object().path(), car.searchRadius);
+                logWarning("RailCar on {} finds no track within {} m", car.object().path(),
+                           car.searchRadius);
                 e.warned = true;
             }
             return false;
@@ -344,9 +347,11 @@ struct Trains::State {
                 if (locate(t, e.piece.get(), e.distance, leaderU, u)) {
                     rel = static_cast<float>(u - t.head);
                 } else {
-                    rel = leaderRel - glm::length(e.car->object().position() - l.car->object().position());
+                    rel = leaderRel -
+                          glm::length(e.car->object().position() - l.car->object().position());
                 }
-                if (const Joint* j = e.car->object().getComponent<Joint>(); j && j->distance > 0.f) {
+                if (const Joint* j = e.car->object().getComponent<Joint>();
+                    j && j->distance > 0.f) {
                     rel = leaderRel + (rel > leaderRel ? j->distance : -j->distance);
                 }
                 e.train = index;
@@ -394,7 +399,8 @@ struct Trains::State {
     float trainMass(const Train& t) const {
         float m = 0.f;
         for (const CarSlot& c : t.cars)
-            if (const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get()) m += std::max(b->mass, 0.001f);
+            if (const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get())
+                m += std::max(b->mass, 0.001f);
         return m;
     }
 
@@ -415,7 +421,8 @@ struct Trains::State {
         for (const Bump& bump : bumps) {
             const int ia = indexOf(bump.a.get()), ib = indexOf(bump.b.get());
             if (ia < 0 || ib < 0) continue;
-            const int ta = entries[static_cast<size_t>(ia)].train, tb = entries[static_cast<size_t>(ib)].train;
+            const int ta = entries[static_cast<size_t>(ia)].train,
+                      tb = entries[static_cast<size_t>(ib)].train;
             if (ta < 0 || tb < 0 || ta == tb) continue;
             Train& A = trains[static_cast<size_t>(ta)];
             Train& B = trains[static_cast<size_t>(tb)];
@@ -465,7 +472,8 @@ struct Trains::State {
             v *= std::max(0.f, 1.f - std::max(b->drag, 0.f) * dt);
             mass += m;
             momentum += m * v;
-            resistance += m * std::max(e.car->rollingResistance, 0.f) * std::max(b->angularDrag, 0.f);
+            resistance +=
+                m * std::max(e.car->rollingResistance, 0.f) * std::max(b->angularDrag, 0.f);
         }
         float speed = mass > 0.f ? momentum / mass : 0.f;
         const float slow = (mass > 0.f ? resistance / mass : 0.f) * dt;
@@ -553,7 +561,8 @@ void Trains::forget(const Trackable& thing) {
         s.dirty = true;
     } else if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
         auto& v = s.tracks;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const Ref<TrackPiece>& r) { return !r || r.get() == t; }),
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const Ref<TrackPiece>& r) { return !r || r.get() == t; }),
                 v.end());
         for (auto& e : s.entries)
             if (e.piece.get() == t) e.bound = false;
@@ -574,7 +583,8 @@ void Trains::step(float dt, Vec3 gravity) {
         if (live != e.live || body != e.body.get()) s.dirty = true;
         e.live = live;
         e.body = body;
-        if (live && e.wrote && glm::length(car->object().position() - e.lastPos) > kTeleportDistance) {
+        if (live && e.wrote &&
+            glm::length(car->object().position() - e.lastPos) > kTeleportDistance) {
             e.bound = false;
             e.wrote = false;
             s.dirty = true;

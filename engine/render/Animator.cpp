@@ -55,7 +55,9 @@ void Animator::resetTrigger(std::string_view name) {
     if (auto it = triggers_.find(name); it != triggers_.end()) triggers_.erase(it);
 }
 
-bool Animator::getTrigger(std::string_view name) const { return triggers_.find(name) != triggers_.end(); }
+bool Animator::getTrigger(std::string_view name) const {
+    return triggers_.find(name) != triggers_.end();
+}
 
 bool Animator::consumeTrigger(std::string_view name) {
     auto it = triggers_.find(name);

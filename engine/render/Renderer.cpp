@@ -8,8 +8,10 @@ bool Renderer::hasOwnMaterial() const { return own_ && copiedFrom_ == sharedMate
 
 Material& Renderer::material() {
     if (!hasOwnMaterial()) {
-        own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
-        own_->name = (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
+        own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial)
+                              : std::make_shared<Material>();
+        own_->name =
+            (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
         copiedFrom_ = sharedMaterial;
     }
     return *own_;

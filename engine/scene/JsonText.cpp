@@ -14,8 +14,8 @@ bool isSafeAssetName(std::string_view name) {
     if (name.empty() || name.size() > 128 || name.front() == '.') return false;
     if (name.find("..") != std::string_view::npos) return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == ' ' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ' ' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -38,11 +38,14 @@ std::string readAssetFile(const fs::path& root, const fs::path& relative, const 
     const fs::path base = fs::weakly_canonical(root, ec);
     if (ec) throw SceneError(label + ": assets folder " + root.string() + " cannot be read");
     const fs::path file = fs::weakly_canonical(root / relative, ec);
-    if (ec || !isInside(file, base)) throw SceneError(label + ": refused, it lies outside the assets folder");
+    if (ec || !isInside(file, base))
+        throw SceneError(label + ": refused, it lies outside the assets folder");
     if (!fs::is_regular_file(file, ec)) throw SceneError(label + ": no such file");
     const auto size = fs::file_size(file, ec);
     if (ec) throw SceneError(label + ": cannot be read");
-    if (size > maxBytes) throw SceneError(fmt::format("{}: {} bytes, more than the limit of {}", label, size, maxBytes));
+    if (size > maxBytes)
+        throw SceneError(
+            fmt::format("{}: {} bytes, more than the limit of {}", label, size, maxBytes));
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(label + ": cannot be opened");
     std::string text(static_cast<size_t>(size), '\0');
@@ -82,7 +85,8 @@ nlohmann::json parseJsonText(std::string_view text, const std::string& label, in
         } else if (c == '[' || c == '{') {
             if (++depth > maxDepth) {
                 auto [line, col] = lineColumnAt(text, i);
-                throw SceneError(fmt::format("{}:{}:{}: nested deeper than {} levels", label, line, col, maxDepth));
+                throw SceneError(fmt::format("{}:{}:{}: nested deeper than {} levels", label, line,
+                                             col, maxDepth));
             }
         } else if (c == ']' || c == '}') {
             --depth;

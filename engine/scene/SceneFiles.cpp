@@ -14,7 +14,8 @@ public:
     bool has(std::string_view name) const override {
         if (!isSafeAssetName(name)) return false;
         std::error_code ec;
-        return std::filesystem::is_regular_file(dir_ / "scenes" / (std::string(name) + ".json"), ec);
+        return std::filesystem::is_regular_file(dir_ / "scenes" / (std::string(name) + ".json"),
+                                                ec);
     }
 
     bool build(World& world, std::string_view name, std::string& error) override {

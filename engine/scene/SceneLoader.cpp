@@ -43,10 +43,12 @@ bool oneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
 
 constexpr std::string_view kNodeKeys[] = {"name",  "tag", "active",     "position", "rotation",
                                           "scale", "id",  "components", "children"};
-constexpr std::string_view kInstanceKeys[] = {"prefab", "name",      "tag",        "active",    "position", "rotation",
-                                              "scale",  "id",        "overrides", "components", "children"};
+constexpr std::string_view kInstanceKeys[] = {"prefab",    "name",       "tag",     "active",
+                                              "position",  "rotation",   "scale",   "id",
+                                              "overrides", "components", "children"};
 
-std::string where(const std::string& file, const std::string& path, const std::string& field, const std::string& msg) {
+std::string where(const std::string& file, const std::string& path, const std::string& field,
+                  const std::string& msg) {
     std::string out = file;
     if (!path.empty()) out += ": " + path;
     if (!field.empty()) out += ": " + field;
@@ -69,7 +71,8 @@ struct SceneLoader::Impl {
     std::map<std::string, const Json*, std::less<>> prefabs;
     std::map<std::string, const std::string*, std::less<>> prefabLabels;
     std::vector<Pending> pending;
-    std::unordered_map<const Component*, std::vector<std::pair<const FieldInfo*, size_t>>> pendingIndex;
+    std::unordered_map<const Component*, std::vector<std::pair<const FieldInfo*, size_t>>>
+        pendingIndex;
     std::vector<std::string> prefabStack;
     size_t objects = 0;
 
@@ -84,9 +87,11 @@ struct SceneLoader::Impl {
 
     // --- first pass: objects and components ------------------------------------------
 
-    void buildChildren(const Json& list, SceneObject* parent, Scope& scope, const std::string& file, int depth) {
+    void buildChildren(const Json& list, SceneObject* parent, Scope& scope, const std::string& file,
+                       int depth) {
         if (!list.is_array()) {
-            soft(where(file, parent ? parent->path() : "", "children", "expected an array of objects"));
+            soft(where(file, parent ? parent->path() : "", "children",
+                       "expected an array of objects"));
             return;
         }
         for (size_t i = 0; i < list.size(); ++i) buildNode(list[i], parent, scope, file, depth, i);
@@ -103,10 +108,8 @@ struct SceneLoader::Impl {
         std::string at;
         if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
             at = parentPath + "/" + name->get<std::string>();
-        else if (index == std::string::npos)
-            at = parentPath.empty() ? "/" : parentPath;
-        else
-            at = fmt::format("{}/{}[{}]", parentPath, parent ? "children" : "roots", index);
+        else if (index == std::string::npos) at = parentPath.empty() ? "/" : parentPath;
+        else at = fmt::format("{}/{}[{}]", parentPath, parent ? "children" : "roots", index);
         soft(where(file, at, "",
                    fmt::format(
                        "an entry with \"type\": {} is not an object; scene files hold objects only "
@@ -128,8 +131,8 @@ struct SceneLoader::Impl {
         }
         name = it->get<std::string>();
         if (name.find('/') != std::string::npos) {
-            soft(where(file, pathOf(parent) + "/" + name, "name",
-                       "an object name cannot hold '/'"));
+            soft(
+                where(file, pathOf(parent) + "/" + name, "name", "an object name cannot hold '/'"));
             return false;
         }
         return true;
@@ -137,7 +140,8 @@ struct SceneLoader::Impl {
 
     SceneObject& makeObject(std::string name, SceneObject* parent, const std::string& file) {
         if (++objects > limits.maxObjects)
-            hard(where(file, parent ? parent->path() : "", "", fmt::format("more than {} objects", limits.maxObjects)));
+            hard(where(file, parent ? parent->path() : "", "",
+                       fmt::format("more than {} objects", limits.maxObjects)));
         SceneObject& o = world.createObject(std::move(name), parent);
         if (!parent) roots.push_back(&o);
         return o;
@@ -168,8 +172,8 @@ struct SceneLoader::Impl {
         if (!readName(node, file, parent, name)) return nullptr;
         for (auto it = node.begin(); unknownKeys && it != node.end(); ++it) {
             if (!oneOf(it.key(), kNodeKeys))
-                soft(where(file, pathOf(parent) + "/" + name, "",
-                           "unknown key '" + it.key() + "'"));
+                soft(
+                    where(file, pathOf(parent) + "/" + name, "", "unknown key '" + it.key() + "'"));
         }
         SceneObject& o = makeObject(std::move(name), parent, file);
         for (auto it = node.begin(); it != node.end(); ++it)
@@ -181,7 +185,8 @@ struct SceneLoader::Impl {
     }
 
     template <class T>
-    bool readValue(T& out, const Json& v, SceneObject& o, const std::string& key, const std::string& file) {
+    bool readValue(T& out, const Json& v, SceneObject& o, const std::string& key,
+                   const std::string& file) {
         try {
             ReadContext none;
             Codec<T>::read(out, v, none);
@@ -193,7 +198,8 @@ struct SceneLoader::Impl {
     }
 
     // Object-level keys of a node, an instance or an override; others are ignored here.
-    void applyProperty(SceneObject& o, const std::string& key, const Json& v, Scope& scope, const std::string& file) {
+    void applyProperty(SceneObject& o, const std::string& key, const Json& v, Scope& scope,
+                       const std::string& file) {
         if (key == "tag") {
             std::string tag;
             if (readValue(tag, v, o, key, file)) o.setTag(std::move(tag));
@@ -215,11 +221,14 @@ struct SceneLoader::Impl {
                 return;
             }
             auto [it, fresh] = scope.ids.emplace(v.get<std::string>(), &o);
-            if (!fresh) soft(where(file, o.path(), "id", "id '" + it->first + "' is already used by " + it->second->path()));
+            if (!fresh)
+                soft(where(file, o.path(), "id",
+                           "id '" + it->first + "' is already used by " + it->second->path()));
         }
     }
 
-    void addPending(Component& c, const FieldInfo& f, const Json& value, const Scope& scope, const std::string& file) {
+    void addPending(Component& c, const FieldInfo& f, const Json& value, const Scope& scope,
+                    const std::string& file) {
         auto& slots = pendingIndex[&c];
         if (slots.empty()) slots.reserve(8);  // one allocation for a component's usual fields
         for (auto& [field, index] : slots) {
@@ -232,7 +241,8 @@ struct SceneLoader::Impl {
         pending.push_back({&c, &f, &value, &scope, &file});
     }
 
-    bool fieldOf(Component& c, const std::string& name, const Json& value, const Scope& scope, const std::string& file) {
+    bool fieldOf(Component& c, const std::string& name, const Json& value, const Scope& scope,
+                 const std::string& file) {
         const std::string shown = c.typeName() + "." + name;
         const FieldInfo* f = c.type().field(name);
         if (!f) {
@@ -278,28 +288,34 @@ struct SceneLoader::Impl {
             try {
                 made = &o.addComponent(*info);
             } catch (const std::exception& e) {
-                soft(where(file, o.path(), typeName, std::string("cannot be created: ") + e.what()));
+                soft(
+                    where(file, o.path(), typeName, std::string("cannot be created: ") + e.what()));
                 continue;
             }
             Component& c = *made;
             if (auto en = entry.find("enabled"); en != entry.end()) {
                 if (en->is_boolean()) c.setEnabled(en->get<bool>());
-                else soft(where(file, o.path(), typeName + ".enabled", "expected bool, got " + detail::jsonTypeName(*en)));
+                else
+                    soft(where(file, o.path(), typeName + ".enabled",
+                               "expected bool, got " + detail::jsonTypeName(*en)));
             }
             auto fields = entry.find("fields");
             if (fields == entry.end()) continue;
             if (!fields->is_object()) {
-                soft(where(file, o.path(), typeName + ".fields", "expected an object of field values"));
+                soft(where(file, o.path(), typeName + ".fields",
+                           "expected an object of field values"));
                 continue;
             }
-            for (auto it = fields->begin(); it != fields->end(); ++it) fieldOf(c, it.key(), it.value(), scope, file);
+            for (auto it = fields->begin(); it != fields->end(); ++it)
+                fieldOf(c, it.key(), it.value(), scope, file);
         }
     }
 
     const Json* loadPrefab(const std::string& name) {
         if (auto it = prefabs.find(name); it != prefabs.end()) return it->second;
         const std::string file = "prefabs/" + name + ".json";
-        std::string text = readAssetFile(assets, fs::path("prefabs") / (name + ".json"), file, limits.maxFileBytes);
+        std::string text = readAssetFile(assets, fs::path("prefabs") / (name + ".json"), file,
+                                         limits.maxFileBytes);
         const Json& doc = documents.emplace_back(parseJsonText(text, file, limits.maxJsonDepth));
         if (!doc.is_object()) hard(file + ": a prefab file holds one object node");
         prefabs.emplace(name, &doc);
@@ -349,21 +365,23 @@ struct SceneLoader::Impl {
         if (auto n = node.find("name"); n != node.end()) {
             if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
                 n->get_ref<const std::string&>().find('/') != std::string::npos)
-                soft(where(file, root->path(), "name", "expected a non-empty text name without '/'"));
-            else
-                root->setName(n->get<std::string>());
+                soft(where(file, root->path(), "name",
+                           "expected a non-empty text name without '/'"));
+            else root->setName(n->get<std::string>());
         }
         for (auto it = node.begin(); it != node.end(); ++it)
             applyProperty(*root, it.key(), it.value(), outer, file);
-        if (auto o = node.find("overrides"); o != node.end()) applyOverrides(*root, prefab, *o, outer, file);
+        if (auto o = node.find("overrides"); o != node.end())
+            applyOverrides(*root, prefab, *o, outer, file);
         if (auto c = node.find("components"); c != node.end())
             addComponents(*root, *c, outer, file);
-        if (auto c = node.find("children"); c != node.end()) buildChildren(*c, root, outer, file, depth + 1);
+        if (auto c = node.find("children"); c != node.end())
+            buildChildren(*c, root, outer, file, depth + 1);
         return root;
     }
 
-    void applyOverrides(SceneObject& root, const std::string& prefab, const Json& overrides, Scope& scope,
-                        const std::string& file) {
+    void applyOverrides(SceneObject& root, const std::string& prefab, const Json& overrides,
+                        Scope& scope, const std::string& file) {
         if (!overrides.is_object()) {
             soft(where(file, root.path(), "overrides", "expected an object keyed by child path"));
             return;
@@ -373,7 +391,8 @@ struct SceneLoader::Impl {
             while (key.starts_with("./")) key.remove_prefix(2);
             SceneObject* target = (key.empty() || key == ".") ? &root : root.find(key);
             if (!target) {
-                soft(where(file, root.path(), "overrides", "prefab " + prefab + " has no object '" + it.key() + "'"));
+                soft(where(file, root.path(), "overrides",
+                           "prefab " + prefab + " has no object '" + it.key() + "'"));
                 continue;
             }
             if (!it->is_object()) {
@@ -391,7 +410,8 @@ struct SceneLoader::Impl {
                         v->get_ref<const std::string&>().find('/') == std::string::npos)
                         target->setName(v->get<std::string>());
                     else
-                        soft(where(file, target->path(), "name", "expected a non-empty text name without '/'"));
+                        soft(where(file, target->path(), "name",
+                                   "expected a non-empty text name without '/'"));
                     continue;
                 }
                 overrideField(*target, k, v.value(), scope, file);
@@ -404,7 +424,8 @@ struct SceneLoader::Impl {
                        const std::string& file) {
         auto dot = k.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == k.size()) {
-            soft(where(file, target.path(), k, "an override key is a transform key or Component.field"));
+            soft(where(file, target.path(), k,
+                       "an override key is a transform key or Component.field"));
             return;
         }
         const std::string type = k.substr(0, dot);
@@ -416,7 +437,9 @@ struct SceneLoader::Impl {
         const std::string field = k.substr(dot + 1);
         if (field == "enabled" && !c->type().field(field)) {  // the component's own flag
             if (value.is_boolean()) c->setEnabled(value.get<bool>());
-            else soft(where(file, target.path(), k, "expected bool, got " + detail::jsonTypeName(value)));
+            else
+                soft(where(file, target.path(), k,
+                           "expected bool, got " + detail::jsonTypeName(value)));
             return;
         }
         fieldOf(*c, field, value, scope, file);
@@ -430,7 +453,8 @@ struct SceneLoader::Impl {
             p.remove_prefix(1);
             const size_t slash = p.find('/');
             const std::string_view first = p.substr(0, slash);
-            const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+            const std::string_view rest =
+                slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
             SceneObject* start = nullptr;
             if (scope.root) {
                 if (first == scope.rootName || first == scope.root->name()) start = scope.root;
@@ -460,7 +484,8 @@ struct SceneLoader::Impl {
             if (cur) {
                 cur = cur->find(part);
             } else {
-                auto it = std::find_if(roots.begin(), roots.end(), [&](SceneObject* r) { return r->name() == part; });
+                auto it = std::find_if(roots.begin(), roots.end(),
+                                       [&](SceneObject* r) { return r->name() == part; });
                 cur = it == roots.end() ? nullptr : *it;
             }
             if (!cur) return nullptr;
@@ -485,14 +510,16 @@ struct SceneLoader::Impl {
         const Pending* current = nullptr;
         ReadContext ctx;
         ctx.assets = &world.assets();
-        ctx.resolveObject = [&](const Json& j) { return resolve(j, *current->scope, current->component->object()); };
+        ctx.resolveObject = [&](const Json& j) {
+            return resolve(j, *current->scope, current->component->object());
+        };
         for (const Pending& p : pending) {
             current = &p;
             try {
                 p.field->set(*p.component, *p.value, ctx);
             } catch (const std::exception& e) {
-                soft(where(*p.file, p.component->object().path(), p.component->typeName() + "." + p.field->name,
-                           e.what()));
+                soft(where(*p.file, p.component->object().path(),
+                           p.component->typeName() + "." + p.field->name, e.what()));
             }
         }
         pending.clear();
@@ -505,7 +532,8 @@ struct SceneLoader::Impl {
         Scope& scene = scopes.emplace_back();
         if (doc.is_object() && doc.contains("roots")) {
             for (auto it = doc.begin(); it != doc.end(); ++it) {
-                if (it.key() != "roots") soft(where(file, "", "", "unknown key '" + it.key() + "' beside \"roots\""));
+                if (it.key() != "roots")
+                    soft(where(file, "", "", "unknown key '" + it.key() + "' beside \"roots\""));
             }
             buildChildren(doc["roots"], nullptr, scene, file, 0);
         } else if (doc.is_object()) {
@@ -524,17 +552,22 @@ SceneLoader::~SceneLoader() = default;
 
 void SceneLoader::collectErrors(bool collect) { impl_->collect = collect; }
 
-std::string SceneLoader::sceneLabel(std::string_view name) { return "scenes/" + std::string(name) + ".json"; }
+std::string SceneLoader::sceneLabel(std::string_view name) {
+    return "scenes/" + std::string(name) + ".json";
+}
 
 void SceneLoader::loadScene(std::string_view name) {
     if (!isSafeAssetName(name)) throw SceneError("'" + std::string(name) + "' is not a scene name");
     const std::string file = sceneLabel(name);
     std::string text =
-        readAssetFile(impl_->assets, fs::path("scenes") / (std::string(name) + ".json"), file, impl_->limits.maxFileBytes);
+        readAssetFile(impl_->assets, fs::path("scenes") / (std::string(name) + ".json"), file,
+                      impl_->limits.maxFileBytes);
     impl_->loadText(text, file);
 }
 
-void SceneLoader::loadText(std::string_view text, const std::string& label) { impl_->loadText(text, label); }
+void SceneLoader::loadText(std::string_view text, const std::string& label) {
+    impl_->loadText(text, label);
+}
 
 const std::vector<SceneObject*>& SceneLoader::roots() const { return impl_->roots; }
 const std::vector<std::string>& SceneLoader::errors() const { return impl_->errors; }

@@ -23,10 +23,10 @@ namespace ih {
 /// Bounds that keep a broken or hostile file from exhausting memory or the stack.
 struct SceneLimits {
     std::uintmax_t maxFileBytes = 16u << 20;
-    int maxJsonDepth = 256;     // nesting of arrays and objects in one file
-    int maxTreeDepth = 128;     // object nesting, prefabs included
-    int maxPrefabDepth = 16;    // prefabs inside prefabs
-    size_t maxObjects = 100000; // objects one scene may make
+    int maxJsonDepth = 256;      // nesting of arrays and objects in one file
+    int maxTreeDepth = 128;      // object nesting, prefabs included
+    int maxPrefabDepth = 16;     // prefabs inside prefabs
+    size_t maxObjects = 100000;  // objects one scene may make
 };
 
 class SceneLoader {

@@ -12,7 +12,8 @@ namespace ih {
 
 namespace {
 
-std::string line(const std::string& file, const SceneObject& o, const std::string& what, const std::string& msg) {
+std::string line(const std::string& file, const SceneObject& o, const std::string& what,
+                 const std::string& msg) {
     return fmt::format("{}: {}: {}: {}", file, o.path(), what, msg);
 }
 
@@ -37,8 +38,8 @@ const char* kindOfValue(const Json& v) {
 // "dynamic float" is the widget's own value. The rules follow parseArg: an int also
 // suits a float method, "none" an object method (null), a text an object method when it
 // is the path of an object of the scene.
-bool argumentRecordFits(const Json& arg, bool slider, ArgKind wanted, const std::vector<SceneObject*>& roots,
-                        std::string& given) {
+bool argumentRecordFits(const Json& arg, bool slider, ArgKind wanted,
+                        const std::vector<SceneObject*>& roots, std::string& given) {
     const Json& kindJson = arg["kind"];
     const std::string kind = kindJson.is_string() ? kindJson.get<std::string>() : "";
     given = kind;
@@ -50,7 +51,8 @@ bool argumentRecordFits(const Json& arg, bool slider, ArgKind wanted, const std:
     if (kind == "string") {
         if (wanted == ArgKind::String) return true;
         const Json& text = arg.contains("stringValue") ? arg["stringValue"] : Json();
-        return wanted == ArgKind::Object && text.is_string() && findInRoots(roots, text.get<std::string>());
+        return wanted == ArgKind::Object && text.is_string() &&
+               findInRoots(roots, text.get<std::string>());
     }
     if (kind == "dynamic float") {
         if (!slider) {
@@ -71,8 +73,10 @@ bool argumentRecordFits(const Json& arg, bool slider, ArgKind wanted, const std:
 // neither, from the widget: a slider passes its float value, anything else nothing.
 bool argumentFits(const Json& record, const std::string& ownerType, ArgKind wanted,
                   const std::vector<SceneObject*>& roots, std::string& given) {
-    if (const Json* kind = firstOf(record, {"argKind", "argumentKind", "mode"}); kind && kind->is_string()) {
-        for (ArgKind k : {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String, ArgKind::Object}) {
+    if (const Json* kind = firstOf(record, {"argKind", "argumentKind", "mode"});
+        kind && kind->is_string()) {
+        for (ArgKind k : {ArgKind::None, ArgKind::Int, ArgKind::Float, ArgKind::Bool,
+                          ArgKind::String, ArgKind::Object}) {
             if (kind->get<std::string>() == argKindName(k)) {
                 given = argKindName(k);
                 return k == wanted;
@@ -81,10 +85,13 @@ bool argumentFits(const Json& record, const std::string& ownerType, ArgKind want
     }
     const bool slider = ownerType.find("Slider") != std::string::npos;
     if (const Json* arg = firstOf(record, {"argument", "arg", "parameter"})) {
-        if (arg->is_object() && arg->contains("kind")) return argumentRecordFits(*arg, slider, wanted, roots, given);
+        if (arg->is_object() && arg->contains("kind"))
+            return argumentRecordFits(*arg, slider, wanted, roots, given);
         given = kindOfValue(*arg);
         switch (wanted) {
-            case ArgKind::None: return arg->is_null() || (arg->is_string() && arg->get_ref<const std::string&>().empty());
+            case ArgKind::None:
+                return arg->is_null() ||
+                       (arg->is_string() && arg->get_ref<const std::string&>().empty());
             case ArgKind::Int: return arg->is_number_integer();
             case ArgKind::Float: return arg->is_number();
             case ArgKind::Bool: return arg->is_boolean();
@@ -92,7 +99,8 @@ bool argumentFits(const Json& record, const std::string& ownerType, ArgKind want
             case ArgKind::Object:
                 if (arg->is_null()) return true;
                 if (arg->is_string() && findInRoots(roots, arg->get<std::string>())) return true;
-                given = arg->is_string() ? "a path to nothing (" + arg->get<std::string>() + ")" : given;
+                given = arg->is_string() ? "a path to nothing (" + arg->get<std::string>() + ")"
+                                         : given;
                 return false;
         }
         return false;
@@ -102,7 +110,8 @@ bool argumentFits(const Json& record, const std::string& ownerType, ArgKind want
 }
 
 void checkBinding(const Json& record, const Component& owner, const std::string& what,
-                  const std::vector<SceneObject*>& roots, const std::string& file, std::vector<std::string>& out) {
+                  const std::vector<SceneObject*>& roots, const std::string& file,
+                  std::vector<std::string>& out) {
     const SceneObject& o = owner.object();
     const Json& target = record["target"];
     const Json& component = record["component"];
@@ -116,12 +125,14 @@ void checkBinding(const Json& record, const Component& owner, const std::string&
     }
     SceneObject* t = target.is_string() ? findInRoots(roots, target.get<std::string>()) : nullptr;
     if (!t) {
-        out.push_back(line(file, o, what, "the target " + target.dump() + " is not an object of the scene"));
+        out.push_back(
+            line(file, o, what, "the target " + target.dump() + " is not an object of the scene"));
         return;
     }
     const TypeInfo* type = Registry::find(typeName);
     if (!type) {
-        out.push_back(line(file, o, what, "names component type '" + typeName + "', which does not exist"));
+        out.push_back(
+            line(file, o, what, "names component type '" + typeName + "', which does not exist"));
         return;
     }
     if (!t->getComponent(typeName)) {
@@ -136,8 +147,8 @@ void checkBinding(const Json& record, const Component& owner, const std::string&
     std::string given;
     if (!argumentFits(record, owner.typeName(), m->arg, roots, given)) {
         out.push_back(line(file, o, what,
-                           fmt::format("{}.{} takes {}, the binding passes {}", typeName, methodName, argKindName(m->arg),
-                                       given)));
+                           fmt::format("{}.{} takes {}, the binding passes {}", typeName,
+                                       methodName, argKindName(m->arg), given)));
     }
 }
 
@@ -145,8 +156,9 @@ bool isBinding(const Json& v) {
     return v.is_object() && v.contains("target") && v.contains("component") && v.contains("method");
 }
 
-void checkComponent(const Component& c, const std::vector<SceneObject*>& roots, const std::string& file,
-                    const WriteContext& wc, std::vector<std::string>& out) {
+void checkComponent(const Component& c, const std::vector<SceneObject*>& roots,
+                    const std::string& file, const WriteContext& wc,
+                    std::vector<std::string>& out) {
     const TypeInfo& type = c.type();
     const SceneObject& o = c.object();
     for (const FieldInfo& f : type.fields) {
@@ -155,14 +167,19 @@ void checkComponent(const Component& c, const std::vector<SceneObject*>& roots, 
         if (f.length) {
             const int n = f.length(c);
             if (f.minLength > 0 && n < f.minLength)
-                out.push_back(line(file, o, what, fmt::format("has {} elements, needs at least {}", n, f.minLength)));
+                out.push_back(
+                    line(file, o, what,
+                         fmt::format("has {} elements, needs at least {}", n, f.minLength)));
             if (!f.parallelTo.empty()) {
                 const FieldInfo* other = type.field(f.parallelTo);
                 if (!other || !other->length) {
-                    out.push_back(line(file, o, what, "is declared parallel to '" + f.parallelTo + "', which is not an array field"));
+                    out.push_back(line(file, o, what,
+                                       "is declared parallel to '" + f.parallelTo +
+                                           "', which is not an array field"));
                 } else if (const int m = other->length(c); n < m) {
                     out.push_back(line(file, o, what,
-                                       fmt::format("has {} elements, fewer than {}.{} ({})", n, type.name, other->name, m)));
+                                       fmt::format("has {} elements, fewer than {}.{} ({})", n,
+                                                   type.name, other->name, m)));
                 }
             }
         }
@@ -170,7 +187,8 @@ void checkComponent(const Component& c, const std::vector<SceneObject*>& roots, 
         const Json value = f.get(c, wc);
         if (value.is_array()) {
             for (size_t i = 0; i < value.size(); ++i)
-                if (isBinding(value[i])) checkBinding(value[i], c, fmt::format("{}[{}]", what, i), roots, file, out);
+                if (isBinding(value[i]))
+                    checkBinding(value[i], c, fmt::format("{}[{}]", what, i), roots, file, out);
         } else if (isBinding(value)) {
             checkBinding(value, c, what, roots, file, out);
         }
@@ -179,18 +197,23 @@ void checkComponent(const Component& c, const std::vector<SceneObject*>& roots, 
 
 }  // namespace
 
-std::vector<std::string> validateObjects(const std::vector<SceneObject*>& roots, const std::string& file) {
+std::vector<std::string> validateObjects(const std::vector<SceneObject*>& roots,
+                                         const std::string& file) {
     std::vector<std::string> out;
     WriteContext wc;
-    wc.objectName = [](const SceneObject* o) -> Json { return o ? Json(o->path()) : Json(nullptr); };
+    wc.objectName = [](const SceneObject* o) -> Json {
+        return o ? Json(o->path()) : Json(nullptr);
+    };
     std::set<std::string, std::less<>> tags;
-    std::vector<std::pair<const TypeInfo*, const SceneObject*>> types;  // first carrier of each type
+    std::vector<std::pair<const TypeInfo*, const SceneObject*>>
+        types;  // first carrier of each type
     std::function<void(const SceneObject&)> visit = [&](const SceneObject& o) {
         tags.insert(o.tag());
         for (auto& c : o.components()) {
             checkComponent(*c, roots, file, wc, out);
             const TypeInfo* t = &c->type();
-            if (std::none_of(types.begin(), types.end(), [t](auto& p) { return p.first == t; })) types.emplace_back(t, &o);
+            if (std::none_of(types.begin(), types.end(), [t](auto& p) { return p.first == t; }))
+                types.emplace_back(t, &o);
         }
         for (SceneObject* child : o.children()) visit(*child);
     };
@@ -198,14 +221,16 @@ std::vector<std::string> validateObjects(const std::vector<SceneObject*>& roots,
     for (auto& [type, carrier] : types) {
         for (const std::string& tag : type->tagsLookedUp) {
             if (!tags.count(tag))
-                out.push_back(line(file, *carrier, type->name,
-                                   "looks up tag '" + tag + "', which no object of the scene carries"));
+                out.push_back(
+                    line(file, *carrier, type->name,
+                         "looks up tag '" + tag + "', which no object of the scene carries"));
         }
     }
     return out;
 }
 
-int runValidator(const std::vector<std::string>& sceneNames, const std::filesystem::path& assetsDir, std::ostream& out) {
+int runValidator(const std::vector<std::string>& sceneNames, const std::filesystem::path& assetsDir,
+                 std::ostream& out) {
     World world;
     size_t findings = 0;
     auto report = [&](const std::string& text) {
@@ -218,7 +243,8 @@ int runValidator(const std::vector<std::string>& sceneNames, const std::filesyst
     } catch (const SceneError& e) {
         report(e.what());
     }
-    const std::vector<std::string> names = sceneNames.empty() ? world.scenes().buildOrder() : sceneNames;
+    const std::vector<std::string> names =
+        sceneNames.empty() ? world.scenes().buildOrder() : sceneNames;
     for (const std::string& name : names) {
         SceneBuild build(world);
         SceneLoader loader(world, assetsDir);

@@ -27,6 +27,7 @@ int runValidator(const std::vector<std::string>& sceneNames, const std::filesyst
 
 /// The findings for objects already loaded (roots of one scene, out of the world);
 /// `file` labels the lines. Used by runValidator and by tests.
-std::vector<std::string> validateObjects(const std::vector<SceneObject*>& roots, const std::string& file);
+std::vector<std::string> validateObjects(const std::vector<SceneObject*>& roots,
+                                         const std::string& file);
 
 }  // namespace ih

@@ -19,7 +19,8 @@ int DesktopDevice::memoryMB() const {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     const long long mb = static_cast<long long>(pages) * pageSize / (1024 * 1024);
-    return mb > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(mb);
+    return mb > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                : static_cast<int>(mb);
 }
 
 bool DesktopDevice::networkReachable() const {
@@ -37,7 +38,9 @@ bool DesktopDevice::networkReachable() const {
     return found;
 }
 
-std::vector<std::string> DesktopDevice::urlOpenerArgs(const std::string& url) { return {"xdg-open", url}; }
+std::vector<std::string> DesktopDevice::urlOpenerArgs(const std::string& url) {
+    return {"xdg-open", url};
+}
 
 void DesktopDevice::launchUrl(const std::string& url) {
     // Everything the child needs is made before fork: after it, only calls that
@@ -51,7 +54,8 @@ void DesktopDevice::launchUrl(const std::string& url) {
     // closes it (close-on-exec) with nothing written.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
-        logError("device: cannot open {}: {}", args[0], std::error_code(errno, std::generic_category()).message());
+        logError("device: cannot open {}: {}", args[0],
+                 std::error_code(errno, std::generic_category()).message());
         return;
     }
     const pid_t child = ::fork();
@@ -59,7 +63,8 @@ void DesktopDevice::launchUrl(const std::string& url) {
         const int err = errno;
         ::close(report[0]);
         ::close(report[1]);
-        logError("device: cannot start {}: {}", args[0], std::error_code(err, std::generic_category()).message());
+        logError("device: cannot start {}: {}", args[0],
+                 std::error_code(err, std::generic_category()).message());
         return;
     }
     if (child == 0) {
@@ -98,7 +103,8 @@ void DesktopDevice::launchUrl(const std::string& url) {
     } while (got < 0 && errno == EINTR);
     ::close(report[0]);
     if (got == static_cast<ssize_t>(sizeof err)) {
-        logError("device: cannot start {}: {}", args[0], std::error_code(err, std::generic_category()).message());
+        logError("device: cannot start {}: {}", args[0],
+                 std::error_code(err, std::generic_category()).message());
     }
 }
 

@@ -30,8 +30,8 @@ void Device::setResolution(int width, int height, bool fullScreen) {
 void Device::setQualityLevel(int level) {
     const int clamped = std::clamp(level, kMinQuality, kMaxQuality);
     if (clamped != level) {
-        logWarning("device: quality level {} is outside {}..{}; using {}", level, kMinQuality, kMaxQuality,
-                   clamped);
+        logWarning("device: quality level {} is outside {}..{}; using {}", level, kMinQuality,
+                   kMaxQuality, clamped);
     }
     quality_ = clamped;
 }
@@ -81,7 +81,8 @@ std::string shownUrl(std::string_view url) {
 void Device::openUrl(std::string url) {
     lastUrl_ = std::move(url);
     if (!isOpenableUrl(lastUrl_)) {
-        logWarning("device: not opening \"{}\": only http and https addresses are opened", shownUrl(lastUrl_));
+        logWarning("device: not opening \"{}\": only http and https addresses are opened",
+                   shownUrl(lastUrl_));
         return;
     }
     ++urlsOpened_;

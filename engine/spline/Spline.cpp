@@ -79,14 +79,10 @@ void Spline::piece(int segment, Vec3 out[4]) const {
     out[1] = p[static_cast<size_t>(segment)];
     out[2] = p[static_cast<size_t>(wrap(segment + 1))];
     // Open ends get a mirrored ghost point so the curve leaves the end straight.
-    if (loop || segment > 0)
-        out[0] = p[static_cast<size_t>(wrap(segment - 1))];
-    else
-        out[0] = 2.f * out[1] - out[2];
-    if (loop || segment + 2 < n)
-        out[3] = p[static_cast<size_t>(wrap(segment + 2))];
-    else
-        out[3] = 2.f * out[2] - out[1];
+    if (loop || segment > 0) out[0] = p[static_cast<size_t>(wrap(segment - 1))];
+    else out[0] = 2.f * out[1] - out[2];
+    if (loop || segment + 2 < n) out[3] = p[static_cast<size_t>(wrap(segment + 2))];
+    else out[3] = 2.f * out[2] - out[1];
 }
 
 Vec3 Spline::evaluate(int segment, float t) const {

@@ -48,7 +48,8 @@ void SplineFollower::setDirection(FollowDirection d) {
 }
 
 void SplineFollower::reverse() {
-    setDirection(direction == FollowDirection::Forward ? FollowDirection::Backward : FollowDirection::Forward);
+    setDirection(direction == FollowDirection::Forward ? FollowDirection::Backward
+                                                       : FollowDirection::Forward);
 }
 
 void SplineFollower::setSeed(uint64_t s) {
@@ -61,10 +62,8 @@ SplineRandom& SplineFollower::random() { return ownRandom_ ? random_ : splineRan
 void SplineFollower::setSpline(Spline* s) {
     const float value = placed_ ? position() : startPosition;
     spline = s;
-    if (s)
-        setPosition(value);
-    else
-        startPosition = value;
+    if (s) setPosition(value);
+    else startPosition = value;
 }
 
 void SplineFollower::setPosition(float value) {
@@ -73,7 +72,8 @@ void SplineFollower::setPosition(float value) {
         startPosition = value;
         return;
     }
-    distance_ = s->normaliseDistance(positionUnit == PositionUnit::Relative ? value * s->length() : value);
+    distance_ =
+        s->normaliseDistance(positionUnit == PositionUnit::Relative ? value * s->length() : value);
     for (float p : s->controlPointDistances())
         if (std::abs(p - distance_) <= kOnPoint) distance_ = p;
     if (s->isClosed() && distance_ >= s->length()) distance_ = 0.f;
@@ -190,8 +190,7 @@ void SplineFollower::handleEnd(Spline& s) {
         if (spline.get() != &s) return;  // a handler moved it elsewhere
     }
     switch (endMode) {
-        case SplineEndMode::Stop:
-            break;
+        case SplineEndMode::Stop: break;
         case SplineEndMode::Loop:
             pushTrail(s);
             distance_ = travelSign() > 0 ? 0.f : s.length();
@@ -199,7 +198,8 @@ void SplineFollower::handleEnd(Spline& s) {
             break;
         case SplineEndMode::PingPong:
             pushTrail(s);
-            direction = direction == FollowDirection::Forward ? FollowDirection::Backward : FollowDirection::Forward;
+            direction = direction == FollowDirection::Forward ? FollowDirection::Backward
+                                                              : FollowDirection::Forward;
             atEnd_ = false;
             break;
     }
@@ -267,7 +267,7 @@ FollowDirection SplineFollower::wayOnto(const Spline& from, const Spline& to, in
         static_cast<float>(travelSign()) * from.sampleAtDistance(distance_).direction;
     const float dq = to.controlPointDistance(q);
     return glm::dot(travel, to.sampleAtDistance(dq).direction) >= 0.f ? FollowDirection::Forward
-                                                                       : FollowDirection::Backward;
+                                                                      : FollowDirection::Backward;
 }
 
 void SplineFollower::take(Spline& from, Spline& to, int q, FollowDirection way,
@@ -343,7 +343,8 @@ void SplineFollower::fire(Array<SplineEventBinding>& bindings, const char* event
         const SplineEventBinding& b = bindings[i];
         SceneObject* target = b.target.get();
         if (!target) {
-            logError("SplineFollower on {}: {}[{}] has no target object", object().path(), event, i);
+            logError("SplineFollower on {}: {}[{}] has no target object", object().path(), event,
+                     i);
             continue;
         }
         Component* c = target->getComponent(b.component);
@@ -369,8 +370,9 @@ void SplineFollower::fire(Array<SplineEventBinding>& bindings, const char* event
                 if (value.is_discarded()) value = b.argument.text;
                 arg = parseArg(m->arg, value, world());
             } catch (const std::exception& e) {
-                logError("SplineFollower on {}: {}[{}] argument '{}' for {}.{} ({}): {}", object().path(), event, i,
-                         b.argument.text, b.component, b.method, argKindName(m->arg), e.what());
+                logError("SplineFollower on {}: {}[{}] argument '{}' for {}.{} ({}): {}",
+                         object().path(), event, i, b.argument.text, b.component, b.method,
+                         argKindName(m->arg), e.what());
                 continue;
             }
         }

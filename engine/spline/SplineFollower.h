@@ -72,7 +72,7 @@ enum class SplineEndMode { Stop = 0, Loop = 1, PingPong = 2 };
 struct SplineBindingArgument {
     std::string text;
     SplineBindingArgument() = default;
-    SplineBindingArgument(const char* t) : text(t) {}  // NOLINT: written as plain text
+    SplineBindingArgument(const char* t) : text(t) {}             // NOLINT: written as plain text
     SplineBindingArgument(std::string t) : text(std::move(t)) {}  // NOLINT
 };
 
@@ -117,7 +117,8 @@ public:
     /// Code hooks, called after the scene bindings of the same event.
     std::function<void(SplineFollower&)> endReached;
     std::function<void(SplineFollower&, int point)> controlPointPassed;
-    std::function<void(SplineFollower&, SplineConnection&, Spline& from, Spline& to)> connectionTaken;
+    std::function<void(SplineFollower&, SplineConnection&, Spline& from, Spline& to)>
+        connectionTaken;
 
     float speed() const { return speed_ < 0.f ? -speed_ : speed_; }
     /// Stores the magnitude: setSpeed(-20) leaves speed() at 20.
@@ -189,7 +190,7 @@ private:
     Ref<Spline> choice_;
     int64_t routeCursor_ = 0;  // this follower's place in the route's record
     std::array<TrailPiece, kTrailPieces> trail_;
-    int trailHead_ = 0;   // next slot to write
+    int trailHead_ = 0;  // next slot to write
     int trailCount_ = 0;
 };
 

@@ -9,7 +9,8 @@ bool Button::acceptsInput() const { return interactable && isLive(); }
 bool Button::click() {
     if (!acceptsInput()) return false;
     if (clicking_) {
-        logWarning("Button on {}: click reached again from its own onClick; ignored", object().path());
+        logWarning("Button on {}: click reached again from its own onClick; ignored",
+                   object().path());
         return false;
     }
     clicking_ = true;

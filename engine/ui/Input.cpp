@@ -43,7 +43,9 @@ float Input::axis(std::string_view name) const {
 
 void Input::setAxis(std::string_view name, float value) { axes_[canonical(name)].base = value; }
 
-void Input::addAxisDelta(std::string_view name, float delta) { axes_[canonical(name)].delta += delta; }
+void Input::addAxisDelta(std::string_view name, float delta) {
+    axes_[canonical(name)].delta += delta;
+}
 
 void Input::holdAxis(std::string_view name, const void* holder, float value) {
     axes_[canonical(name)].holds[holder] = value;

@@ -24,9 +24,11 @@ namespace {
 
 // The binding's argument in the form the method takes; throws FieldError when
 // the two do not fit.
-Arg argumentFor(const UiArgument& a, const MethodInfo& m, World& world, std::optional<float> dynamicValue) {
+Arg argumentFor(const UiArgument& a, const MethodInfo& m, World& world,
+                std::optional<float> dynamicValue) {
     if (a.kind == "object") {
-        if (m.arg != ArgKind::Object) throw FieldError("takes " + std::string(argKindName(m.arg)) + ", binding gives object");
+        if (m.arg != ArgKind::Object)
+            throw FieldError("takes " + std::string(argKindName(m.arg)) + ", binding gives object");
         return a.objectValue.get();
     }
     Json value;
@@ -41,7 +43,8 @@ Arg argumentFor(const UiArgument& a, const MethodInfo& m, World& world, std::opt
     } else if (a.kind == "string") {
         value = a.stringValue;
     } else if (a.kind == "dynamic float") {
-        if (!dynamicValue) throw FieldError("a dynamic float argument needs a widget value (slider)");
+        if (!dynamicValue)
+            throw FieldError("a dynamic float argument needs a widget value (slider)");
         value = *dynamicValue;
     } else {
         throw FieldError("unknown argument kind '" + a.kind + "'");
@@ -49,7 +52,8 @@ Arg argumentFor(const UiArgument& a, const MethodInfo& m, World& world, std::opt
     try {
         return parseArg(m.arg, value, world);
     } catch (const FieldError& e) {
-        throw FieldError(std::string("takes ") + argKindName(m.arg) + ", binding gives " + a.kind + " (" + e.what() + ")");
+        throw FieldError(std::string("takes ") + argKindName(m.arg) + ", binding gives " + a.kind +
+                         " (" + e.what() + ")");
     }
 }
 

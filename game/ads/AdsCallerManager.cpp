@@ -112,9 +112,7 @@ void AdsCallerManager::onApplicationPause(bool paused) {
 // --- service plumbing ----------------------------------------------------------------------------
 
 // Asked afresh each time: the console or a test may put in another service.
-ih::AdService& AdsCallerManager::ads() const {
-    return world().service<ih::AdService>();
-}
+ih::AdService& AdsCallerManager::ads() const { return world().service<ih::AdService>(); }
 
 AdsCallerManager::Poster AdsCallerManager::poster() const {
     return Poster{self_, world().findService<ih::AdService>()};
@@ -132,9 +130,7 @@ void AdsCallerManager::Poster::status(std::string message) const {
     main([message = std::move(message)](AdsCallerManager& m) { m.statusText = message; });
 }
 
-void AdsCallerManager::PrintStatus(std::string message) {
-    poster().status(std::move(message));
-}
+void AdsCallerManager::PrintStatus(std::string message) { poster().status(std::move(message)); }
 
 bool AdsCallerManager::requestsBlocked() const {
     if (world().prefs().getInt(keys::PServicesDB) != 0) return true;
@@ -184,8 +180,9 @@ void AdsCallerManager::RequestInterstitial() {
                 }
                 if (!ad) {
                     p.status("Interstitial ad failed to load.");
-                    p.main(
-                        [](AdsCallerManager& m) { m.world().prefs().setInt(keys::AdScreenShow, 0); });
+                    p.main([](AdsCallerManager& m) {
+                        m.world().prefs().setInt(keys::AdScreenShow, 0);
+                    });
                     return;
                 }
                 p.status("Interstitial ad loaded.");

@@ -22,7 +22,7 @@
 namespace game {
 
 class AdsCallerManager : public ih::Component {
-  public:
+public:
     using LocalClock = std::chrono::system_clock;
 
     // --- designer data --------------------------------------------------------------
@@ -80,13 +80,13 @@ class AdsCallerManager : public ih::Component {
 
     static void reflect(ih::TypeBuilder<AdsCallerManager>& t);
 
-  protected:
+protected:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
     void onApplicationPause(bool paused) override;
 
-  private:
+private:
     void DelaySett();
     void HandleInitCompleteAction(const ih::InitStatus& status);
     ih::AdRequest CreateAdRequest();

@@ -10,7 +10,7 @@
 namespace game {
 
 class CabCamera : public ih::Component {
-  public:
+public:
     /// The player selected forward (true) or reverse (false) while the train
     /// stood still; the camera faces the new direction of travel.
     virtual void camerarotate(bool forward) = 0;

@@ -5,8 +5,6 @@
 
 namespace game {
 
-void registerCommonTypes() {
-    ih::Registry::add<TrainModify>("TrainModify");
-}
+void registerCommonTypes() { ih::Registry::add<TrainModify>("TrainModify"); }
 
 }  // namespace game

@@ -29,22 +29,16 @@ inline constexpr std::string_view currentlevel = "currentlevel";
 /// Levels completed in all four modes together; the rate prompt counts it. Absent: 0.
 inline constexpr std::string_view Rateus = "Rateus";
 /// 1 once the career level with shown number N was completed in the passenger scene.
-inline std::string Tick(int shownNumber) {
-    return "Tick" + std::to_string(shownNumber);
-}
+inline std::string Tick(int shownNumber) { return "Tick" + std::to_string(shownNumber); }
 
 // --- [SECTION] trains and garage ---------------------------------------------------------
 
 /// Index of the driven train (0..3). Absent: train 0.
 inline constexpr std::string_view Trainnum = "Trainnum";
 /// 1 when train N is owned; the menu writes Buycar(0) at every start.
-inline std::string Buycar(int train) {
-    return "Buycar" + std::to_string(train);
-}
+inline std::string Buycar(int train) { return "Buycar" + std::to_string(train); }
 /// Livery chosen for train N. Absent: livery 0.
-inline std::string trainTexture(int train) {
-    return "train" + std::to_string(train) + "texture";
-}
+inline std::string trainTexture(int train) { return "train" + std::to_string(train) + "texture"; }
 /// Where the garage was entered from: 0 the career flow (also when absent), 1 the race flow.
 inline constexpr std::string_view SelectedMode = "SelectedMode";
 /// 1 once a train was chosen in the career flow. Read by nothing.

@@ -59,9 +59,7 @@ void SceneManager::resume(const ih::Ref<ih::SceneObject>& panel, bool banners) {
     IsAlreadyPaused = false;
 }
 
-void SceneManager::resumeTime() {
-    setTimeScale(1.f);
-}
+void SceneManager::resumeTime() { setTimeScale(1.f); }
 
 void SceneManager::restart() {
     setTimeScale(1.f);
@@ -118,9 +116,7 @@ void SceneManager::rateUs() {
     show(rateuspanel, false);
 }
 
-void SceneManager::later() {
-    show(rateuspanel, false);
-}
+void SceneManager::later() { show(rateuspanel, false); }
 
 // --- [SECTION] time ----------------------------------------------------------------------
 
@@ -136,9 +132,7 @@ void SceneManager::onApplicationPause(bool paused) {
     setTimeScale(paused || IsAlreadyPaused ? 0.f : 1.f);
 }
 
-void SceneManager::setTimeScale(float scale) {
-    world().time().timeScale = scale;
-}
+void SceneManager::setTimeScale(float scale) { world().time().timeScale = scale; }
 
 // --- [SECTION] the outcome ---------------------------------------------------------------
 
@@ -156,10 +150,8 @@ bool SceneManager::decide(Outcome o) {
 
 bool SceneManager::endLevel(Outcome o) {
     if (!decide(o)) return false;
-    if (o == Outcome::Completed)
-        invoke("levelcomplete", rules_.completionDelay);
-    else
-        invoke("levelfaileddelay", rules_.failureDelay);
+    if (o == Outcome::Completed) invoke("levelcomplete", rules_.completionDelay);
+    else invoke("levelfaileddelay", rules_.failureDelay);
     return true;
 }
 

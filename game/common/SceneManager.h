@@ -98,7 +98,7 @@ struct FlowRules {
 };
 
 class SceneManager : public ih::Component {
-  public:
+public:
     /// 0 completion, 1 failure, 2 pause, 3 loading (shown before every scene load).
     ih::Array<ih::Ref<ih::SceneObject>> gameplaypanel;
     /// The rate prompt, closed by "Rateus" and "Laternow".
@@ -128,7 +128,7 @@ class SceneManager : public ih::Component {
     bool paused() const { return IsAlreadyPaused; }
     const FlowRules& rules() const { return rules_; }
 
-  protected:
+protected:
     explicit SceneManager(FlowRules rules) : rules_(std::move(rules)) {}
 
     /// The shared part of a mode's registration: `gameplaypanel` (4 entries),
@@ -233,7 +233,7 @@ class SceneManager : public ih::Component {
     bool completionDecided = false;
     bool failureDecided = false;
 
-  private:
+private:
     FlowRules rules_;
     bool settled_ = false;
 };

@@ -31,8 +31,7 @@ auto ConsentFormManager::onMain(void (ConsentFormManager::*handler)(A...)) {
 
 void ConsentFormManager::ConsentCall() {
     bool reachable = true;
-    if (auto* network = world().findService<ih::NetworkStatus>())
-        reachable = network->reachable();
+    if (auto* network = world().findService<ih::NetworkStatus>()) reachable = network->reachable();
     else if (auto* device = world().findService<ih::Device>())
         reachable = device->networkReachable();
     if (!reachable) return;

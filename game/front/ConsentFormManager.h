@@ -26,7 +26,8 @@ public:
 
     /// The service's answers, on the main thread.
     void OnConsentInfoUpdated(std::optional<ih::FormError> error);
-    void OnLoadConsentForm(std::shared_ptr<ih::ConsentForm> form, std::optional<ih::FormError> error);
+    void OnLoadConsentForm(std::shared_ptr<ih::ConsentForm> form,
+                           std::optional<ih::FormError> error);
     void OnShowForm(std::optional<ih::FormError> error);
 
     static void reflect(ih::TypeBuilder<ConsentFormManager>& t);

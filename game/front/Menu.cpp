@@ -159,42 +159,38 @@ void Menu::onStart() {
     setQuality(quality);
     // A level no button writes (a store edited by hand) must not cost the
     // player the rest of the start: coins, switches and open levels.
-    if (Qaulityimages.inRange(quality))
-        Qaulityimages[quality]->setActive(true);
-    else
-        ih::logWarning("Menu: no quality mark for stored QualitySetting {}", quality);
+    if (Qaulityimages.inRange(quality)) Qaulityimages[quality]->setActive(true);
+    else ih::logWarning("Menu: no quality mark for stored QualitySetting {}", quality);
 
     prefs.setInt(keys::Buycar(0), 1);
     refreshScores();
 
     // A stored value other than 0 or 1 leaves the switch as the scene has it.
     switch (prefs.getInt(keys::Soundonoff)) {
-    case 0:
-        Menuaudio->mute = false;
-        Soundbtnon->setActive(true);
-        Soundbtnoff->setActive(false);
-        break;
-    case 1:
-        Menuaudio->mute = true;
-        Soundbtnon->setActive(false);
-        Soundbtnoff->setActive(true);
-        break;
-    default:
-        break;
+        case 0:
+            Menuaudio->mute = false;
+            Soundbtnon->setActive(true);
+            Soundbtnoff->setActive(false);
+            break;
+        case 1:
+            Menuaudio->mute = true;
+            Soundbtnon->setActive(false);
+            Soundbtnoff->setActive(true);
+            break;
+        default: break;
     }
     switch (prefs.getInt(keys::Musiconoff)) {
-    case 0:
-        Musicaudio->mute = false;
-        Musicbtnon->setActive(true);
-        Musicbtnoff->setActive(false);
-        break;
-    case 1:
-        Musicaudio->mute = true;
-        Musicbtnon->setActive(false);
-        Musicbtnoff->setActive(true);
-        break;
-    default:
-        break;
+        case 0:
+            Musicaudio->mute = false;
+            Musicbtnon->setActive(true);
+            Musicbtnoff->setActive(false);
+            break;
+        case 1:
+            Musicaudio->mute = true;
+            Musicbtnon->setActive(false);
+            Musicbtnoff->setActive(true);
+            break;
+        default: break;
     }
 
     if (prefs.getInt(keys::IsNext) == 1) {
@@ -340,10 +336,8 @@ void Menu::Mainmenubtn(const std::string& Buttonlabel) {
         ih::Device& device = world().service<ih::Device>();
         // The platform's own exit on Android; elsewhere the engine ends the run.
         // Both go through the quit path so the store is written first.
-        if (device.platform() == ih::Platform::Android)
-            device.quit();
-        else
-            world().quit();
+        if (device.platform() == ih::Platform::Android) device.quit();
+        else world().quit();
     } else if (c == "Rateus") {
         world().service<ih::Device>().openUrl(std::string(store::kGamePage));
         click();

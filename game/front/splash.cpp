@@ -33,7 +33,8 @@ bool initialise(ih::World& world, const std::shared_ptr<Answer>& initialised) {
         return false;
     }
     ih::World* w = &world;
-    analytics->initialize([w, initialised] { w->post([initialised] { initialised->done = true; }); });
+    analytics->initialize(
+        [w, initialised] { w->post([initialised] { initialised->done = true; }); });
     return true;
 }
 
@@ -92,12 +93,9 @@ void splash::qualityAndResolution() {
     }
     // Exact comparisons of the scaled sizes, as the quality table expects:
     // 1600 x 900 x 0.8 is exactly 1280 x 720 in doubles.
-    if (screenwidth == 1280 && screenHeight == 720)
-        device.setResolution(1024, 576, true);
-    else if (screenwidth == 1920 && screenHeight == 1080)
-        device.setResolution(1600, 900, true);
-    else if (screenwidth == 2560 && screenHeight == 1440)
-        device.setResolution(1920, 1080, true);
+    if (screenwidth == 1280 && screenHeight == 720) device.setResolution(1024, 576, true);
+    else if (screenwidth == 1920 && screenHeight == 1080) device.setResolution(1600, 900, true);
+    else if (screenwidth == 2560 && screenHeight == 1440) device.setResolution(1920, 1080, true);
 
     const int m = device.memoryMB();
     if (m <= 0) return;  // unknown memory: no key, the menu uses level 0

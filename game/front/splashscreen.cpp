@@ -22,12 +22,9 @@ void splashscreen::loadmainMenu() {
     ih::Device& device = world().service<ih::Device>();
     screenwidth = device.screenWidth();
     screenHeight = device.screenHeight();
-    if (screenwidth == 2560 && screenHeight == 1440)
-        device.setResolution(1920, 1080, true);
-    else if (screenwidth == 1920 && screenHeight == 1080)
-        device.setResolution(1600, 900, true);
-    else if (screenwidth == 1280 && screenHeight == 720)
-        device.setResolution(1024, 576, true);
+    if (screenwidth == 2560 && screenHeight == 1440) device.setResolution(1920, 1080, true);
+    else if (screenwidth == 1920 && screenHeight == 1080) device.setResolution(1600, 900, true);
+    else if (screenwidth == 1280 && screenHeight == 720) device.setResolution(1024, 576, true);
     world().loadScene("MainMenu");
 }
 

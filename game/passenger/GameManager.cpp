@@ -351,14 +351,16 @@ void GameManager::levelcomthird() {
 
 void GameManager::thirdcollideron() { show(Thirdcollider[levelselectionnumber - 1], true); }
 
-void GameManager::fadeinnfadeout(ih::SceneObject* first, ih::SceneObject* second, ih::SceneObject* character) {
+void GameManager::fadeinnfadeout(ih::SceneObject* first, ih::SceneObject* second,
+                                 ih::SceneObject* character) {
     show(fadeinfadeout, true);
     startRoutine(Thirdpersonoff(first, second, character), "Thirdpersonoff");
     ih::logDebug("Ho");
     invoke("Fadepanalonoff", 2.f);
 }
 
-ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first, ih::Ref<ih::SceneObject> second,
+ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first,
+                                        ih::Ref<ih::SceneObject> second,
                                         ih::Ref<ih::SceneObject> character) {
     show(ticketrecevid, true);
     co_await ih::waitSeconds(1.5f);
@@ -374,7 +376,8 @@ ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first, ih::Ref<
         body->freezeRotation();
     }
     if (auto* input = character->getComponent<ih::WalkerInput>()) input->setEnabled(true);
-    if (auto* animator = character->getComponentInChildren<ih::Animator>(true)) animator->setEnabled(true);
+    if (auto* animator = character->getComponentInChildren<ih::Animator>(true))
+        animator->setEnabled(true);
 }
 
 void GameManager::fadeinnfadein(ih::SceneObject* second) {

@@ -123,7 +123,8 @@ public:
     void levelcomthird();
     void thirdcollideron();
     /// The ticket point: first goal, second goal, the walking character.
-    void fadeinnfadeout(ih::SceneObject* first, ih::SceneObject* second, ih::SceneObject* character);
+    void fadeinnfadeout(ih::SceneObject* first, ih::SceneObject* second,
+                        ih::SceneObject* character);
     /// Back at the train.
     void fadeinnfadein(ih::SceneObject* second);
     /// The finish goal (not used beyond the call).

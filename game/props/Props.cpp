@@ -5,8 +5,6 @@
 
 namespace game {
 
-void registerPropsTypes() {
-    ih::Registry::add<TakeScreenshot>("TakeScreenshot");
-}
+void registerPropsTypes() { ih::Registry::add<TakeScreenshot>("TakeScreenshot"); }
 
 }  // namespace game

@@ -34,9 +34,9 @@ constexpr int kReward = 500;
 constexpr int kRaceNoticeAt = 5;
 
 // "UnlockTrafficlevels" is an index: 13 opens the last of the 14 levels.
-constexpr progress::IndexedUnlock kTrafficUnlock{keys::UnlockTrafficlevels, 12, "Levelno =",
-                                                 "LEVELUNLOCKcompleteBefore =",
-                                                 "LEVELUNLOCKcompleteAfter ="};
+constexpr progress::IndexedUnlock kTrafficUnlock{
+    keys::UnlockTrafficlevels, 12,
+    "Levelno =", "LEVELUNLOCKcompleteBefore =", "LEVELUNLOCKcompleteAfter ="};
 
 // This scene is build index 4: the completion panel 2 s after lvlcomp, the
 // failure panel 1.5 s after a collision, the rate prompt after the levels with
@@ -114,10 +114,8 @@ void GamemanagerStation::onCreate() {
 void GamemanagerStation::setActiveAt(const ih::Array<ih::Ref<ih::SceneObject>>& list, int index,
                                      bool on, const char* field) {
     ih::SceneObject* o = list.inRange(index) ? list[index].get() : nullptr;
-    if (o)
-        o->setActive(on);
-    else
-        ih::logError("GamemanagerStation on {}: {}[{}] is missing", object().path(), field, index);
+    if (o) o->setActive(on);
+    else ih::logError("GamemanagerStation on {}: {}[{}] is missing", object().path(), field, index);
 }
 
 void GamemanagerStation::SetEnviornment() {
@@ -138,16 +136,16 @@ void GamemanagerStation::SetEnviornment() {
     }
     levelIndex_ = std::clamp(stored, 0, Levels.size() - 1);
     if (levelIndex_ != stored) {
-        ih::logWarning("GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's "
-                       "levels 0 to {}; playing level {}",
-                       object().path(), stored, Levels.size() - 1, levelIndex_);
+        ih::logWarning(
+            "GamemanagerStation on {}: \"currentlevel\" {} is not one of this scene's "
+            "levels 0 to {}; playing level {}",
+            object().path(), stored, Levels.size() - 1, levelIndex_);
         prefs.setInt(keys::currentlevel, levelIndex_);
     }
     levelno = levelIndex_;
 
     currentLevel = Levels[levelIndex_];
-    if (levelscript* level = currentLevel.get())
-        level->object().setActive(true);
+    if (levelscript* level = currentLevel.get()) level->object().setActive(true);
     else
         ih::logError("GamemanagerStation on {}: Levels[{}] is not set", object().path(),
                      levelIndex_);
@@ -200,9 +198,7 @@ bool GamemanagerStation::modeCommand(const std::string& command) {
     return true;
 }
 
-void GamemanagerStation::resumeTime() {
-    setTimeScale(increase ? 2.f : 1.f);
-}
+void GamemanagerStation::resumeTime() { setTimeScale(increase ? 2.f : 1.f); }
 
 void GamemanagerStation::nextLevel() {
     ih::logDebug("OnNExt Levelstart{}", world().prefs().getInt(keys::currentlevel));
@@ -231,9 +227,7 @@ void GamemanagerStation::RMfunc(int levelnums) {
     adcalls::hideRecBanner();
 }
 
-void GamemanagerStation::TMplaybackbtn() {
-    showObject(RaceModeNoticePlay, false);
-}
+void GamemanagerStation::TMplaybackbtn() { showObject(RaceModeNoticePlay, false); }
 
 // =====================================================================================
 // [SECTION] Counting, completion and failure
@@ -354,17 +348,13 @@ void GamemanagerStation::levelfaileddelay() {
 // =====================================================================================
 
 void GamemanagerStation::showObject(const ih::Ref<ih::SceneObject>& o, bool on) const {
-    if (ih::SceneObject* target = o.get())
-        target->setActive(on);
-    else
-        ih::logError("GamemanagerStation on {}: {} is not set", object().path(), o.name());
+    if (ih::SceneObject* target = o.get()) target->setActive(on);
+    else ih::logError("GamemanagerStation on {}: {} is not set", object().path(), o.name());
 }
 
 void GamemanagerStation::setText(const ih::Ref<ih::Label>& label, const std::string& text) const {
-    if (ih::Label* l = label.get())
-        l->setText(text);
-    else
-        ih::logError("GamemanagerStation on {}: {} is not set", object().path(), label.name());
+    if (ih::Label* l = label.get()) l->setText(text);
+    else ih::logError("GamemanagerStation on {}: {} is not set", object().path(), label.name());
 }
 
 }  // namespace game

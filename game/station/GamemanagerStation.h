@@ -133,7 +133,6 @@ private:
     /// Reports a missing designer object instead of faulting on it.
     void showObject(const ih::Ref<ih::SceneObject>& o, bool on) const;
     void setText(const ih::Ref<ih::Label>& label, const std::string& text) const;
-
 };
 
 }  // namespace game

@@ -16,9 +16,7 @@ void TutorialTrafficManager::reflect(ih::TypeBuilder<TutorialTrafficManager>& t)
     t.looksUpTag(kTutorialTag);
 }
 
-void TutorialTrafficManager::Resume() {
-    world().time().timeScale = 1.f;
-}
+void TutorialTrafficManager::Resume() { world().time().timeScale = 1.f; }
 
 bool TutorialTrafficManager::firstTime(ih::SceneObject& zone) {
     for (const auto& seen : seen_)

@@ -24,9 +24,7 @@ void levelscript::reflect(ih::TypeBuilder<levelscript>& t) {
     t.method("TrainPlusOnefunc", &levelscript::TrainPlusOnefunc);
 }
 
-void levelscript::onCreate() {
-    hideTrains();
-}
+void levelscript::onCreate() { hideTrains(); }
 
 void levelscript::hideTrains() {
     for (const auto& train : Train)
@@ -67,8 +65,7 @@ void levelscript::TrainPlusOnefunc(ih::SceneObject* train) {
         const trainController* engine = TrainEngines[i].get();
         if (!engine || &engine->object() != train) continue;
         ih::SceneObject* marker = Trainplusone.inRange(i) ? Trainplusone[i].get() : nullptr;
-        if (marker)
-            marker->setActive(true);
+        if (marker) marker->setActive(true);
         else
             ih::logError(
                 "levelscript on {}: Trainplusone[{}] is missing; {} is counted without its marker",
@@ -94,8 +91,7 @@ std::vector<std::string> levelscript::dataErrors() const {
         if (!Train[i]) out.push_back(fmt::format("Train[{}] is not set", i));
     for (int i = 0; i < TrainEngines.size(); ++i) {
         const trainController* engine = TrainEngines[i].get();
-        if (!engine)
-            out.push_back(fmt::format("TrainEngines[{}] is not set", i));
+        if (!engine) out.push_back(fmt::format("TrainEngines[{}] is not set", i));
         else if (engine->Buggies.empty())
             out.push_back(fmt::format("TrainEngines[{}] ({}) has no cars in Buggies", i,
                                       engine->object().path()));

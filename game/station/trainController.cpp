@@ -40,8 +40,7 @@ void trainController::reflect(ih::TypeBuilder<trainController>& t) {
 }
 
 void trainController::onCreate() {
-    if (!Buggies.empty() && Buggies.items().front())
-        TrainSpeed = Buggies.items().front()->speed();
+    if (!Buggies.empty() && Buggies.items().front()) TrainSpeed = Buggies.items().front()->speed();
     else
         ih::logError(
             "trainController on {}: Buggies has no first car, so the train has no running speed",
@@ -199,15 +198,12 @@ bool trainController::isForeignTrain(const ih::Collision& collision) const {
     return !(route && car->route.get() == route);
 }
 
-void trainController::onCollisionEnter(const ih::Collision& collision) {
-    carCollided(collision);
-}
+void trainController::onCollisionEnter(const ih::Collision& collision) { carCollided(collision); }
 
 void trainController::carCollided(const ih::Collision& collision) {
     if (!isForeignTrain(collision)) return;
     if (ih::SceneObject* e = Explode.get()) e->setActive(true);
-    if (GamemanagerStation* m = gm.get())
-        m->levelFailed();
+    if (GamemanagerStation* m = gm.get()) m->levelFailed();
     else
         ih::logError("trainController on {}: no GamemanagerStation in the scene to fail the level",
                      object().path());

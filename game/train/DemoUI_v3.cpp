@@ -29,7 +29,8 @@ void DemoUI_v3::reflect(ih::TypeBuilder<DemoUI_v3>& t) {
 
 TrainController_v3& DemoUI_v3::locomotive() {
     if (!train) {
-        if (ih::SceneObject* o = world().findWithTag("Locomotive")) train = o->getComponent<TrainController_v3>();
+        if (ih::SceneObject* o = world().findWithTag("Locomotive"))
+            train = o->getComponent<TrainController_v3>();
     }
     return train.require();
 }

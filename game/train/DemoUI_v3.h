@@ -26,8 +26,8 @@ public:
     float Breaksystem = 0.f;  // designer value the panel does not read
     ih::Ref<ih::SceneObject> Forwardbtn;
     ih::Ref<ih::SceneObject> backwordbtn;
-    bool fowardorbackword = false;  // false forward, true reverse
-    bool locomo = false;            // designer value the panel does not read
+    bool fowardorbackword = false;          // false forward, true reverse
+    bool locomo = false;                    // designer value the panel does not read
     ih::Ref<ih::SceneObject> cameraswitch;  // designer value the panel does not read
     /// The scene's manager, the one the designer fills: the passenger manager
     /// (GameManager), the cargo manager (Gamemanagers) or the race manager

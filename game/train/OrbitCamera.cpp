@@ -14,9 +14,7 @@ void Came::reflect(ih::TypeBuilder<Came>& t) {
     t.looksUpTag("Trainnum");
 }
 
-void thirdcam::reflect(ih::TypeBuilder<thirdcam>& t) {
-    reflectOrbit(t);
-}
+void thirdcam::reflect(ih::TypeBuilder<thirdcam>& t) { reflectOrbit(t); }
 
 void CameraFar::reflect(ih::TypeBuilder<CameraFar>& t) {
     t.state("SetMaxFar", &CameraFar::SetMaxFar);

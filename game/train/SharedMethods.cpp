@@ -38,12 +38,14 @@ float SharedMethods::ApplyBrakes(ih::Rigidbody& body, float brake, float targetS
 }
 
 float SharedMethods::SoftAcceleration(float current, float target, float dt) {
-    if (std::abs(current) < std::abs(target)) return ih::moveTowards(current, target, kAccelerationRate * dt);
+    if (std::abs(current) < std::abs(target))
+        return ih::moveTowards(current, target, kAccelerationRate * dt);
     return target;
 }
 
-void SharedMethods::SpeedControl(ih::Rigidbody& body, bool grounded, float max, float speedKph, float acceleration,
-                                 float brake, ih::Vec3& targetVelocity, float& currentSpeed, float& targetSpeed) {
+void SharedMethods::SpeedControl(ih::Rigidbody& body, bool grounded, float max, float speedKph,
+                                 float acceleration, float brake, ih::Vec3& targetVelocity,
+                                 float& currentSpeed, float& targetSpeed) {
     if (!grounded) return;
     const float dt = body.world().time().deltaTime;
     targetSpeed = GetTargetSpeed(acceleration, max);
@@ -52,7 +54,8 @@ void SharedMethods::SpeedControl(ih::Rigidbody& body, bool grounded, float max, 
     // At or above the limit the velocity is left to the physics (a limit of 0
     // lets the train roll freely).
     if (!(speedKph < max)) return;
-    targetVelocity = currentSpeed == 0.f ? ih::Vec3{0.f} : body.velocity + body.forward() * currentSpeed;
+    targetVelocity =
+        currentSpeed == 0.f ? ih::Vec3{0.f} : body.velocity + body.forward() * currentSpeed;
     const ih::Vec3 delta = targetVelocity - body.velocity;
     const float step = kAccelerationRate * dt;
     const float len = glm::length(delta);
@@ -64,7 +67,8 @@ void SharedMethods::UpdateWheels(const ih::Array<ih::Ref<TrainWheel_v3>>& wheels
         if (TrainWheel_v3* wheel = w.get()) wheel->setBrake(brake);
 }
 
-void SharedMethods::PlaySFX(const SFX& sfx, float speedKph, float brake, bool enginesOn, bool grounded) {
+void SharedMethods::PlaySFX(const SFX& sfx, float speedKph, float brake, bool enginesOn,
+                            bool grounded) {
     if (ih::AudioSource* engine = sfx.engineSFX.get()) {
         if (enginesOn) {
             if (!engine->isPlaying()) engine->play();

@@ -37,8 +37,9 @@ struct SharedMethods {
 
     /// Steers `body` towards the speed asked for (km/h limit `max`, throttle
     /// `acceleration` -1..1, brake 0..1); updates the three carried state values.
-    static void SpeedControl(ih::Rigidbody& body, bool grounded, float max, float speedKph, float acceleration,
-                             float brake, ih::Vec3& targetVelocity, float& currentSpeed, float& targetSpeed);
+    static void SpeedControl(ih::Rigidbody& body, bool grounded, float max, float speedKph,
+                             float acceleration, float brake, ih::Vec3& targetVelocity,
+                             float& currentSpeed, float& targetSpeed);
     /// max × throttle, with the throttle's size clamped to at most 1.
     static float GetTargetSpeed(float acceleration, float max);
     /// Braking raises the body's angular drag to 5 and asks for speed 0.

@@ -9,8 +9,8 @@ void TrainCar::park(ih::Rigidbody& body, float parkBelow, float throttle) {
 
 void TrainCar::drive(ih::Rigidbody& body, float max, float throttle, float brake) {
     SharedMethods::UpdateWheels(wheelsScripts, brake);
-    SharedMethods::SpeedControl(body, _isGrounded, max, _speed * 3.6f, throttle, brake, _targetVelocity,
-                                _currentSpeed, _targetSpeed);
+    SharedMethods::SpeedControl(body, _isGrounded, max, _speed * 3.6f, throttle, brake,
+                                _targetVelocity, _currentSpeed, _targetSpeed);
 }
 
 void TrainCar::toggleLamps() {

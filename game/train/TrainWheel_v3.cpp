@@ -21,7 +21,8 @@ void TrainWheel_v3::onCreate() {
 void TrainWheel_v3::onFixedUpdate() {
     ih::Rigidbody& body = _rigidbody.require();
     SharedMethods::ApplyBrakes(body, _brake, 0.f);
-    body.addForceAtPosition(-body.up() * (body.speed() * SharedMethods::kDownForceFactor), body.position());
+    body.addForceAtPosition(-body.up() * (body.speed() * SharedMethods::kDownForceFactor),
+                            body.position());
 }
 
 }  // namespace game

@@ -4,7 +4,6 @@
 
 #include "engine/core/ReflectionCodec.h"
 
-
 namespace game {
 
 void Wagon_v3::reflect(ih::TypeBuilder<Wagon_v3>& t) {

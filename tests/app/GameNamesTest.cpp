@@ -76,9 +76,7 @@ std::vector<Literal> stringLiterals(const std::string& src) {
     return out;
 }
 
-bool isWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 /// Whether `name` stands in `text` as a whole word.
 bool hasWord(const std::string& text, const std::string& name) {
@@ -149,8 +147,8 @@ TEST(GameNames, NoAppSourceNamesTheGame) {
         for (const Literal& l : stringLiterals(text.str())) {
             for (const std::string& name : game) {
                 EXPECT_FALSE(hasWord(l.text, name))
-                    << std::filesystem::relative(entry.path(), IH_SOURCE_DIR).string() << ":" << l.line
-                    << ": \"" << l.text.substr(0, 80) << "\" names the game's " << name;
+                    << std::filesystem::relative(entry.path(), IH_SOURCE_DIR).string() << ":"
+                    << l.line << ": \"" << l.text.substr(0, 80) << "\" names the game's " << name;
             }
         }
     }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "DesktopTestScene.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/AdOverlay.h"
-#include "DesktopTestScene.h"
 #include "engine/services/ads/PlatformServices.h"
 
 namespace ih::desktop::test {
@@ -23,14 +23,17 @@ class AdOverlayTest : public ::testing::Test {
 public:
     World world;
     TestScene scene{world};
-    SimulatedServices services = installSimulatedServices(world, SimulatedServicesConfig::immediate());
+    SimulatedServices services =
+        installSimulatedServices(world, SimulatedServicesConfig::immediate());
     PointerRouter pointer;
     AdOverlay overlay;
     std::shared_ptr<InterstitialAd> interstitial;
     std::shared_ptr<BannerView> rectangle;
     std::shared_ptr<ConsentForm> form;
 
-    void SetUp() override { scene.go->onClick.push_back(bind(scene.recorder->object(), "clicked")); }
+    void SetUp() override {
+        scene.go->onClick.push_back(bind(scene.recorder->object(), "clicked"));
+    }
 
     // One finger down and up at `p`, through the overlay first as the desktop routes it.
     void tap(Vec2 p) {
@@ -39,17 +42,21 @@ public:
         if (!overlay.up(world, 1, p, W, H)) pointer.up(1, p);
         world.frame(1.f / 60.f);  // the clicks' bindings run
     }
-    Vec2 goCentre() const { return scene.goObject->getComponent<UiRect>()->screenRect(W, H).center(); }
+    Vec2 goCentre() const {
+        return scene.goObject->getComponent<UiRect>()->screenRect(W, H).center();
+    }
 
     void showInterstitial() {
-        services.ads->loadInterstitial("unit", AdRequest{}, [this](auto ad, auto) { interstitial = ad; });
+        services.ads->loadInterstitial("unit", AdRequest{},
+                                       [this](auto ad, auto) { interstitial = ad; });
         services.waitIdle();
         ASSERT_TRUE(interstitial);
         interstitial->show();
         services.waitIdle();
     }
     void showRectangle() {
-        rectangle = services.ads->createBanner("unit", BannerSize::MediumRectangle, AdPosition::BottomLeft);
+        rectangle =
+            services.ads->createBanner("unit", BannerSize::MediumRectangle, AdPosition::BottomLeft);
         rectangle->load(AdRequest{});
         services.waitIdle();
     }
@@ -80,7 +87,8 @@ TEST_F(AdOverlayTest, ATapOnAnAdNeverReachesTheButtonUnderIt) {
         Vec2 at;
         int clicks;
     };
-    for (Case c : {Case{"nothing shown", nullptr, shared, 1}, Case{"rectangle", &AdOverlayTest::showRectangle, shared, 0},
+    for (Case c : {Case{"nothing shown", nullptr, shared, 1},
+                   Case{"rectangle", &AdOverlayTest::showRectangle, shared, 0},
                    Case{"interstitial", &AdOverlayTest::showInterstitial, goCentre(), 0},
                    Case{"consent form", &AdOverlayTest::showConsentForm, goCentre(), 0}}) {
         SCOPED_TRACE(c.name);

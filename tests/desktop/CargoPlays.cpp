@@ -28,9 +28,7 @@ void panelUp(Moves& m) {
         5.0)});
 }
 
-void cruise(Moves& m) {
-    m.add(m.h.speedTo(kPanel, kCruise));
-}
+void cruise(Moves& m) { m.add(m.h.speedTo(kPanel, kCruise)); }
 
 struct CargoLevel {
     int coins;  // the balance after it, from an empty purse

@@ -79,7 +79,8 @@ inline void registerTypesOnce() {
     (void)done;
 }
 
-inline UiBinding bind(SceneObject& target, const char* method, const char* kind = "none", bool boolValue = false) {
+inline UiBinding bind(SceneObject& target, const char* method, const char* kind = "none",
+                      bool boolValue = false) {
     UiBinding b;
     b.target = &target;
     b.component = "DeskRecorder";

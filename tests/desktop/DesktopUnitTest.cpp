@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "DesktopTestScene.h"
 #include "app/desktop/Audio/SdlAudioBackend.h"
 #include "app/desktop/Audio/Synth.h"
 #include "app/desktop/Gfx/GlScene.h"
@@ -16,7 +17,6 @@
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
-#include "DesktopTestScene.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
@@ -34,7 +34,8 @@ TEST(Synth, EveryNamedClipIsMadeAudibleAndWithinRange) {
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->name, name);
         EXPECT_EQ(clip->channels, 1);
-        EXPECT_NEAR(clip->lengthSeconds, static_cast<float>(clip->samples.size()) / clip->sampleRate, 1e-4f);
+        EXPECT_NEAR(clip->lengthSeconds,
+                    static_cast<float>(clip->samples.size()) / clip->sampleRate, 1e-4f);
         float peak = 0.f;
         double energy = 0.0;
         for (float v : clip->samples) {
@@ -58,7 +59,8 @@ TEST(Synth, LoopsRunOnIntoTheirStartWithoutAClick) {
         // The jump from the last sample to the first is no bigger than the
         // clip's own steps from one sample to the next.
         float largestStep = 0.f;
-        for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        for (size_t i = 1; i < s.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
         EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
         EXPECT_GT(clip->lengthSeconds, 1.f);
     }
@@ -79,7 +81,8 @@ TEST(Synth, CatalogKeepsClipsItAlreadyHas) {
     EXPECT_EQ(assets.find<AudioClip>("horn")->samples.size(), 2u);
     EXPECT_EQ(assets.find<AudioClip>("click").get(), placeholder.get());
     EXPECT_FALSE(placeholder->samples.empty());
-    for (std::string_view name : synthClipNames()) EXPECT_TRUE(assets.find<AudioClip>(name)) << name;
+    for (std::string_view name : synthClipNames())
+        EXPECT_TRUE(assets.find<AudioClip>(name)) << name;
 }
 
 // --- meshes and textures --------------------------------------------------------------
@@ -89,7 +92,8 @@ TEST(Meshes, ClosedShapesFaceOutwardsAndKeepTheirSize) {
         const char* shape;
         float radius;  // farthest vertex from the centre
     };
-    for (Case c : {Case{"box", 0.866f}, Case{"sphere", 0.5f}, Case{"cylinder", 1.118f}, Case{"capsule", 1.f}}) {
+    for (Case c : {Case{"box", 0.866f}, Case{"sphere", 0.5f}, Case{"cylinder", 1.118f},
+                   Case{"capsule", 1.f}}) {
         SCOPED_TRACE(c.shape);
         MeshData m = buildShape(c.shape);
         ASSERT_FALSE(m.indices.empty());
@@ -120,14 +124,15 @@ TEST(Meshes, TrackHasRailsAndEvenlySpacedSleepersAlongItsLine) {
     EXPECT_EQ(sleeperFaces / 3, 20);  // 13.2 m at 0.65 m
     EXPECT_EQ(railFaces / 3, 4);      // two rails, two segments
     float minX = 1e9f, maxX = -1e9f;
-    for (const MeshVertex& v : m.vertices) minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+    for (const MeshVertex& v : m.vertices)
+        minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
     EXPECT_NEAR(maxX - minX, 2.435f, 0.01f);  // sleepers a metre wider than the gauge
 }
 
 TEST(Textures, NamesGiveStableDistinctPictures) {
     std::set<std::vector<uint8_t>> seen;
-    for (const char* name : {"checker", "stripes", "water", "grass", "sign", "sign_stop", "sign_left", "road",
-                             "brick", "unknown_a", "unknown_b"}) {
+    for (const char* name : {"checker", "stripes", "water", "grass", "sign", "sign_stop",
+                             "sign_left", "road", "brick", "unknown_a", "unknown_b"}) {
         Picture a = makeTexture(name, 64), b = makeTexture(name, 64);
         EXPECT_EQ(a.width, 64);
         EXPECT_EQ(a.rgba, b.rgba) << name;
@@ -142,7 +147,8 @@ TEST(Textures, NamesGiveStableDistinctPictures) {
 TEST(Quality, HigherLevelsNeverDrawLess) {
     for (int level = 1; level <= 5; ++level) {
         SCOPED_TRACE(level);
-        QualitySettings lo = QualitySettings::forLevel(level - 1), hi = QualitySettings::forLevel(level);
+        QualitySettings lo = QualitySettings::forLevel(level - 1),
+                        hi = QualitySettings::forLevel(level);
         EXPECT_GE(hi.drawDistance, lo.drawDistance);
         EXPECT_GE(hi.renderScale, lo.renderScale);
         EXPECT_GE(hi.msaaSamples, lo.msaaSamples);
@@ -216,7 +222,8 @@ TEST_F(Sound, SourcesPlayThroughTheMixer) {
 // --- pointer and key routing ------------------------------------------------------------
 
 // The object's KeyBinding (one made if it has none), set to these keys.
-KeyBinding& keysFor(SceneObject& o, std::vector<std::string> keys, std::vector<std::string> pads = {}) {
+KeyBinding& keysFor(SceneObject& o, std::vector<std::string> keys,
+                    std::vector<std::string> pads = {}) {
     KeyBinding* existing = o.getComponent<KeyBinding>();
     auto& b = existing ? *existing : o.addComponent<KeyBinding>();
     b.keys.items() = std::move(keys);
@@ -250,7 +257,9 @@ protected:
         pointer.setWidgets(layoutWidgets(world, 1280.f, 720.f));
         keys.setWidgets(&pointer.widgets());
     }
-    Rect rectOf(const SceneObject* o) { return o->getComponent<UiRect>()->screenRect(1280.f, 720.f); }
+    Rect rectOf(const SceneObject* o) {
+        return o->getComponent<UiRect>()->screenRect(1280.f, 720.f);
+    }
     void SetUp() override {
         Log::setEcho(false);
         refresh();
@@ -320,7 +329,8 @@ TEST_F(Routing, KeysWorkTheWidgetsTheirSceneBindsThemTo) {
     // Found by the KeyBinding on the widget, whatever the object is called.
     scene.brakeObject->setName("SomethingElse");
     refresh();
-    EXPECT_EQ(keys.target(keyControl(SDLK_SPACE)).widget, findWidget(pointer.widgets(), scene.brakeObject));
+    EXPECT_EQ(keys.target(keyControl(SDLK_SPACE)).widget,
+              findWidget(pointer.widgets(), scene.brakeObject));
     EXPECT_EQ(keys.target(keyControl(SDLK_SPACE)).action, KeyAction::Hold);
     EXPECT_EQ(keys.target(keyControl(SDLK_g)).action, KeyAction::Click);
     EXPECT_EQ(keys.target(keyControl(SDLK_PAGEDOWN)).action, KeyAction::Decrease);

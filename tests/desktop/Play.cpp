@@ -46,9 +46,7 @@ Rect rectOf(World& w, std::string_view path) {
 
 }  // namespace
 
-Vec2 centre(World& w, std::string_view path) {
-    return rectOf(w, path).center();
-}
+Vec2 centre(World& w, std::string_view path) { return rectOf(w, path).center(); }
 
 Vec2 sliderPoint(World& w, std::string_view path, float value) {
     const Rect r = rectOf(w, path);
@@ -105,9 +103,7 @@ Step waitSeconds(double s) {
 
 namespace {
 
-void push(SDL_Event e) {
-    SDL_PushEvent(&e);
-}
+void push(SDL_Event e) { SDL_PushEvent(&e); }
 
 SDL_Event key(bool down, SDL_Keycode k) {
     SDL_Event e{};
@@ -201,17 +197,15 @@ Vec2 declinePoint(World& w) {
 // --- the four pairs of hands -----------------------------------------------------------
 
 class Keyboard final : public Hands {
-  public:
+public:
     const char* name() const override { return "keyboard"; }
     void press(World& w, std::string_view path) const override {
         for (int n = tabsTo(w, path); n > 0; --n) keyTap(SDLK_TAB);
         keyTap(SDLK_RETURN);
     }
     void pressControl(World& w, std::string_view path, const Control& c) const override {
-        if (c.key == SDLK_UNKNOWN)
-            press(w, path);
-        else
-            keyTap(c.key);
+        if (c.key == SDLK_UNKNOWN) press(w, path);
+        else keyTap(c.key);
     }
     void hold(World&, std::string_view path, const Control& c, bool down) const override {
         if (c.key == SDLK_UNKNOWN)
@@ -220,12 +214,11 @@ class Keyboard final : public Hands {
     }
     std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
-        return {
-            act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
-            until(
-                "slider at " + std::to_string(value),
-                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
-            act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
+        return {act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
+                until(
+                    "slider at " + std::to_string(value),
+                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
+                act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
         return {act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })};
@@ -237,7 +230,7 @@ class Keyboard final : public Hands {
 };
 
 class Mouse final : public Hands {
-  public:
+public:
     const char* name() const override { return "mouse"; }
     void press(World& w, std::string_view path) const override { mouseTap(centre(w, path)); }
     void hold(World& w, std::string_view path, const Control&, bool down) const override {
@@ -247,28 +240,27 @@ class Mouse final : public Hands {
     }
     std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
-        return {
-            act("press the slider low",
-                [slider, value](World& w) {
-                    const Vec2 at = sliderPoint(w, slider, value * 0.2f);
-                    push(mouse(SDL_MOUSEMOTION, at));
-                    push(mouse(SDL_MOUSEBUTTONDOWN, at));
-                }),
-            waitSeconds(0.1),
-            act("drag it up",
-                [slider, value](World& w) {
-                    push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, value * 0.6f)));
-                }),
-            waitSeconds(0.1),
-            act("drag it to " + std::to_string(value),
-                [slider, value](World& w) {
-                    const Vec2 at = sliderPoint(w, slider, value + 0.5f);
-                    push(mouse(SDL_MOUSEMOTION, at));
-                    push(mouse(SDL_MOUSEBUTTONUP, at));
-                }),
-            until(
-                "slider at " + std::to_string(value),
-                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 1.0)};
+        return {act("press the slider low",
+                    [slider, value](World& w) {
+                        const Vec2 at = sliderPoint(w, slider, value * 0.2f);
+                        push(mouse(SDL_MOUSEMOTION, at));
+                        push(mouse(SDL_MOUSEBUTTONDOWN, at));
+                    }),
+                waitSeconds(0.1),
+                act("drag it up",
+                    [slider, value](World& w) {
+                        push(mouse(SDL_MOUSEMOTION, sliderPoint(w, slider, value * 0.6f)));
+                    }),
+                waitSeconds(0.1),
+                act("drag it to " + std::to_string(value),
+                    [slider, value](World& w) {
+                        const Vec2 at = sliderPoint(w, slider, value + 0.5f);
+                        push(mouse(SDL_MOUSEMOTION, at));
+                        push(mouse(SDL_MOUSEBUTTONUP, at));
+                    }),
+                until(
+                    "slider at " + std::to_string(value),
+                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 1.0)};
     }
     std::vector<Step> brakeOn(const Panel& p) const override {
         const std::string brake = p.brake;
@@ -287,7 +279,7 @@ class Mouse final : public Hands {
 };
 
 class Touch final : public Hands {
-  public:
+public:
     const char* name() const override { return "touch"; }
     void press(World& w, std::string_view path) const override { fingerTap(w, centre(w, path)); }
     void hold(World& w, std::string_view path, const Control&, bool down) const override {
@@ -349,25 +341,21 @@ class Touch final : public Hands {
 // brakes when nothing is focused); the right trigger opens the throttle and
 // the left stick walks.
 class Gamepad final : public Hands {
-  public:
+public:
     const char* name() const override { return "gamepad"; }
     void press(World& w, std::string_view path) const override {
         for (int n = tabsTo(w, path); n > 0; --n) padTap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         padTap(SDL_CONTROLLER_BUTTON_A);
     }
     void pressControl(World& w, std::string_view path, const Control& c) const override {
-        if (c.padButton == SDL_CONTROLLER_BUTTON_INVALID)
-            press(w, path);
-        else
-            padTap(c.padButton);
+        if (c.padButton == SDL_CONTROLLER_BUTTON_INVALID) press(w, path);
+        else padTap(c.padButton);
     }
     void hold(World&, std::string_view path, const Control& c, bool down) const override {
         if (c.padAxis != SDL_CONTROLLER_AXIS_INVALID)
             padAxis(c.padAxis, down ? c.padAxisValue : Sint16{0});
-        else if (c.padButton != SDL_CONTROLLER_BUTTON_INVALID)
-            padButton(c.padButton, down);
-        else
-            throw std::runtime_error(std::string(path) + " has no pad control to hold");
+        else if (c.padButton != SDL_CONTROLLER_BUTTON_INVALID) padButton(c.padButton, down);
+        else throw std::runtime_error(std::string(path) + " has no pad control to hold");
     }
     std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
@@ -493,7 +481,7 @@ bool addMode(std::string name, ModePlays plays) {
 namespace {
 
 class Player : public FrameHook {
-  public:
+public:
     explicit Player(std::vector<Step> steps) : steps_(std::move(steps)) {}
     void beforeFrame(World& w) override {
         try {
@@ -506,7 +494,7 @@ class Player : public FrameHook {
     bool finished() const { return at_ == steps_.size(); }
     const std::string& failure() const { return failure_; }
 
-  private:
+private:
     void advance(World& w) {
         while (at_ < steps_.size()) {
             Step& s = steps_[at_];

@@ -93,7 +93,7 @@ struct Panel {
 
 /// How one input method works the game's widgets.
 class Hands {
-  public:
+public:
     virtual ~Hands() = default;
     virtual const char* name() const = 0;
     /// A tap on a button: a pointer over it, or the keys' or the pad's focus
@@ -168,18 +168,18 @@ std::map<std::string, ModePlays>& modes();
 bool addMode(std::string name, ModePlays plays);
 
 class PlayFixture : public ::testing::Test {
-  public:
+public:
     /// Starts the program on `scene` ("" for its first) at a career level, on a fresh store.
     World& start(const std::string& scene, std::optional<int> level = std::nullopt);
     /// Runs the window until every step is done (then the world quits); fails
     /// with the step that timed out, or on an error line other than `expectedErrors`.
     void play(std::vector<Step> steps, const std::vector<std::string>& expectedErrors = {});
 
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
-  private:
+private:
     std::filesystem::path dir_;
     std::unique_ptr<App> app_;
 };

@@ -23,22 +23,24 @@ const char* const kTutorial = "/Thirdscene/UI/Tutorial";
 constexpr int kLevels = 14;
 
 // The buttons' own keys and pad buttons: S1..S5 and J1..J5.
-const Control kSignalControls[] = {
-    {SDLK_1, SDL_CONTROLLER_BUTTON_DPAD_UP},   {SDLK_2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
-    {SDLK_3, SDL_CONTROLLER_BUTTON_DPAD_DOWN}, {SDLK_4, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
-    {SDLK_5, SDL_CONTROLLER_BUTTON_LEFTSTICK}};
-const Control kJunctionControls[] = {
-    {SDLK_q, SDL_CONTROLLER_BUTTON_A}, {SDLK_w, SDL_CONTROLLER_BUTTON_B},
-    {SDLK_e, SDL_CONTROLLER_BUTTON_X}, {SDLK_r, SDL_CONTROLLER_BUTTON_Y},
-    {SDLK_t, SDL_CONTROLLER_BUTTON_RIGHTSTICK}};
+const Control kSignalControls[] = {{SDLK_1, SDL_CONTROLLER_BUTTON_DPAD_UP},
+                                   {SDLK_2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+                                   {SDLK_3, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+                                   {SDLK_4, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                                   {SDLK_5, SDL_CONTROLLER_BUTTON_LEFTSTICK}};
+const Control kJunctionControls[] = {{SDLK_q, SDL_CONTROLLER_BUTTON_A},
+                                     {SDLK_w, SDL_CONTROLLER_BUTTON_B},
+                                     {SDLK_e, SDL_CONTROLLER_BUTTON_X},
+                                     {SDLK_r, SDL_CONTROLLER_BUTTON_Y},
+                                     {SDLK_t, SDL_CONTROLLER_BUTTON_RIGHTSTICK}};
 const Control kFastForwardControl{SDLK_SPACE, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
 
 // The rows of each level, bottom to top: J a junction to send a fast train
 // past a slow one, S a crossing whose signal holds the cross train (its row
 // has a junction button too, J<n> counting every J and S row), L a lone
 // arrival with nothing to do.
-const char* const kRows[kLevels] = {"J",    "S",    "SL",    "SJ",    "SS",    "SJS",   "SSJ",
-                                    "SSS",  "SJSS", "SSJS",  "SSSS",  "SSJSS", "SSSJS", "SSSSS"};
+const char* const kRows[kLevels] = {"J",   "S",    "SL",   "SJ",   "SS",    "SJS",   "SSJ",
+                                    "SSS", "SJSS", "SSJS", "SSSS", "SSJSS", "SSSJS", "SSSSS"};
 
 // The trains of row r start coming this long after the scene loads; the rows
 // follow each other closer in the later levels.
@@ -81,8 +83,7 @@ std::vector<Press> presses(int level) {
                 ++s;
                 ++j;  // a crossing's row has points of its own, left as they are
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     std::sort(out.begin(), out.end(), [](const Press& a, const Press& b) { return a.at < b.at; });
@@ -100,15 +101,14 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
     auto loaded = std::make_shared<double>(0.0);
     m.add({act("the scene's clock", [loaded](World& w) { *loaded = w.time().time; })});
     auto fastForward = [&m, hands] {
-        m.add({until(
-                   "shown: 2x", [](World& w) { return pressable(w, kFastForward); }, 2.0),
-               act("press 2x",
-                   [hands](World& w) {
-                       hands->pressControl(w, kFastForward, kFastForwardControl);
-                   }),
-               until(
-                   "running at twice the speed",
-                   [](World& w) { return w.time().timeScale == 2.f; }, 1.0)});
+        m.add(
+            {until(
+                 "shown: 2x", [](World& w) { return pressable(w, kFastForward); }, 2.0),
+             act("press 2x",
+                 [hands](World& w) { hands->pressControl(w, kFastForward, kFastForwardControl); }),
+             until(
+                 "running at twice the speed", [](World& w) { return w.time().timeScale == 2.f; },
+                 1.0)});
     };
     if (level == 0) {
         // The tutorial stops play as the fast train comes up to the junction
@@ -133,8 +133,8 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
                        "game time " + std::to_string(at),
                        [loaded, at](World& w) { return w.time().time - *loaded >= at; }, 40.0),
                    until(
-                       "shown: " + p.button,
-                       [b = p.button](World& w) { return pressable(w, b); }, 0.5),
+                       "shown: " + p.button, [b = p.button](World& w) { return pressable(w, b); },
+                       0.5),
                    act("press " + p.button,
                        [hands, p](World& w) { hands->pressControl(w, p.button, p.control); }),
                    until(

@@ -20,9 +20,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "DesktopTestScene.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/Ui/AdOverlay.h"
-#include "DesktopTestScene.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
@@ -64,11 +64,13 @@ Png load(const std::string& path) {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // the mixer runs without a sound card
         Log::setEcho(false);
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ih_window_" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ih_window_" + std::to_string(getpid()));
 
     /// Plays `frames` frames in the window and returns the last one as saved
     /// in `dir`/`name` (an empty picture when the run failed).
@@ -121,8 +123,12 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
 
     // The box covers the middle; its checker shows both of its colours.
     const Rect middle{560.f, 260.f, 160.f, 140.f};
-    EXPECT_GT(img.count(middle, [](Vec3 c) { return c.r > 0.45f && c.g > 0.35f && c.b < c.r * 0.6f; }, 2), 300);
-    EXPECT_GT(img.count(middle, [](Vec3 c) { return c.b > c.r + 0.1f && c.r < 0.3f; }, 2), 300);
+    EXPECT_GT(img.count(
+                  middle, [](Vec3 c) { return c.r > 0.45f && c.g > 0.35f && c.b < c.r * 0.6f; }, 2),
+              300);
+    EXPECT_GT(img.count(
+                  middle, [](Vec3 c) { return c.b > c.r + 0.1f && c.r < 0.3f; }, 2),
+              300);
 
     // The button where its UiRect says, red, with white letters in its middle.
     Rect r = scene.goObject->getComponent<UiRect>()->screenRect(1280.f, 720.f);
@@ -135,7 +141,9 @@ TEST_F(WindowTest, ScreenshotShowsSkyTexturedBoxAndButton) {
     EXPECT_LT(beside.g, 0.5f);
 
     // The busy indicator spins in the lower right corner (below the brake button).
-    EXPECT_GT(img.count({1165.f, 622.f, 90.f, 78.f}, [](Vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }), 30);
+    EXPECT_GT(img.count({1165.f, 622.f, 90.f, 78.f},
+                        [](Vec3 c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }),
+              30);
     std::filesystem::remove_all(dir);
 }
 
@@ -239,7 +247,8 @@ struct ShownInterstitial {
         auto config = SimulatedServicesConfig::immediate();
         config.ads.interstitialCountdownSeconds = countdown;
         services = installSimulatedServices(world, config);
-        services.ads->loadInterstitial("unit", AdRequest{}, [this](auto loaded, auto) { ad = loaded; });
+        services.ads->loadInterstitial("unit", AdRequest{},
+                                       [this](auto loaded, auto) { ad = loaded; });
         services.waitIdle();
     }
     void show() {

@@ -12,7 +12,9 @@ namespace ih::desktop {
 namespace {
 constexpr int kChannels = 32;
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 MixerAudio::MixerAudio() = default;
@@ -69,7 +71,8 @@ void MixerAudio::dropDeadClips() {
 
 Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
     auto it = chunks_.find(&clip);
-    if (it != chunks_.end() && it->second.sampleCount == clip.samples.size() && !it->second.token.expired())
+    if (it != chunks_.end() && it->second.sampleCount == clip.samples.size() &&
+        !it->second.token.expired())
         return it->second.chunk;
     if (it != chunks_.end()) {
         for (int ch = 0; ch < kChannels; ++ch) {

@@ -37,7 +37,8 @@ void SdlAudioBackend::update(const AudioSource& source) {
     mixer_.setVolume(it->second, source.pitch == 0.f ? 0.f : source.heardVolume());
 }
 
-void SdlAudioBackend::playOneShot(const AudioSource&, const std::shared_ptr<AudioClip>& clip, float volume) {
+void SdlAudioBackend::playOneShot(const AudioSource&, const std::shared_ptr<AudioClip>& clip,
+                                  float volume) {
     if (!clip || clip->samples.empty()) return;
     if (mixer_.play(*clip, volume, false)) ++started_;
 }

@@ -23,7 +23,8 @@ public:
     void play(const AudioSource& source) override;
     void stop(const AudioSource& source) override;
     void update(const AudioSource& source) override;
-    void playOneShot(const AudioSource& source, const std::shared_ptr<AudioClip>& clip, float volume) override;
+    void playOneShot(const AudioSource& source, const std::shared_ptr<AudioClip>& clip,
+                     float volume) override;
     void setListenerVolume(float volume) override;
     void forget(const AudioSource& source) override;
 

@@ -22,15 +22,16 @@ struct Track {
     int rate = kRate;
 
     explicit Track(double seconds, bool loops = false, int sampleRate = kRate)
-        : s(static_cast<size_t>(std::lround(seconds * sampleRate)), 0.f), wrap(loops), rate(sampleRate) {}
+        : s(static_cast<size_t>(std::lround(seconds * sampleRate)), 0.f),
+          wrap(loops),
+          rate(sampleRate) {}
     size_t size() const { return s.size(); }
     void add(int64_t i, double v) {
         auto n = static_cast<int64_t>(s.size());
         if (wrap) {
             while (i >= n) i -= n;
             while (i < 0) i += n;
-        }
-        else if (i < 0 || i >= n) return;
+        } else if (i < 0 || i >= n) return;
         s[static_cast<size_t>(i)] += static_cast<float>(v);
     }
 };
@@ -53,8 +54,9 @@ struct Partial {
 
 // One note: partials over an attack/release envelope. `hold` is the time the
 // note sounds before its release starts.
-void note(Track& t, double start, double hz, double hold, double gain, const std::vector<Partial>& partials,
-          double attack = 0.01, double release = 0.25, double vibrato = 0.0) {
+void note(Track& t, double start, double hz, double hold, double gain,
+          const std::vector<Partial>& partials, double attack = 0.01, double release = 0.25,
+          double vibrato = 0.0) {
     const double rate = t.rate;
     const double total = hold + release;
     const auto n = static_cast<int64_t>(total * rate);
@@ -74,7 +76,10 @@ void note(Track& t, double start, double hz, double hold, double gain, const std
         double re = 1.0, im = 0.0, cw = 1.0, sw = 0.0;
         for (int64_t i = 0; i < n; ++i) {
             if ((i & 31) == 0) {
-                double fm = vibrato > 0 ? 1.0 + 0.004 * std::sin(kTau * vibrato * static_cast<double>(i) / rate) : 1.0;
+                double fm =
+                    vibrato > 0
+                        ? 1.0 + 0.004 * std::sin(kTau * vibrato * static_cast<double>(i) / rate)
+                        : 1.0;
                 double w = kTau * f * fm / rate;
                 cw = std::cos(w);
                 sw = std::sin(w);
@@ -109,7 +114,8 @@ void finish(Track& t, double peak) {
     for (float& v : t.s) v = static_cast<float>(std::tanh(v * k * 1.1) / std::tanh(1.1));
     float m2 = 0.f;
     for (float v : t.s) m2 = std::max(m2, std::abs(v));
-    if (m2 > 0.f) for (float& v : t.s) v = static_cast<float>(v * peak / m2);
+    if (m2 > 0.f)
+        for (float& v : t.s) v = static_cast<float>(v * peak / m2);
 }
 
 // Short fades at both ends of one-shot clips.
@@ -154,7 +160,8 @@ std::vector<float> click() {
 std::vector<float> finishJingle() {
     Track t(2.2);
     const double notes[] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) note(t, 0.12 * i, midiHz(notes[i]), i == 3 ? 1.0 : 0.2, 0.5, kPluck, 0.005, 0.6);
+    for (int i = 0; i < 4; ++i)
+        note(t, 0.12 * i, midiHz(notes[i]), i == 3 ? 1.0 : 0.2, 0.5, kPluck, 0.005, 0.6);
     for (double n : {60.0, 64.0, 67.0}) note(t, 0.36, midiHz(n), 1.1, 0.22, kPad, 0.05, 0.6);
     fadeEnds(t);
     finish(t, 0.75);
@@ -174,7 +181,8 @@ std::vector<float> announcement() {
 std::vector<float> horn() {
     // Three reed-like tones of a locomotive horn, slightly detuned against each other.
     Track t(1.6);
-    const std::vector<Partial> reed{{1, 1, 0}, {2, 0.6, 0}, {3, 0.42, 0}, {4, 0.3, 0}, {5, 0.2, 0}, {6, 0.12, 0}, {7, 0.07, 0}};
+    const std::vector<Partial> reed{{1, 1, 0},   {2, 0.6, 0},  {3, 0.42, 0}, {4, 0.3, 0},
+                                    {5, 0.2, 0}, {6, 0.12, 0}, {7, 0.07, 0}};
     for (double hz : {277.2, 349.2, 415.3}) note(t, 0, hz, 1.3, 0.33, reed, 0.06, 0.25, 5.5);
     fadeEnds(t);
     finish(t, 0.7);
@@ -189,10 +197,12 @@ std::vector<float> engineLoop() {
         double time = static_cast<double>(i) / kRate;
         double am = 0.75 + 0.25 * std::sin(kTau * firing * time);
         double v = std::sin(kTau * base * time) + 0.55 * std::sin(kTau * base * 2 * time + 0.3) +
-                   0.3 * std::sin(kTau * base * 3 * time + 1.1) + 0.15 * std::sin(kTau * base * 5 * time + 2.0);
+                   0.3 * std::sin(kTau * base * 3 * time + 1.1) +
+                   0.15 * std::sin(kTau * base * 5 * time + 2.0);
         t.s[i] += static_cast<float>(0.5 * v * am);
     }
-    loopNoise(t, 1.2, 180, 7, [&](double time) { return 0.6 + 0.4 * std::sin(kTau * firing * time); });
+    loopNoise(t, 1.2, 180, 7,
+              [&](double time) { return 0.6 + 0.4 * std::sin(kTau * firing * time); });
     finish(t, 0.55);
     return t.s;
 }
@@ -216,7 +226,8 @@ std::vector<float> brakesLoop() {
     for (size_t i = 0; i < t.size(); ++i) {
         double time = static_cast<double>(i) / kRate;
         double wobble = 0.5 + 0.5 * std::sin(kTau * 1.5 * time);
-        double sq = std::sin(kTau * 2600.0 * time + 3.0 * std::sin(kTau * 6.0 * time)) * (0.25 + 0.3 * wobble);
+        double sq = std::sin(kTau * 2600.0 * time + 3.0 * std::sin(kTau * 6.0 * time)) *
+                    (0.25 + 0.3 * wobble);
         sq += 0.2 * std::sin(kTau * 3900.5 * time) * wobble;
         t.s[i] += static_cast<float>(sq * 0.35);
     }
@@ -237,7 +248,8 @@ std::vector<float> crash() {
         t.s[i] += static_cast<float>(y * std::exp(-time * 2.8) * 1.6);
     }
     note(t, 0, 52, 0.05, 1.2, {{1, 1, 5}, {1.5, 0.6, 7}}, 0.002, 0.8);
-    for (double at : {0.05, 0.21, 0.38, 0.6}) note(t, at, 1800 + at * 900, 0.01, 0.25, kBell, 0.001, 0.3);
+    for (double at : {0.05, 0.21, 0.38, 0.6})
+        note(t, at, 1800 + at * 900, 0.01, 0.25, kBell, 0.001, 0.3);
     fadeEnds(t);
     finish(t, 0.8);
     return t.s;
@@ -256,13 +268,13 @@ std::vector<float> checkpoint() {
 
 struct Song {
     double bpm;
-    int key;                   // MIDI note of the tonic
-    std::vector<int> chords;   // scale degree roots in semitones, one per bar
-    std::vector<bool> minor;   // per bar
+    int key;                  // MIDI note of the tonic
+    std::vector<int> chords;  // scale degree roots in semitones, one per bar
+    std::vector<bool> minor;  // per bar
     const std::vector<Partial>* arp;
-    int arpPerBeat;            // arpeggio notes per beat
-    double bassEvery;          // beats between bass notes
-    bool lead;                 // a simple melody on top
+    int arpPerBeat;    // arpeggio notes per beat
+    double bassEvery;  // beats between bass notes
+    bool lead;         // a simple melody on top
     double gain;
 };
 
@@ -280,29 +292,34 @@ std::vector<float> music(const Song& song, int& rate) {
         const int third = minor ? 3 : 4;
         const int tones[] = {0, third, 7, 12};
         // Pad: the chord held through the bar, with a slow swell; its tail overlaps the next bar.
-        for (int k : {0, third, 7}) note(t, barStart, midiHz(root + k), 4 * beat, 0.1 * song.gain, kPad, 0.4, 0.8);
+        for (int k : {0, third, 7})
+            note(t, barStart, midiHz(root + k), 4 * beat, 0.1 * song.gain, kPad, 0.4, 0.8);
         // Bass
         for (double b = 0; b < 4; b += song.bassEvery) {
             int n = root - 24 + ((static_cast<int>(b) % 2 == 1 && song.bassEvery < 1) ? 12 : 0);
-            note(t, barStart + b * beat, midiHz(n), song.bassEvery * beat * 0.8, 0.32 * song.gain, kBass, 0.01, 0.12);
+            note(t, barStart + b * beat, midiHz(n), song.bassEvery * beat * 0.8, 0.32 * song.gain,
+                 kBass, 0.01, 0.12);
         }
         // Arpeggio
         const int steps = 4 * song.arpPerBeat;
         for (int i = 0; i < steps; ++i) {
             int k = tones[arpShape[i % 8]];
-            note(t, barStart + i * beat / song.arpPerBeat, midiHz(root + 12 + k), beat / song.arpPerBeat * 0.6,
-                 0.16 * song.gain, *song.arp, 0.004, 0.3);
+            note(t, barStart + i * beat / song.arpPerBeat, midiHz(root + 12 + k),
+                 beat / song.arpPerBeat * 0.6, 0.16 * song.gain, *song.arp, 0.004, 0.3);
         }
         // Lead: chord tones on beats 1 and 3, a passing tone on 4.
         if (song.lead) {
             const int pick[] = {7, 4, 12, 2};
             int first = tones[static_cast<size_t>(bar % 3)];
-            note(t, barStart, midiHz(root + 24 + first), beat * 1.5, 0.12 * song.gain, kLead, 0.03, 0.3, 5.0);
-            note(t, barStart + 2 * beat, midiHz(root + 24 + (pick[bar % 4] == 4 ? third : pick[bar % 4])), beat * 1.2,
+            note(t, barStart, midiHz(root + 24 + first), beat * 1.5, 0.12 * song.gain, kLead, 0.03,
+                 0.3, 5.0);
+            note(t, barStart + 2 * beat,
+                 midiHz(root + 24 + (pick[bar % 4] == 4 ? third : pick[bar % 4])), beat * 1.2,
                  0.1 * song.gain, kLead, 0.03, 0.3, 5.0);
         }
         // A soft tick on each beat keeps time.
-        for (int b = 0; b < 4; ++b) note(t, barStart + b * beat, 5200, 0.002, 0.02 * song.gain, {{1, 1, 120}}, 0.001, 0.03);
+        for (int b = 0; b < 4; ++b)
+            note(t, barStart + b * beat, 5200, 0.002, 0.02 * song.gain, {{1, 1, 120}}, 0.001, 0.03);
     }
     finish(t, 0.45);
     return t.s;
@@ -310,22 +327,63 @@ std::vector<float> music(const Song& song, int& rate) {
 
 Song songFor(std::string_view name) {
     if (name == "music_passenger")
-        return {96, 55, {0, 5, 9, 7, 0, 5, 2, 7}, {false, false, true, false, false, false, true, false}, &kPluck, 2, 2, true, 1.0};
+        return {96,
+                55,
+                {0, 5, 9, 7, 0, 5, 2, 7},
+                {false, false, true, false, false, false, true, false},
+                &kPluck,
+                2,
+                2,
+                true,
+                1.0};
     if (name == "music_cargo")
-        return {88, 50, {0, 8, 3, 10, 0, 8, 10, 7}, {true, false, false, false, true, false, false, false}, &kPluck, 2, 1, false, 1.0};
+        return {88,
+                50,
+                {0, 8, 3, 10, 0, 8, 10, 7},
+                {true, false, false, false, true, false, false, false},
+                &kPluck,
+                2,
+                1,
+                false,
+                1.0};
     if (name == "music_traffic")
-        return {112, 53, {0, 7, 9, 5, 0, 7, 5, 7}, {false, false, true, false, false, false, false, false}, &kBell, 2, 1, true, 0.9};
+        return {112,
+                53,
+                {0, 7, 9, 5, 0, 7, 5, 7},
+                {false, false, true, false, false, false, false, false},
+                &kBell,
+                2,
+                1,
+                true,
+                0.9};
     if (name == "music_race")
-        return {140, 57, {0, 8, 3, 10, 0, 8, 10, 10}, {true, false, false, false, true, false, false, false}, &kPluck, 4, 0.5, true, 1.0};
-    return {100, 60, {0, 7, 9, 5, 0, 7, 5, 7}, {false, false, true, false, false, false, false, false}, &kBell, 2, 2, true, 1.0};
+        return {140,
+                57,
+                {0, 8, 3, 10, 0, 8, 10, 10},
+                {true, false, false, false, true, false, false, false},
+                &kPluck,
+                4,
+                0.5,
+                true,
+                1.0};
+    return {100,
+            60,
+            {0, 7, 9, 5, 0, 7, 5, 7},
+            {false, false, true, false, false, false, false, false},
+            &kBell,
+            2,
+            2,
+            true,
+            1.0};
 }
 
 }  // namespace
 
 const std::vector<std::string_view>& synthClipNames() {
     static const std::vector<std::string_view> names{
-        "click", "finish", "announcement", "horn", "engine", "wheels", "brakes", "crash", "checkpoint",
-        "music_menu", "music_passenger", "music_cargo", "music_traffic", "music_race"};
+        "click",           "finish",      "announcement",  "horn",       "engine",
+        "wheels",          "brakes",      "crash",         "checkpoint", "music_menu",
+        "music_passenger", "music_cargo", "music_traffic", "music_race"};
     return names;
 }
 
@@ -345,7 +403,9 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
     else if (name == "brakes") s = brakesLoop();
     else if (name == "crash") s = crash();
     else if (name == "checkpoint") s = checkpoint();
-    else if (name.rfind("music_", 0) == 0 && std::find(synthClipNames().begin(), synthClipNames().end(), name) != synthClipNames().end())
+    else if (name.rfind("music_", 0) == 0 &&
+             std::find(synthClipNames().begin(), synthClipNames().end(), name) !=
+                 synthClipNames().end())
         s = music(songFor(name), rate);
     else return nullptr;
     auto clip = std::make_shared<AudioClip>();

@@ -259,8 +259,10 @@ GlScene::~GlScene() {
 }
 
 bool GlScene::init(std::string& error) {
-    const std::string vsPixel = std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshVsBody;
-    const std::string fsPixel = std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshFsBody;
+    const std::string vsPixel =
+        std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshVsBody;
+    const std::string fsPixel =
+        std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshFsBody;
     const std::string vsVertex = std::string("#version 330 core\n") + kMeshVsBody;
     const std::string fsVertex = std::string("#version 330 core\n") + kMeshFsBody;
     meshPixelProgram_ = link(vsPixel.c_str(), fsPixel.c_str(), error);
@@ -274,13 +276,17 @@ bool GlScene::init(std::string& error) {
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view name = renderer ? renderer : "";
-    software_ = name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
+    software_ = name.find("llvmpipe") != std::string_view::npos ||
+                name.find("softpipe") != std::string_view::npos ||
                 name.find("SwiftShader") != std::string_view::npos;
-    if (software_) logDebug("desktop: software renderer '{}': no anti-aliasing, lighting per vertex", name);
+    if (software_)
+        logDebug("desktop: software renderer '{}': no anti-aliasing, lighting per vertex", name);
     MeshData quad;
     Vec3 n{0.f, 1.f, 0.f};
-    quad.vertices = {{{-0.5f, 0.f, -0.5f}, n, {0, 0}}, {{-0.5f, 0.f, 0.5f}, n, {0, 1}},
-                     {{0.5f, 0.f, 0.5f}, n, {1, 1}}, {{0.5f, 0.f, -0.5f}, n, {1, 0}}};
+    quad.vertices = {{{-0.5f, 0.f, -0.5f}, n, {0, 0}},
+                     {{-0.5f, 0.f, 0.5f}, n, {0, 1}},
+                     {{0.5f, 0.f, 0.5f}, n, {1, 1}},
+                     {{0.5f, 0.f, -0.5f}, n, {1, 0}}};
     quad.indices = {0, 1, 2, 0, 2, 3};
     blobQuad_ = std::make_unique<GpuMesh>(upload(quad));
     setQuality(qualityLevel_);
@@ -311,14 +317,17 @@ GpuMesh GlScene::upload(const MeshData& data) {
     glGenBuffers(1, &m.ebo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     auto attr = [](GLuint index, GLint n, size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offset));
     };
     attr(0, 3, offsetof(MeshVertex, position));
     attr(1, 3, offsetof(MeshVertex, normal));
@@ -328,7 +337,8 @@ GpuMesh GlScene::upload(const MeshData& data) {
     m.count = static_cast<GLsizei>(data.indices.size());
     m.twoSided = data.twoSided;
     Vec3 lo{1e30f}, hi{-1e30f};
-    for (const MeshVertex& v : data.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    for (const MeshVertex& v : data.vertices)
+        lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
     m.center = data.vertices.empty() ? Vec3{0.f} : (lo + hi) * 0.5f;
     float r = 0.f;
     for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position - m.center));
@@ -369,7 +379,8 @@ GLuint GlScene::texture(std::string_view name) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(settings_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -418,7 +429,8 @@ void GlScene::resizeTarget(int width, int height) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        logWarning("desktop: off-screen target {}x{} with {} samples refused; drawing without it", width, height, samples);
+        logWarning("desktop: off-screen target {}x{} with {} samples refused; drawing without it",
+                   width, height, samples);
         freeTarget();
     }
     // A scaled multisampled target resolves first at its own size, then scales.
@@ -428,7 +440,8 @@ void GlScene::resizeTarget(int width, int height) {
         glGenRenderbuffers(1, &resolveRb_);
         glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveRb_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -436,9 +449,12 @@ void GlScene::resizeTarget(int width, int height) {
 void GlScene::begin(int width, int height, const View& view) {
     windowW_ = std::max(width, 1);
     windowH_ = std::max(height, 1);
-    const int baseW = renderW_ > 0 ? renderW_ : windowW_, baseH = renderH_ > 0 ? renderH_ : windowH_;
-    int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(baseW) * settings_.renderScale)));
-    int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(baseH) * settings_.renderScale)));
+    const int baseW = renderW_ > 0 ? renderW_ : windowW_,
+              baseH = renderH_ > 0 ? renderH_ : windowH_;
+    int w = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(baseW) * settings_.renderScale)));
+    int h = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(baseH) * settings_.renderScale)));
     resizeTarget(w, h);
     view_ = view;
     viewProj_ = view.projection * view.view;
@@ -459,9 +475,7 @@ void GlScene::begin(int width, int height, const View& view) {
     glDepthMask(GL_TRUE);
     glClearColor(view.skyHorizon.r, view.skyHorizon.g, view.skyHorizon.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
 }
-
 
 bool GlScene::visible(const DrawItem& item) const {
     Vec3 centre{item.model * glm::vec4(item.mesh->center, 1.f)};
@@ -516,8 +530,10 @@ void GlScene::end() {
     auto depth = [this](const DrawItem* d) {
         return glm::length(Vec3{d->model * glm::vec4(d->mesh->center, 1.f)} - view_.eye);
     };
-    std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
-    std::sort(clear.begin(), clear.end(), [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
+    std::sort(opaque.begin(), opaque.end(),
+              [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
+    std::sort(clear.begin(), clear.end(),
+              [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -557,15 +573,17 @@ void GlScene::end() {
     }
     const int maxLamps = std::min(settings_.maxLights, kMaxLights);
     std::vector<int> lit, uploaded{-1};
-    GLint uLightCount = loc(p, "uLightCount"), uLightPos = loc(p, "uLightPos"), uLightColor = loc(p, "uLightColor"),
-          uLightDir = loc(p, "uLightDir");
+    GLint uLightCount = loc(p, "uLightCount"), uLightPos = loc(p, "uLightPos"),
+          uLightColor = loc(p, "uLightColor"), uLightDir = loc(p, "uLightDir");
     auto chooseLamps = [&](const DrawItem& d) {
         lit.clear();
         Vec3 c{d.model * glm::vec4(d.mesh->center, 1.f)};
-        float r = d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
-                                             glm::length(Vec3{d.model[2]})});
+        float r =
+            d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
+                                       glm::length(Vec3{d.model[2]})});
         for (size_t i = 0; i < lampPos.size() && static_cast<int>(lit.size()) < maxLamps; ++i) {
-            if (glm::length(Vec3{lampPos[i]} - c) < lampPos[i].w + r) lit.push_back(static_cast<int>(i));
+            if (glm::length(Vec3{lampPos[i]} - c) < lampPos[i].w + r)
+                lit.push_back(static_cast<int>(i));
         }
         if (lit == uploaded) return;
         glm::vec4 pos[kMaxLights]{}, col[kMaxLights]{}, dir[kMaxLights]{};
@@ -583,8 +601,8 @@ void GlScene::end() {
         uploaded = lit;
     };
 
-    GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"), uColor = loc(p, "uColor"),
-          uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
+    GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"),
+          uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
     const GpuMesh* boundMesh = nullptr;
     auto drawOne = [&](const DrawItem& d) {
         chooseLamps(d);
@@ -630,7 +648,8 @@ void GlScene::end() {
         const float blobReach = std::min(view_.farClip, 80.f);
         for (const DrawItem* d : opaque) {
             if (!d->castsBlob) continue;
-            if (glm::length(Vec3{d->model[3]} - view_.eye) > blobReach) break;  // sorted near to far
+            if (glm::length(Vec3{d->model[3]} - view_.eye) > blobReach)
+                break;  // sorted near to far
             // A disc on the ground below the object, as wide as the object.
             Vec3 c{d->model[3]};
             float w = d->mesh->radius * 1.6f *
@@ -665,7 +684,8 @@ void GlScene::end() {
         if (resolveFbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-            glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, targetW_, targetH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, targetW_, targetH_, 0, 0, targetW_, targetH_,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
             from = resolveFbo_;
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);

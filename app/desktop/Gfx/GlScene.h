@@ -28,12 +28,12 @@ struct QualitySettings {
     float drawDistance = 1.f;  // fraction of the camera's far clip that is drawn
     float renderScale = 1.f;   // off-screen size against the window
     int msaaSamples = 0;
-    int maxLights = 4;         // lamps lit per fragment
+    int maxLights = 4;  // lamps lit per fragment
     bool specular = true;
     bool mipmaps = true;
-    int meshDetail = 1;        // tessellation of round shapes
-    bool blobShadows = true;   // soft dark discs under movable things
-    bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
+    int meshDetail = 1;       // tessellation of round shapes
+    bool blobShadows = true;  // soft dark discs under movable things
+    bool perPixel = true;     // sun, sky light and fog per fragment (else per vertex)
     static QualitySettings forLevel(int level);
 };
 
@@ -41,7 +41,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     bool twoSided = false;
-    Vec3 center{0.f};    // bounding sphere, local units
+    Vec3 center{0.f};  // bounding sphere, local units
     float radius = 1.f;
 };
 

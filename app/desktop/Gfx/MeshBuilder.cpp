@@ -24,7 +24,9 @@ void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Vec2 uvScale =
 // An axis-aligned box from `lo` to `hi`, faces wound counter-clockwise seen from outside.
 void addBox(MeshData& m, Vec3 lo, Vec3 hi) {
     Vec3 s = hi - lo;
-    auto P = [&](float x, float y, float z) { return Vec3{lo.x + x * s.x, lo.y + y * s.y, lo.z + z * s.z}; };
+    auto P = [&](float x, float y, float z) {
+        return Vec3{lo.x + x * s.x, lo.y + y * s.y, lo.z + z * s.z};
+    };
     addQuad(m, P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1), {1, 0, 0});
     addQuad(m, P(0, 0, 1), P(0, 1, 1), P(0, 1, 0), P(0, 0, 0), {-1, 0, 0});
     addQuad(m, P(0, 1, 0), P(0, 1, 1), P(1, 1, 1), P(1, 1, 0), {0, 1, 0});
@@ -46,8 +48,9 @@ void addLathe(MeshData& m, const std::vector<Ring>& rings, int segments) {
             float u = static_cast<float>(i) / static_cast<float>(segments);
             float a = u * 2.f * kPi;
             float c = std::cos(a), s = std::sin(a);
-            m.vertices.push_back(
-                {{r.radius * c, r.y, r.radius * s}, glm::normalize(Vec3{r.nr * c, r.ny, r.nr * s}), {u, r.v}});
+            m.vertices.push_back({{r.radius * c, r.y, r.radius * s},
+                                  glm::normalize(Vec3{r.nr * c, r.ny, r.nr * s}),
+                                  {u, r.v}});
         }
     }
     auto stride = static_cast<uint32_t>(segments + 1);
@@ -111,7 +114,8 @@ MeshData buildShape(std::string_view shape, int detail) {
         addQuad(m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
         m.twoSided = true;
     } else if (shape == "quad") {
-        addQuad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+        addQuad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0},
+                {0, 0, -1});
         m.twoSided = true;
     } else if (shape == "track") {
         return buildTrack({});

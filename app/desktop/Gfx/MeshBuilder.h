@@ -35,6 +35,7 @@ MeshData buildShape(std::string_view shape, int detail = 1);
 /// Two rails and a sleeper every `sleeperSpacing` metres along a centre line
 /// given in the track object's local space. Fewer than two points give a
 /// straight 10 m piece along +z.
-MeshData buildTrack(std::span<const Vec3> centreLine, float gauge = 1.435f, float sleeperSpacing = 0.65f);
+MeshData buildTrack(std::span<const Vec3> centreLine, float gauge = 1.435f,
+                    float sleeperSpacing = 0.65f);
 
 }  // namespace ih::desktop

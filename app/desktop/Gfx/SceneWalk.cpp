@@ -41,11 +41,14 @@ const Spline* trackSpline(const SceneObject& o) {
 
 std::string trackKey(const SceneObject& o, const Spline& s) {
     size_t h = std::hash<uint64_t>{}(o.id());
-    auto mixIn = [&h](float v) { h ^= std::hash<float>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    auto mixIn = [&h](float v) {
+        h ^= std::hash<float>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
     for (const Vec3& p : s.points) mixIn(p.x), mixIn(p.y), mixIn(p.z);
     mixIn(s.closed ? 1.f : 0.f);
     mixIn(static_cast<float>(s.shape));
-    for (Vec3 v : {o.position(), o.lossyScale(), s.object().position()}) mixIn(v.x), mixIn(v.y), mixIn(v.z);
+    for (Vec3 v : {o.position(), o.lossyScale(), s.object().position()})
+        mixIn(v.x), mixIn(v.y), mixIn(v.z);
     return "track:" + std::to_string(h);
 }
 
@@ -58,7 +61,9 @@ std::vector<Vec3> trackLine(const SceneObject& o, const Spline& s, float from, f
     std::vector<Vec3> local;
     local.reserve(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
-        Vec3 world = s.sampleAtDistance(from + (to - from) * static_cast<float>(i) / static_cast<float>(n)).position;
+        Vec3 world =
+            s.sampleAtDistance(from + (to - from) * static_cast<float>(i) / static_cast<float>(n))
+                .position;
         local.push_back(o.inverseTransformPoint(world));
     }
     return local;
@@ -66,8 +71,10 @@ std::vector<Vec3> trackLine(const SceneObject& o, const Spline& s, float from, f
 
 }  // namespace
 
-bool buildView(const World& world, int width, int height, const QualitySettings& quality, View& view) {
-    const float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+bool buildView(const World& world, int width, int height, const QualitySettings& quality,
+               View& view) {
+    const float aspect =
+        static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
     Camera* cam = Camera::current(world);
     view.lights.clear();
     if (!cam) {
@@ -86,8 +93,8 @@ bool buildView(const World& world, int width, int height, const QualitySettings&
         float hh = std::max(cam->orthographicSize, 0.01f);
         view.projection = glm::ortho(-hh * aspect, hh * aspect, -hh, hh, nearClip, view.farClip);
     } else {
-        view.projection = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)), aspect, nearClip,
-                                           view.farClip);
+        view.projection = glm::perspective(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)),
+                                           aspect, nearClip, view.farClip);
     }
     // The camera's background colour sets the sky: deeper at the zenith, paler
     // towards the horizon, where the fog takes the same colour.
@@ -123,7 +130,8 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
     for (Renderer* r : world.findObjectsOfType<Renderer>()) {
         if (!r->isLive()) continue;
         const SceneObject& o = r->object();
-        std::string_view shape = r->mesh ? std::string_view(r->mesh->shape) : std::string_view("box");
+        std::string_view shape =
+            r->mesh ? std::string_view(r->mesh->shape) : std::string_view("box");
         DrawItem item;
         if (shape == "track") {
             item.model = o.localToWorld();
@@ -157,8 +165,9 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
             const bool round = shape == "sphere" || shape == "capsule" || shape == "cylinder";
             int detail = -1;
             if (round) {
-                float scale = std::max({glm::length(Vec3{item.model[0]}), glm::length(Vec3{item.model[1]}),
-                                        glm::length(Vec3{item.model[2]})});
+                float scale =
+                    std::max({glm::length(Vec3{item.model[0]}), glm::length(Vec3{item.model[1]}),
+                              glm::length(Vec3{item.model[2]})});
                 detail = gl.detailAt(scale, glm::length(Vec3{item.model[3]} - eye));
             }
             item.mesh = &gl.shape(shape, detail);
@@ -169,7 +178,8 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
             item.uvScale = m->mainTextureScale;
             item.uvOffset = m->mainTextureOffset;
         }
-        item.castsBlob = r->castShadows && shape != "plane" && shape != "quad" && shape != "track" &&
+        item.castsBlob = r->castShadows && shape != "plane" && shape != "quad" &&
+                         shape != "track" &&
                          item.mesh->radius * glm::length(Vec3{item.model[0]}) < 6.f;
         gl.submit(item);
     }
@@ -182,7 +192,8 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
         for (int i = 0; i < 14; ++i) {
             float phase = std::fmod(t + static_cast<float>(i) / 14.f, 1.f);
             float a = static_cast<float>(i) * 2.399f + static_cast<float>(seconds) * 0.3f;
-            Vec3 pos = at + Vec3{std::cos(a) * phase * 1.6f, phase * 3.f, std::sin(a) * phase * 1.6f};
+            Vec3 pos =
+                at + Vec3{std::cos(a) * phase * 1.6f, phase * 3.f, std::sin(a) * phase * 1.6f};
             float size = 0.3f + phase * 0.9f;
             DrawItem item;
             item.mesh = &gl.shape("sphere");

@@ -12,7 +12,8 @@ namespace ih::desktop {
 /// The view from the world's current camera for a `width` x `height` target;
 /// false when the scene has no live camera (the view is then a default one
 /// looking along +z from above the origin).
-bool buildView(const World& world, int width, int height, const QualitySettings& quality, View& view);
+bool buildView(const World& world, int width, int height, const QualitySettings& quality,
+               View& view);
 
 /// Submits every live renderer and particle effect of the world, seen from `eye`.
 void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds);

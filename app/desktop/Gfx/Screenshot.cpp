@@ -45,7 +45,8 @@ bool writePng(const std::string& path, const Picture& image) {
         logError("screenshot: nothing to write to {}", path);
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4)) {
         logError("screenshot: cannot write {}", path);
         return false;
     }

@@ -22,7 +22,8 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 
 
 // Value noise that tiles with period `period` cells, so textures repeat without seams.
 float hash2(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.f;
 }
@@ -84,7 +85,9 @@ Picture sign(int size, Rgb board, Symbol symbol, bool round) {
         switch (symbol) {
             case Symbol::None: break;
             case Symbol::Bar: ink = std::abs(y) < 0.16f && std::abs(x) < 0.55f; break;
-            case Symbol::Chevron: ink = std::abs(std::abs(x) * 0.8f + y - 0.05f) < 0.14f && std::abs(x) < 0.55f; break;
+            case Symbol::Chevron:
+                ink = std::abs(std::abs(x) * 0.8f + y - 0.05f) < 0.14f && std::abs(x) < 0.55f;
+                break;
             case Symbol::ArrowLeft:
             case Symbol::ArrowRight: {
                 float ax = symbol == Symbol::ArrowLeft ? -x : x;
@@ -95,7 +98,8 @@ Picture sign(int size, Rgb board, Symbol symbol, bool round) {
             }
             case Symbol::Letter: {  // a bold "S" for the station board
                 float ax = std::abs(x);
-                bool bars = ax < 0.4f && (std::abs(y + 0.45f) < 0.1f || std::abs(y) < 0.1f || std::abs(y - 0.45f) < 0.1f);
+                bool bars = ax < 0.4f && (std::abs(y + 0.45f) < 0.1f || std::abs(y) < 0.1f ||
+                                          std::abs(y - 0.45f) < 0.1f);
                 bool left = x < -0.3f && x > -0.5f && y > -0.5f && y < 0.f;
                 bool right = x > 0.3f && x < 0.5f && y > 0.f && y < 0.5f;
                 ink = bars || left || right;
@@ -112,7 +116,9 @@ Picture sign(int size, Rgb board, Symbol symbol, bool round) {
 
 Rgb nameColour(std::string_view name, uint32_t salt) {
     auto h = static_cast<uint32_t>(std::hash<std::string_view>{}(name)) ^ (salt * 0x9e3779b9u);
-    auto c = [&](int shift) { return 0.3f + 0.6f * static_cast<float>((h >> shift) & 0xffu) / 255.f; };
+    auto c = [&](int shift) {
+        return 0.3f + 0.6f * static_cast<float>((h >> shift) & 0xffu) / 255.f;
+    };
     return {c(0), c(8), c(16)};
 }
 
@@ -120,9 +126,10 @@ Rgb nameColour(std::string_view name, uint32_t salt) {
 
 bool isKnownTexture(std::string_view name) {
     static const std::array<std::string_view, 22> known{
-        "checker", "stripes", "water", "grass", "ground", "rock", "wood", "brick", "concrete", "road", "rails",
-        "metal", "window", "livery", "sign", "sign_stop", "sign_slow", "sign_left", "sign_right", "sign_station",
-        "sign_warning", "noise"};
+        "checker",    "stripes",      "water",        "grass",     "ground",    "rock",
+        "wood",       "brick",        "concrete",     "road",      "rails",     "metal",
+        "window",     "livery",       "sign",         "sign_stop", "sign_slow", "sign_left",
+        "sign_right", "sign_station", "sign_warning", "noise"};
     return std::find(known.begin(), known.end(), name) != known.end();
 }
 
@@ -137,7 +144,8 @@ Picture makeTexture(std::string_view name, int size) {
     }
     if (name == "stripes") {
         return paint(size, [](float u, float) -> Rgb {
-            return static_cast<int>(u * 8.f) % 2 ? Rgb{0.9f, 0.12f, 0.1f} : Rgb{0.97f, 0.97f, 0.97f};
+            return static_cast<int>(u * 8.f) % 2 ? Rgb{0.9f, 0.12f, 0.1f}
+                                                 : Rgb{0.97f, 0.97f, 0.97f};
         });
     }
     if (name == "water") {
@@ -150,7 +158,8 @@ Picture makeTexture(std::string_view name, int size) {
             return ripple > 0.97f ? mix(c, Rgb{0.9f, 0.95f, 1.f}, 0.6f) : c;
         });
     }
-    if (name == "grass" || name == "ground" || name == "rock" || name == "concrete" || name == "noise") {
+    if (name == "grass" || name == "ground" || name == "rock" || name == "concrete" ||
+        name == "noise") {
         Rgb a{0.2f, 0.42f, 0.15f}, b{0.38f, 0.58f, 0.22f};
         if (name == "ground") a = {0.38f, 0.3f, 0.2f}, b = {0.55f, 0.45f, 0.3f};
         if (name == "rock") a = {0.35f, 0.34f, 0.33f}, b = {0.6f, 0.58f, 0.55f};
@@ -194,7 +203,8 @@ Picture makeTexture(std::string_view name, int size) {
         return paint(size, [](float u, float v) -> Rgb {
             float fu = std::fmod(u * 4.f, 1.f), fv = std::fmod(v * 2.f, 1.f);
             bool frame = fu < 0.12f || fu > 0.88f || fv < 0.15f || fv > 0.85f;
-            return frame ? Rgb{0.85f, 0.85f, 0.82f} : mix(Rgb{0.25f, 0.4f, 0.55f}, Rgb{0.6f, 0.75f, 0.9f}, fv);
+            return frame ? Rgb{0.85f, 0.85f, 0.82f}
+                         : mix(Rgb{0.25f, 0.4f, 0.55f}, Rgb{0.6f, 0.75f, 0.9f}, fv);
         });
     }
     if (name == "livery") {
@@ -203,7 +213,8 @@ Picture makeTexture(std::string_view name, int size) {
             return v < 0.46f ? Rgb{0.85f, 0.85f, 0.85f} : Rgb{0.7f, 0.1f, 0.1f};
         });
     }
-    if (name == "sign" || name == "sign_warning") return sign(size, {0.98f, 0.8f, 0.1f}, Symbol::Exclamation, false);
+    if (name == "sign" || name == "sign_warning")
+        return sign(size, {0.98f, 0.8f, 0.1f}, Symbol::Exclamation, false);
     if (name == "sign_stop") return sign(size, {0.85f, 0.1f, 0.1f}, Symbol::Bar, true);
     if (name == "sign_slow") return sign(size, {0.98f, 0.55f, 0.1f}, Symbol::Chevron, false);
     if (name == "sign_left") return sign(size, {0.1f, 0.35f, 0.8f}, Symbol::ArrowLeft, true);

@@ -20,7 +20,9 @@ struct Picture {
     std::vector<uint8_t> rgba;  // rows top to bottom
 
     uint8_t* pixel(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    const uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* pixel(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
 };
 
 /// The picture for `name`; `size` is the edge length in pixels (a power of two).

@@ -96,7 +96,8 @@ KeyTarget KeyRouter::target(Control c) const {
             if (lists(*b, false, c)) action = KeyAction::Increase;
             else if (lists(*b, true, c)) action = KeyAction::Decrease;
         } else if (w.button && lists(*b, false, c)) {
-            action = b->hold || dynamic_cast<AxisButton*>(w.button) ? KeyAction::Hold : KeyAction::Click;
+            action =
+                b->hold || dynamic_cast<AxisButton*>(w.button) ? KeyAction::Hold : KeyAction::Click;
         }
         if (action != KeyAction::None) return {static_cast<int>(i), action};
     }
@@ -128,13 +129,15 @@ std::vector<int> focusOrder(const std::vector<UiWidget>& widgets) {
     std::vector<int> order;
     for (size_t i = 0; i < widgets.size(); ++i) {
         const UiWidget& w = widgets[i];
-        if (w.button && w.button->acceptsInput() && reachable(widgets, i)) order.push_back(static_cast<int>(i));
+        if (w.button && w.button->acceptsInput() && reachable(widgets, i))
+            order.push_back(static_cast<int>(i));
     }
     // Reading order: top to bottom, then left to right.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const Rect& ra = widgets[static_cast<size_t>(a)].rect;
         const Rect& rb = widgets[static_cast<size_t>(b)].rect;
-        if (std::abs(ra.center().y - rb.center().y) > std::min(ra.h, rb.h) * 0.5f) return ra.center().y < rb.center().y;
+        if (std::abs(ra.center().y - rb.center().y) > std::min(ra.h, rb.h) * 0.5f)
+            return ra.center().y < rb.center().y;
         return ra.center().x < rb.center().x;
     });
     return order;
@@ -193,11 +196,8 @@ bool KeyRouter::control(Control c, bool down) {
             if (w.button->press()) holds_[c] = w.button;
             return true;
         case KeyAction::Increase:
-        case KeyAction::Decrease:
-            slides_.insert(c);
-            return true;
-        case KeyAction::None:
-            break;
+        case KeyAction::Decrease: slides_.insert(c); return true;
+        case KeyAction::None: break;
     }
     return false;
 }
@@ -225,7 +225,8 @@ bool KeyRouter::pad(SDL_GameControllerButton button, bool down) {
         return true;
     }
     if (button == SDL_CONTROLLER_BUTTON_GUIDE ||
-        (button == SDL_CONTROLLER_BUTTON_A && focused() >= 0 && !holds_.count(padControl(button)))) {
+        (button == SDL_CONTROLLER_BUTTON_A && focused() >= 0 &&
+         !holds_.count(padControl(button)))) {
         if (down) activateFocus();
         return true;
     }
@@ -361,4 +362,3 @@ void ScrollZoom::fingerUp(int64_t finger) {
 }
 
 }  // namespace ih::desktop
-

@@ -33,7 +33,9 @@ namespace ih::desktop {
 /// A key (an SDL keycode) or a pad button, as one number.
 using Control = long long;
 inline Control keyControl(SDL_Keycode key) { return static_cast<Control>(key); }
-inline Control padControl(SDL_GameControllerButton button) { return -1 - static_cast<Control>(button); }
+inline Control padControl(SDL_GameControllerButton button) {
+    return -1 - static_cast<Control>(button);
+}
 
 /// The keycode for a key name as SDL spells it ("Space", "Up", "PageUp",
 /// "Left Shift"; "Page Up" is taken for "PageUp" too), or SDLK_UNKNOWN.
@@ -107,7 +109,8 @@ private:
     };
     std::vector<Travel> travel_;
     Ref<SceneObject> focus_;
-    float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f, triggerR_ = 0.f;
+    float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f,
+          triggerR_ = 0.f;
     mutable std::map<std::string, Control> keyNames_, padNames_;  // name -> control (0 unknown)
     std::set<std::string> reported_;  // "path: name" already logged as unknown
 };

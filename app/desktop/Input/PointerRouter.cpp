@@ -60,7 +60,8 @@ void PointerRouter::move(int64_t pointer, Vec2 p) {
         return;
     }
     if (c.kind == Kind::Slider) {
-        if (const UiWidget* w = current(*widget)) slideTo(static_cast<Slider&>(*widget), w->rect, p);
+        if (const UiWidget* w = current(*widget))
+            slideTo(static_cast<Slider&>(*widget), w->rect, p);
     } else if (c.kind == Kind::Drag) {
         const UiWidget* w = current(*widget);
         float scale = w ? w->scale : 1.f;

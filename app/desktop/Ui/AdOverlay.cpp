@@ -14,25 +14,30 @@ namespace ih::desktop {
 namespace {
 
 ImU32 u32(Color c, float alpha = 1.f) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f),
-                                                 std::clamp(c.b, 0.f, 1.f), std::clamp(c.a * alpha, 0.f, 1.f)));
+    return ImGui::ColorConvertFloat4ToU32(
+        ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+               std::clamp(c.a * alpha, 0.f, 1.f)));
 }
 
 Color mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
 }
 
 ImVec2 tl(const Rect& r) { return {r.x, r.y}; }
 ImVec2 br(const Rect& r) { return {r.x + r.w, r.y + r.h}; }
 
-bool inside(const Rect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
+bool inside(const Rect& r, Vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
 
 Rect grow(const Rect& r, float by) { return {r.x - by, r.y - by, r.w + 2.f * by, r.h + 2.f * by}; }
 
 ImFont* font() { return ImGui::GetFont(); }
 
 void text(ImDrawList& l, float size, ImVec2 at, ImU32 col, const std::string& s, float wrap = 0.f) {
-    l.AddText(font(), size, ImVec2(at.x + std::max(1.f, size * 0.05f), at.y + std::max(1.f, size * 0.05f)),
+    l.AddText(font(), size,
+              ImVec2(at.x + std::max(1.f, size * 0.05f), at.y + std::max(1.f, size * 0.05f)),
               IM_COL32(0, 0, 0, 90), s.c_str(), nullptr, wrap);
     l.AddText(font(), size, at, col, s.c_str(), nullptr, wrap);
 }
@@ -50,26 +55,30 @@ void centred(ImDrawList& l, float size, float cx, float y, ImU32 col, const std:
 void adTag(ImDrawList& l, ImVec2 at, float s) {
     const float size = 26.f * s;
     ImVec2 t = measure(size, "Ad");
-    l.AddRectFilled(at, ImVec2(at.x + t.x + 16.f * s, at.y + t.y + 6.f * s), IM_COL32(255, 196, 0, 235), 5.f * s);
-    l.AddText(font(), size, ImVec2(at.x + 8.f * s, at.y + 3.f * s), IM_COL32(30, 30, 30, 255), "Ad");
+    l.AddRectFilled(at, ImVec2(at.x + t.x + 16.f * s, at.y + t.y + 6.f * s),
+                    IM_COL32(255, 196, 0, 235), 5.f * s);
+    l.AddText(font(), size, ImVec2(at.x + 8.f * s, at.y + 3.f * s), IM_COL32(30, 30, 30, 255),
+              "Ad");
 }
 
 // The creative's ground: its colour, darker towards the bottom, and (where
 // there is room) rails running across in its accent.
 void ground(ImDrawList& l, const Rect& r, const HouseCreative& c, float s, bool rails = true) {
     const Color dark = mix(c.background, Color{0.f, 0.f, 0.f, c.background.a}, 0.45f);
-    l.AddRectFilledMultiColor(tl(r), br(r), u32(c.background), u32(c.background), u32(dark), u32(dark));
+    l.AddRectFilledMultiColor(tl(r), br(r), u32(c.background), u32(c.background), u32(dark),
+                              u32(dark));
     if (!rails) return;
     const float railY = r.y + r.h * 0.78f;
     const float gap = std::max(6.f, r.h * 0.05f);
     const float sleeper = std::max(4.f, r.h * 0.035f);
     for (float x = r.x; x < r.x + r.w; x += sleeper * 3.f)
-        l.AddRectFilled(ImVec2(x, railY - sleeper * 0.6f), ImVec2(x + sleeper, railY + gap + sleeper * 0.6f),
-                        u32(c.accent, 0.18f));
+        l.AddRectFilled(ImVec2(x, railY - sleeper * 0.6f),
+                        ImVec2(x + sleeper, railY + gap + sleeper * 0.6f), u32(c.accent, 0.18f));
     const float thick = std::max(2.f, 4.f * s);
-    l.AddRectFilled(ImVec2(r.x, railY - thick * 0.5f), ImVec2(r.x + r.w, railY + thick * 0.5f), u32(c.accent, 0.5f));
-    l.AddRectFilled(ImVec2(r.x, railY + gap - thick * 0.5f), ImVec2(r.x + r.w, railY + gap + thick * 0.5f),
+    l.AddRectFilled(ImVec2(r.x, railY - thick * 0.5f), ImVec2(r.x + r.w, railY + thick * 0.5f),
                     u32(c.accent, 0.5f));
+    l.AddRectFilled(ImVec2(r.x, railY + gap - thick * 0.5f),
+                    ImVec2(r.x + r.w, railY + gap + thick * 0.5f), u32(c.accent, 0.5f));
 }
 
 }  // namespace
@@ -118,22 +127,26 @@ ConsentFormView formOf(const World& world) {
     return none;
 }
 
-void paintFullScreen(ImDrawList& l, const OverlayLayout& o, const HouseAds& ads, double seconds, float s) {
+void paintFullScreen(ImDrawList& l, const OverlayLayout& o, const HouseAds& ads, double seconds,
+                     float s) {
     const HouseCreative& c = ads.fullScreen;
     ground(l, o.full, c, s);
     const float cx = o.full.x + o.full.w * 0.5f;
     centred(l, 120.f * s, cx, o.full.h * 0.24f, u32(c.accent), c.title);
-    centred(l, 54.f * s, cx, o.full.h * 0.24f + 150.f * s, IM_COL32(255, 255, 255, 235), c.subtitle);
+    centred(l, 54.f * s, cx, o.full.h * 0.24f + 150.f * s, IM_COL32(255, 255, 255, 235),
+            c.subtitle);
     // A call to action that breathes gently.
     const float pulse = 1.f + 0.04f * static_cast<float>(std::sin(seconds * 4.0));
     const float bw = 460.f * s * pulse, bh = 120.f * s * pulse;
     const ImVec2 bmn(cx - bw * 0.5f, o.full.h * 0.55f), bmx(cx + bw * 0.5f, o.full.h * 0.55f + bh);
-    l.AddRectFilled(ImVec2(bmn.x, bmn.y + 8.f * s), ImVec2(bmx.x, bmx.y + 8.f * s), IM_COL32(0, 0, 0, 80), bh * 0.5f);
+    l.AddRectFilled(ImVec2(bmn.x, bmn.y + 8.f * s), ImVec2(bmx.x, bmx.y + 8.f * s),
+                    IM_COL32(0, 0, 0, 80), bh * 0.5f);
     l.AddRectFilled(bmn, bmx, u32(c.accent), bh * 0.5f);
-    const Color ink = c.accent.r + c.accent.g + c.accent.b > 1.8f ? Color{0.1f, 0.1f, 0.1f, 1.f} : Color{1.f};
+    const Color ink =
+        c.accent.r + c.accent.g + c.accent.b > 1.8f ? Color{0.1f, 0.1f, 0.1f, 1.f} : Color{1.f};
     const float ps = 56.f * s * pulse;
-    l.AddText(font(), ps, ImVec2(cx - measure(ps, "PLAY NOW").x * 0.5f, bmn.y + (bh - ps) * 0.5f), u32(ink),
-              "PLAY NOW");
+    l.AddText(font(), ps, ImVec2(cx - measure(ps, "PLAY NOW").x * 0.5f, bmn.y + (bh - ps) * 0.5f),
+              u32(ink), "PLAY NOW");
     adTag(l, ImVec2(36.f * s, 36.f * s), s);
 
     const Rect& x = o.close;
@@ -142,19 +155,22 @@ void paintFullScreen(ImDrawList& l, const OverlayLayout& o, const HouseAds& ads,
     l.AddCircleFilled(centre, r, IM_COL32(0, 0, 0, 150), 40);
     if (o.closeShown) {
         const float a = r * 0.38f, t = std::max(3.f, r * 0.14f);
-        l.AddLine(ImVec2(centre.x - a, centre.y - a), ImVec2(centre.x + a, centre.y + a), IM_COL32(255, 255, 255, 255), t);
-        l.AddLine(ImVec2(centre.x - a, centre.y + a), ImVec2(centre.x + a, centre.y - a), IM_COL32(255, 255, 255, 255), t);
+        l.AddLine(ImVec2(centre.x - a, centre.y - a), ImVec2(centre.x + a, centre.y + a),
+                  IM_COL32(255, 255, 255, 255), t);
+        l.AddLine(ImVec2(centre.x - a, centre.y + a), ImVec2(centre.x + a, centre.y - a),
+                  IM_COL32(255, 255, 255, 255), t);
         l.AddCircle(centre, r, IM_COL32(255, 255, 255, 200), 40, std::max(2.f, r * 0.06f));
     } else {
         // The seconds left, and a ring that runs down with them.
         const std::string left = std::to_string(static_cast<int>(std::ceil(ads.closeInSeconds)));
         const float ts = r * 0.95f;
         ImVec2 tsz = measure(ts, left);
-        l.AddText(font(), ts, ImVec2(centre.x - tsz.x * 0.5f, centre.y - tsz.y * 0.5f), IM_COL32(255, 255, 255, 255),
-                  left.c_str());
+        l.AddText(font(), ts, ImVec2(centre.x - tsz.x * 0.5f, centre.y - tsz.y * 0.5f),
+                  IM_COL32(255, 255, 255, 255), left.c_str());
         const float frac = static_cast<float>(ads.closeInSeconds - std::floor(ads.closeInSeconds));
         const float pi = 3.14159265f;
-        l.PathArcTo(centre, r * 0.9f, -pi * 0.5f, -pi * 0.5f + 2.f * pi * (frac > 0.f ? frac : 1.f), 40);
+        l.PathArcTo(centre, r * 0.9f, -pi * 0.5f, -pi * 0.5f + 2.f * pi * (frac > 0.f ? frac : 1.f),
+                    40);
         l.PathStroke(IM_COL32(255, 255, 255, 220), 0, std::max(2.f, r * 0.1f));
     }
 }
@@ -182,31 +198,39 @@ void paintRectangle(ImDrawList& l, const Rect& r, const HouseCreative& c, float 
     l.AddRect(tl(r), br(r), u32(c.accent, 0.8f), 0.f, 0, std::max(2.f, 4.f * s));
 }
 
-void paintConsent(ImDrawList& l, const OverlayLayout& o, const ConsentFormView& form, float w, float h, float s) {
+void paintConsent(ImDrawList& l, const OverlayLayout& o, const ConsentFormView& form, float w,
+                  float h, float s) {
     l.AddRectFilled(ImVec2(0.f, 0.f), ImVec2(w, h), IM_COL32(8, 12, 20, 170));
     const Rect& d = o.dialog;
     const float round = 28.f * s;
-    l.AddRectFilled(ImVec2(d.x, d.y + 12.f * s), ImVec2(d.x + d.w, d.y + d.h + 12.f * s), IM_COL32(0, 0, 0, 90), round);
+    l.AddRectFilled(ImVec2(d.x, d.y + 12.f * s), ImVec2(d.x + d.w, d.y + d.h + 12.f * s),
+                    IM_COL32(0, 0, 0, 90), round);
     l.AddRectFilled(tl(d), br(d), IM_COL32(246, 244, 238, 255), round);
     l.AddRectFilled(tl(d), ImVec2(d.x + d.w, d.y + 16.f * s), IM_COL32(46, 125, 70, 255), round,
                     ImDrawFlags_RoundCornersTop);
     const float pad = 56.f * s;
     const float ts = 64.f * s, bs = 36.f * s;
-    l.AddText(font(), ts, ImVec2(d.x + pad, d.y + 50.f * s), IM_COL32(30, 34, 40, 255), form.title.c_str());
-    l.AddText(font(), bs, ImVec2(d.x + pad, d.y + 50.f * s + ts + 30.f * s), IM_COL32(70, 74, 80, 255),
-              form.text.c_str(), nullptr, d.w - 2.f * pad);
-    auto button = [&](const Rect& r, const char* caption, const std::string& detail, ImU32 face, ImU32 ink) {
+    l.AddText(font(), ts, ImVec2(d.x + pad, d.y + 50.f * s), IM_COL32(30, 34, 40, 255),
+              form.title.c_str());
+    l.AddText(font(), bs, ImVec2(d.x + pad, d.y + 50.f * s + ts + 30.f * s),
+              IM_COL32(70, 74, 80, 255), form.text.c_str(), nullptr, d.w - 2.f * pad);
+    auto button = [&](const Rect& r, const char* caption, const std::string& detail, ImU32 face,
+                      ImU32 ink) {
         const float br_ = r.h * 0.3f;
-        l.AddRectFilled(ImVec2(r.x, r.y + 8.f * s), ImVec2(r.x + r.w, r.y + r.h + 8.f * s), IM_COL32(0, 0, 0, 60), br_);
+        l.AddRectFilled(ImVec2(r.x, r.y + 8.f * s), ImVec2(r.x + r.w, r.y + r.h + 8.f * s),
+                        IM_COL32(0, 0, 0, 60), br_);
         l.AddRectFilled(tl(r), br(r), face, br_);
         const float cs = 52.f * s, ds = 28.f * s;
         const float top = r.y + (r.h - cs - ds - 10.f * s) * 0.5f;
         const float cx = r.x + r.w * 0.5f;
         l.AddText(font(), cs, ImVec2(cx - measure(cs, caption).x * 0.5f, top), ink, caption);
-        l.AddText(font(), ds, ImVec2(cx - measure(ds, detail).x * 0.5f, top + cs + 10.f * s), ink, detail.c_str());
+        l.AddText(font(), ds, ImVec2(cx - measure(ds, detail).x * 0.5f, top + cs + 10.f * s), ink,
+                  detail.c_str());
     };
-    button(o.decline, "Decline", form.declineLabel, IM_COL32(214, 210, 200, 255), IM_COL32(40, 44, 50, 255));
-    button(o.accept, "Accept", form.acceptLabel, IM_COL32(46, 125, 70, 255), IM_COL32(255, 255, 255, 255));
+    button(o.decline, "Decline", form.declineLabel, IM_COL32(214, 210, 200, 255),
+           IM_COL32(40, 44, 50, 255));
+    button(o.accept, "Accept", form.acceptLabel, IM_COL32(46, 125, 70, 255),
+           IM_COL32(255, 255, 255, 255));
 }
 
 }  // namespace
@@ -277,8 +301,7 @@ bool AdOverlay::up(World& world, int64_t pointer, Vec2 p, float w, float h) {
             if (consent) consent->answer(false);
             break;
         case Target::Dialog:
-        case Target::Nothing:
-            break;
+        case Target::Nothing: break;
     }
     return true;
 }

@@ -42,12 +42,14 @@ struct OverlayLayout {
     Rect dialog, accept, decline;
 };
 
-OverlayLayout layoutOverlays(const HouseAds& ads, const ConsentFormView& form, float screenW, float screenH);
+OverlayLayout layoutOverlays(const HouseAds& ads, const ConsentFormView& form, float screenW,
+                             float screenH);
 
 class AdOverlay {
 public:
     /// Draws what the services show now, on top of everything in `list`.
-    void paint(ImDrawList& list, const World& world, double seconds, float screenW, float screenH) const;
+    void paint(ImDrawList& list, const World& world, double seconds, float screenW,
+               float screenH) const;
 
     /// Pointer events, before the widgets see them: true when the overlay took
     /// the event (the caller then passes it on to nobody). A pointer the overlay

@@ -22,15 +22,17 @@ ImU32 darker(ImU32 c, float f) {
 }
 
 struct Frame {
-    ImVec2 c;   // centre of the square drawing area
-    float r;    // half its side
-    ImVec2 p(float x, float y) const { return {c.x + x * r, c.y + y * r}; }  // x right, y down, -1..1
+    ImVec2 c;  // centre of the square drawing area
+    float r;   // half its side
+    ImVec2 p(float x, float y) const {
+        return {c.x + x * r, c.y + y * r};
+    }  // x right, y down, -1..1
 };
 
 void arrow(ImDrawList& l, const Frame& f, float angle, ImU32 col) {
     float s = std::sin(angle), c = std::cos(angle);
     auto rot = [&](float x, float y) { return f.p(x * c - y * s, x * s + y * c); };
-    ImVec2 pts[7] = {rot(0.75f, 0.f), rot(0.05f, -0.6f), rot(0.05f, -0.25f), rot(-0.7f, -0.25f),
+    ImVec2 pts[7] = {rot(0.75f, 0.f),   rot(0.05f, -0.6f), rot(0.05f, -0.25f), rot(-0.7f, -0.25f),
                      rot(-0.7f, 0.25f), rot(0.05f, 0.25f), rot(0.05f, 0.6f)};
     // Convex pieces: the head and the shaft.
     l.AddTriangleFilled(pts[0], pts[1], pts[6], col);
@@ -39,8 +41,10 @@ void arrow(ImDrawList& l, const Frame& f, float angle, ImU32 col) {
 
 void chevron(ImDrawList& l, const Frame& f, bool left, ImU32 col) {
     float d = left ? -1.f : 1.f;
-    l.AddPolyline(std::array<ImVec2, 3>{f.p(-0.3f * d, -0.6f), f.p(0.35f * d, 0.f), f.p(-0.3f * d, 0.6f)}.data(), 3,
-                  col, 0, f.r * 0.22f);
+    l.AddPolyline(
+        std::array<ImVec2, 3>{f.p(-0.3f * d, -0.6f), f.p(0.35f * d, 0.f), f.p(-0.3f * d, 0.6f)}
+            .data(),
+        3, col, 0, f.r * 0.22f);
 }
 
 void star(ImDrawList& l, const Frame& f, ImU32 col) {
@@ -50,8 +54,10 @@ void star(ImDrawList& l, const Frame& f, ImU32 col) {
         float rr = i % 2 ? 0.4f : 0.95f;
         pts[i] = f.p(std::cos(a) * rr, std::sin(a) * rr);
     }
-    for (int i = 0; i < 10; i += 2) l.AddTriangleFilled(pts[i], pts[(i + 1) % 10], pts[(i + 9) % 10], col);
-    l.AddConvexPolyFilled(std::array<ImVec2, 5>{pts[1], pts[3], pts[5], pts[7], pts[9]}.data(), 5, col);
+    for (int i = 0; i < 10; i += 2)
+        l.AddTriangleFilled(pts[i], pts[(i + 1) % 10], pts[(i + 9) % 10], col);
+    l.AddConvexPolyFilled(std::array<ImVec2, 5>{pts[1], pts[3], pts[5], pts[7], pts[9]}.data(), 5,
+                          col);
 }
 
 void gear(ImDrawList& l, const Frame& f, ImU32 col) {
@@ -68,10 +74,13 @@ void gear(ImDrawList& l, const Frame& f, ImU32 col) {
 
 bool isKnownSprite(std::string_view s) {
     static const std::array<std::string_view, 37> known{
-        "rect", "panel", "circle", "ring", "triangle", "arrow_left", "arrow_right", "arrow_up", "arrow_down",
-        "chevron_left", "chevron_right", "play", "pause", "stop", "home", "restart", "star", "coin", "lock",
-        "check", "cross", "horn", "lamp", "camera", "brake", "gear", "sound", "sound_off", "music", "hand",
-        "fast", "bar", "knob", "train", "track", "crane", "signal"};
+        "rect",        "panel",    "circle",     "ring",         "triangle",      "arrow_left",
+        "arrow_right", "arrow_up", "arrow_down", "chevron_left", "chevron_right", "play",
+        "pause",       "stop",     "home",       "restart",      "star",          "coin",
+        "lock",        "check",    "cross",      "horn",         "lamp",          "camera",
+        "brake",       "gear",     "sound",      "sound_off",    "music",         "hand",
+        "fast",        "bar",      "knob",       "train",        "track",         "crane",
+        "signal"};
     return std::find(known.begin(), known.end(), s) != known.end();
 }
 
@@ -132,14 +141,16 @@ void drawSprite(ImDrawList& l, std::string_view s, ImVec2 mn, ImVec2 mx, ImU32 c
         l.PathStroke(col, 0, f.r * 0.16f);
         l.AddCircleFilled(f.p(0.f, 0.38f), f.r * 0.13f, darker(col, 0.4f));
     } else if (s == "check") {
-        l.AddPolyline(std::array<ImVec2, 3>{f.p(-0.65f, 0.f), f.p(-0.15f, 0.5f), f.p(0.7f, -0.5f)}.data(), 3, col, 0,
-                      f.r * 0.24f);
+        l.AddPolyline(
+            std::array<ImVec2, 3>{f.p(-0.65f, 0.f), f.p(-0.15f, 0.5f), f.p(0.7f, -0.5f)}.data(), 3,
+            col, 0, f.r * 0.24f);
     } else if (s == "cross") {
         l.AddLine(f.p(-0.6f, -0.6f), f.p(0.6f, 0.6f), col, f.r * 0.24f);
         l.AddLine(f.p(0.6f, -0.6f), f.p(-0.6f, 0.6f), col, f.r * 0.24f);
     } else if (s == "horn" || s == "sound" || s == "sound_off") {
         l.AddRectFilled(f.p(-0.8f, -0.25f), f.p(-0.4f, 0.25f), col);
-        l.AddQuadFilled(f.p(-0.4f, -0.25f), f.p(0.1f, -0.7f), f.p(0.1f, 0.7f), f.p(-0.4f, 0.25f), col);
+        l.AddQuadFilled(f.p(-0.4f, -0.25f), f.p(0.1f, -0.7f), f.p(0.1f, 0.7f), f.p(-0.4f, 0.25f),
+                        col);
         if (s == "sound_off") {
             l.AddLine(f.p(0.3f, -0.35f), f.p(0.85f, 0.35f), col, f.r * 0.14f);
             l.AddLine(f.p(0.85f, -0.35f), f.p(0.3f, 0.35f), col, f.r * 0.14f);
@@ -176,11 +187,13 @@ void drawSprite(ImDrawList& l, std::string_view s, ImVec2 mn, ImVec2 mx, ImU32 c
         l.AddCircleFilled(f.p(0.45f, 0.35f), f.r * 0.25f, col);
         l.AddRectFilled(f.p(-0.2f, -0.7f), f.p(-0.1f, 0.5f), col);
         l.AddRectFilled(f.p(0.65f, -0.85f), f.p(0.75f, 0.35f), col);
-        l.AddQuadFilled(f.p(-0.2f, -0.7f), f.p(0.75f, -0.85f), f.p(0.75f, -0.6f), f.p(-0.2f, -0.45f), col);
+        l.AddQuadFilled(f.p(-0.2f, -0.7f), f.p(0.75f, -0.85f), f.p(0.75f, -0.6f),
+                        f.p(-0.2f, -0.45f), col);
     } else if (s == "hand") {
         l.AddRectFilled(f.p(-0.45f, -0.05f), f.p(0.5f, 0.8f), col, f.r * 0.25f);
         l.AddRectFilled(f.p(-0.18f, -0.85f), f.p(0.08f, 0.1f), col, f.r * 0.13f);
-        for (float x : {0.12f, 0.32f}) l.AddRectFilled(f.p(x, -0.3f), f.p(x + 0.18f, 0.1f), col, f.r * 0.09f);
+        for (float x : {0.12f, 0.32f})
+            l.AddRectFilled(f.p(x, -0.3f), f.p(x + 0.18f, 0.1f), col, f.r * 0.09f);
     } else if (s == "train") {
         l.AddRectFilled(f.p(-0.85f, -0.45f), f.p(0.6f, 0.45f), col, f.r * 0.12f);
         l.AddQuadFilled(f.p(0.6f, -0.2f), f.p(0.9f, 0.1f), f.p(0.9f, 0.45f), f.p(0.6f, 0.45f), col);
@@ -189,7 +202,8 @@ void drawSprite(ImDrawList& l, std::string_view s, ImVec2 mn, ImVec2 mx, ImU32 c
     } else if (s == "track") {
         l.AddLine(f.p(-0.45f, -0.9f), f.p(-0.45f, 0.9f), col, f.r * 0.1f);
         l.AddLine(f.p(0.45f, -0.9f), f.p(0.45f, 0.9f), col, f.r * 0.1f);
-        for (float y : {-0.6f, 0.f, 0.6f}) l.AddRectFilled(f.p(-0.75f, y - 0.08f), f.p(0.75f, y + 0.08f), col);
+        for (float y : {-0.6f, 0.f, 0.6f})
+            l.AddRectFilled(f.p(-0.75f, y - 0.08f), f.p(0.75f, y + 0.08f), col);
     } else if (s == "crane") {
         l.AddRectFilled(f.p(-0.8f, -0.8f), f.p(0.8f, -0.6f), col);
         l.AddRectFilled(f.p(-0.8f, -0.8f), f.p(-0.6f, 0.9f), col);
@@ -204,8 +218,10 @@ void drawSprite(ImDrawList& l, std::string_view s, ImVec2 mn, ImVec2 mx, ImU32 c
     } else {
         // "panel" and anything unknown: a rounded board with a soft rim.
         l.AddRectFilled(mn, mx, col, rounding);
-        l.AddRect(mn, mx, withAlpha(IM_COL32(255, 255, 255, 255), 0.18f * ImGui::ColorConvertU32ToFloat4(col).w),
-                  rounding, 0, std::max(1.f, std::min(w, h) * 0.02f));
+        l.AddRect(
+            mn, mx,
+            withAlpha(IM_COL32(255, 255, 255, 255), 0.18f * ImGui::ColorConvertU32ToFloat4(col).w),
+            rounding, 0, std::max(1.f, std::min(w, h) * 0.02f));
     }
     if (clipped) l.PopClipRect();
 }

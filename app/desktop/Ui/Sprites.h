@@ -18,7 +18,8 @@ namespace ih::desktop {
 
 /// Paints `shape` into [min, max] with `color`. `fill` (0..1) cuts the drawing
 /// at that share of its width from the left (progress bars, boost gauges).
-void drawSprite(ImDrawList& list, std::string_view shape, ImVec2 min, ImVec2 max, ImU32 color, float fill = 1.f);
+void drawSprite(ImDrawList& list, std::string_view shape, ImVec2 min, ImVec2 max, ImU32 color,
+                float fill = 1.f);
 
 /// Whether the sprite has a drawing of its own (not the rounded fallback).
 bool isKnownSprite(std::string_view shape);

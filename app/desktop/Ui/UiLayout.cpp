@@ -5,7 +5,8 @@
 namespace ih::desktop {
 namespace {
 
-void collect(const SceneObject& o, bool root, float w, float h, float scale, std::vector<UiWidget>& out) {
+void collect(const SceneObject& o, bool root, float w, float h, float scale,
+             std::vector<UiWidget>& out) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
     // A canvas inside another canvas is laid out on its own.
     if (!root && o.getComponent<Canvas>()) return;
@@ -72,7 +73,8 @@ int hitTest(const std::vector<UiWidget>& widgets, Vec2 point) {
 }
 
 bool reachable(const std::vector<UiWidget>& widgets, size_t index) {
-    return index < widgets.size() && hitTest(widgets, widgets[index].rect.center()) == static_cast<int>(index);
+    return index < widgets.size() &&
+           hitTest(widgets, widgets[index].rect.center()) == static_cast<int>(index);
 }
 
 }  // namespace ih::desktop

@@ -14,7 +14,8 @@ namespace {
 
 ImU32 u32(Color c) {
     return ImGui::ColorConvertFloat4ToU32(
-        ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f), std::clamp(c.a, 0.f, 1.f)));
+        ImVec4(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+               std::clamp(c.a, 0.f, 1.f)));
 }
 
 ImVec2 tl(const Rect& r) { return {r.x, r.y}; }
@@ -26,7 +27,8 @@ std::vector<std::string> wrapLines(ImFont* font, float size, const std::string& 
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         std::string line;
         size_t i = 0;
         while (i <= para.size()) {
@@ -61,15 +63,16 @@ bool UiPainter::loadFonts() {
         font_ = io.Fonts->AddFontFromFileTTF(path, fontBase_, &cfg);
         if (font_) return true;
     }
-    logError("desktop: no UI font found ({}); install the package fonts-dejavu-core. Labels use the built-in font",
-             kFontPaths[1]);
+    logError(
+        "desktop: no UI font found ({}); install the package fonts-dejavu-core. Labels use the built-in font",
+        kFontPaths[1]);
     font_ = io.Fonts->AddFontDefault();
     fontBase_ = 13.f;
     return false;
 }
 
-void UiPainter::paint(ImDrawList& l, const std::vector<UiWidget>& widgets, int focused, bool busy, double seconds,
-                      float screenW, float screenH) {
+void UiPainter::paint(ImDrawList& l, const std::vector<UiWidget>& widgets, int focused, bool busy,
+                      double seconds, float screenW, float screenH) {
     if (!font_) font_ = ImGui::GetFont();
     for (size_t i = 0; i < widgets.size(); ++i) {
         const UiWidget& w = widgets[i];
@@ -106,7 +109,8 @@ void UiPainter::paintButton(ImDrawList& l, const UiWidget& w, bool focused) {
     float fill = 1.f;
     if (w.image) {
         base = w.image->color;
-        shape = w.image->sprite ? std::string_view(w.image->sprite->shape) : std::string_view("panel");
+        shape =
+            w.image->sprite ? std::string_view(w.image->sprite->shape) : std::string_view("panel");
         if (w.image->sprite) base *= w.image->sprite->tint;
         fill = w.image->fillAmount;
     } else if (b.sprite) {
@@ -122,14 +126,15 @@ void UiPainter::paintButton(ImDrawList& l, const UiWidget& w, bool focused) {
         mn.y += depth * 0.6f;
         mx.y += depth * 0.6f;
     } else if (shape == "panel" && c.a > 0.2f) {
-        l.AddRectFilled(ImVec2(mn.x, mn.y + depth), ImVec2(mx.x, mx.y + depth), IM_COL32(0, 0, 0, 70),
-                        std::min(w.rect.w, w.rect.h) * 0.18f);
+        l.AddRectFilled(ImVec2(mn.x, mn.y + depth), ImVec2(mx.x, mx.y + depth),
+                        IM_COL32(0, 0, 0, 70), std::min(w.rect.w, w.rect.h) * 0.18f);
     }
     drawSprite(l, shape, mn, mx, u32(c), fill);
     if (b.highlighted || focused) {
         float r = std::min(w.rect.w, w.rect.h) * 0.18f;
         float t = std::max(2.f, std::min(w.rect.w, w.rect.h) * 0.05f);
-        l.AddRect(ImVec2(mn.x - t * 0.5f, mn.y - t * 0.5f), ImVec2(mx.x + t * 0.5f, mx.y + t * 0.5f),
+        l.AddRect(ImVec2(mn.x - t * 0.5f, mn.y - t * 0.5f),
+                  ImVec2(mx.x + t * 0.5f, mx.y + t * 0.5f),
                   focused ? IM_COL32(255, 214, 64, 235) : IM_COL32(255, 255, 255, 110), r, 0, t);
     }
 }
@@ -157,7 +162,8 @@ void UiPainter::paintSlider(ImDrawList& l, const UiWidget& w) {
     }
     ImVec2 h(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
     auto bar = [&](ImVec2 p, ImVec2 q, ImU32 col) {
-        ImVec2 mn(std::min(p.x, q.x), std::min(p.y, q.y)), mx(std::max(p.x, q.x), std::max(p.y, q.y));
+        ImVec2 mn(std::min(p.x, q.x), std::min(p.y, q.y)),
+            mx(std::max(p.x, q.x), std::max(p.y, q.y));
         if (vertical) mn.x -= thick * 0.5f, mx.x += thick * 0.5f;
         else mn.y -= thick * 0.5f, mx.y += thick * 0.5f;
         l.AddRectFilled(mn, mx, col, thick * 0.5f);
@@ -169,7 +175,8 @@ void UiPainter::paintSlider(ImDrawList& l, const UiWidget& w) {
     bar(a, h, u32(fill));
     l.AddCircleFilled(ImVec2(h.x, h.y + handleR * 0.12f), handleR, IM_COL32(0, 0, 0, 60), 0);
     l.AddCircleFilled(h, handleR, u32(handle), 0);
-    l.AddCircle(h, handleR * 0.62f, u32(Color{fill.r, fill.g, fill.b, fill.a * 0.8f}), 0, std::max(1.5f, handleR * 0.14f));
+    l.AddCircle(h, handleR * 0.62f, u32(Color{fill.r, fill.g, fill.b, fill.a * 0.8f}), 0,
+                std::max(1.5f, handleR * 0.14f));
 }
 
 void UiPainter::paintLabel(ImDrawList& l, const UiWidget& w) {
@@ -179,7 +186,8 @@ void UiPainter::paintLabel(ImDrawList& l, const UiWidget& w) {
     const float width = w.rect.w > 0.f ? w.rect.w : 1e6f;
     std::vector<std::string> lines = wrapLines(font_, size, lb.text, width);
     const float lineH = size * 1.15f;
-    float y = w.rect.y + (w.rect.h - lineH * static_cast<float>(lines.size())) * 0.5f + (lineH - size) * 0.5f;
+    float y = w.rect.y + (w.rect.h - lineH * static_cast<float>(lines.size())) * 0.5f +
+              (lineH - size) * 0.5f;
     const ImU32 col = u32(lb.color);
     const bool light = lb.color.r + lb.color.g + lb.color.b > 1.5f;
     const ImU32 shadow = light ? IM_COL32(0, 0, 0, static_cast<int>(110 * lb.color.a)) : 0;
@@ -204,11 +212,13 @@ void UiPainter::paintBusy(ImDrawList& l, double seconds, float screenW, float sc
     const double turn = std::fmod(seconds, 1.0);
     const int lead = static_cast<int>(turn * 12.0);
     for (int i = 0; i < 12; ++i) {
-        float a = static_cast<float>(i) / 12.f * 2.f * std::numbers::pi_v<float> - std::numbers::pi_v<float> / 2.f;
+        float a = static_cast<float>(i) / 12.f * 2.f * std::numbers::pi_v<float> -
+                  std::numbers::pi_v<float> / 2.f;
         int age = (lead - i + 12) % 12;
         float alpha = 1.f - static_cast<float>(age) / 12.f;
         ImVec2 p(c.x + std::cos(a) * r, c.y + std::sin(a) * r);
-        l.AddCircleFilled(p, r * 0.16f, IM_COL32(255, 255, 255, static_cast<int>(40 + 215 * alpha)), 12);
+        l.AddCircleFilled(p, r * 0.16f, IM_COL32(255, 255, 255, static_cast<int>(40 + 215 * alpha)),
+                          12);
     }
 }
 

@@ -29,8 +29,8 @@ public:
     /// Paints `widgets` into `list`. `focused` is the widget the keyboard or
     /// gamepad has selected (-1 for none); `busy` draws the spinner, turned by
     /// `seconds` of real time.
-    void paint(ImDrawList& list, const std::vector<UiWidget>& widgets, int focused, bool busy, double seconds,
-               float screenW, float screenH);
+    void paint(ImDrawList& list, const std::vector<UiWidget>& widgets, int focused, bool busy,
+               double seconds, float screenW, float screenH);
 
 private:
     void paintImage(ImDrawList& l, const UiWidget& w);

@@ -12,7 +12,7 @@ namespace ih {
 
 template <class... Args>
 class AdEvent {
-  public:
+public:
     using Handler = std::function<void(Args...)>;
 
     /// Adds a handler; every handler attached so far hears each later fire.
@@ -37,7 +37,7 @@ class AdEvent {
         for (auto& h : now) h(args...);
     }
 
-  private:
+private:
     mutable std::mutex mutex_;
     std::vector<Handler> handlers_;
 };

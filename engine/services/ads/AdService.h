@@ -43,7 +43,7 @@ struct InitStatus {
 
 /// One ad request: keywords and named text extras (e.g. "npa" = "0").
 class AdRequest {
-  public:
+public:
     class Builder;
 
     const std::vector<std::string>& keywords() const { return keywords_; }
@@ -55,13 +55,13 @@ class AdRequest {
         return it->second;
     }
 
-  private:
+private:
     std::vector<std::string> keywords_;
     std::map<std::string, std::string> extras_;
 };
 
 class AdRequest::Builder {
-  public:
+public:
     Builder& addKeyword(std::string keyword) {
         request_.keywords_.push_back(std::move(keyword));
         return *this;
@@ -72,7 +72,7 @@ class AdRequest::Builder {
     }
     AdRequest build() const { return request_; }
 
-  private:
+private:
     AdRequest request_;
 };
 
@@ -88,7 +88,7 @@ enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait };
 /// A full-screen ad (interstitial or app-open). After destroy() it cannot be
 /// shown and fires nothing more.
 class FullScreenAd {
-  public:
+public:
     virtual ~FullScreenAd() = default;
     virtual bool canShowAd() const = 0;
     virtual void show() = 0;
@@ -114,7 +114,7 @@ class AppOpenAd : public FullScreenAd {};
 /// A banner placed on screen. It shows itself when an ad has loaded, unless it
 /// has been hidden; show() and hide() change that at once.
 class BannerView {
-  public:
+public:
     virtual ~BannerView() = default;
     virtual void load(const AdRequest& request) = 0;
     virtual void show() = 0;
@@ -134,7 +134,7 @@ using InterstitialLoaded =
 using AppOpenLoaded = std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AdError>)>;
 
 class AdService {
-  public:
+public:
     virtual ~AdService() = default;
     /// Initialises once; `done` fires (on a service thread) when ready.
     virtual void initialize(std::function<void(InitStatus)> done) = 0;

@@ -6,9 +6,7 @@ SimulatedAnalytics::SimulatedAnalytics(std::shared_ptr<NetworkStatus> network,
                                        SimulatedAnalyticsConfig config)
     : network_(std::move(network)), config_(std::move(config)) {}
 
-SimulatedAnalytics::~SimulatedAnalytics() {
-    worker_.stop();
-}
+SimulatedAnalytics::~SimulatedAnalytics() { worker_.stop(); }
 
 void SimulatedAnalytics::initialize(std::function<void()> done) {
     worker_.post(config().delaySeconds, [this, done = std::move(done)] {

@@ -19,7 +19,7 @@ namespace ih {
 
 /// The error the consent check fails with; callers that expect it swallow it.
 class ConsentCheckError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -29,7 +29,7 @@ using ConsentsAnswer =
     std::function<void(std::vector<std::string> consents, std::exception_ptr error)>;
 
 class AnalyticsService {
-  public:
+public:
     virtual ~AnalyticsService() = default;
     virtual void initialize(std::function<void()> done) = 0;
     /// The consent identifiers (such as "pipl") the player's region requires.
@@ -48,7 +48,7 @@ struct SimulatedAnalyticsConfig {
 };
 
 class SimulatedAnalytics : public AnalyticsService {
-  public:
+public:
     explicit SimulatedAnalytics(std::shared_ptr<NetworkStatus> network = nullptr,
                                 SimulatedAnalyticsConfig config = {});
     ~SimulatedAnalytics() override;
@@ -64,7 +64,7 @@ class SimulatedAnalytics : public AnalyticsService {
     std::vector<std::string> consentsSet() const;
     void waitIdle() { worker_.waitIdle(); }
 
-  private:
+private:
     std::shared_ptr<NetworkStatus> network_;
     mutable std::mutex mutex_;
     SimulatedAnalyticsConfig config_;

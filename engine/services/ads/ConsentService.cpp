@@ -6,7 +6,7 @@
 namespace ih {
 
 class SimulatedConsentService::Form : public ConsentForm {
-  public:
+public:
     explicit Form(SimulatedConsentService& service) : service_(service) {}
     void show(FormResult dismissed) override {
         std::string error;
@@ -24,7 +24,7 @@ class SimulatedConsentService::Form : public ConsentForm {
         });
     }
 
-  private:
+private:
     // Forms are handed out by the service and die with the game's session; the
     // service outlives every component that holds one.
     SimulatedConsentService& service_;
@@ -35,9 +35,7 @@ SimulatedConsentService::SimulatedConsentService(World& world,
                                                  SimulatedConsentConfig config)
     : world_(world), network_(std::move(network)), config_(std::move(config)) {}
 
-SimulatedConsentService::~SimulatedConsentService() {
-    worker_.stop();
-}
+SimulatedConsentService::~SimulatedConsentService() { worker_.stop(); }
 
 void SimulatedConsentService::requestConsentInfoUpdate(const ConsentRequestParameters& /*params*/,
                                                        FormResult done) {
@@ -132,8 +130,6 @@ bool SimulatedConsentService::answer(bool personalised) {
     return true;
 }
 
-int SimulatedConsentService::storedAnswer() const {
-    return world_.prefs().getInt(kAnswerKey);
-}
+int SimulatedConsentService::storedAnswer() const { return world_.prefs().getInt(kAnswerKey); }
 
 }  // namespace ih

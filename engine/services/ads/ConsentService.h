@@ -34,7 +34,7 @@ struct FormError {
 using FormResult = std::function<void(std::optional<FormError>)>;
 
 class ConsentForm {
-  public:
+public:
     virtual ~ConsentForm() = default;
     /// Puts the form on screen; `dismissed` fires once the player has answered.
     virtual void show(FormResult dismissed) = 0;
@@ -43,7 +43,7 @@ class ConsentForm {
 using FormLoaded = std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)>;
 
 class ConsentService {
-  public:
+public:
     virtual ~ConsentService() = default;
     /// Refreshes what the service knows about the player's consent.
     virtual void requestConsentInfoUpdate(const ConsentRequestParameters& params,
@@ -82,7 +82,7 @@ struct ConsentFormView {
 /// preferences under "ih.consent" (0 none, 1 personalised, 2 non-personalised),
 /// a key of the platform's own that the game never reads.
 class SimulatedConsentService : public ConsentService {
-  public:
+public:
     static constexpr const char* kAnswerKey = "ih.consent";
 
     explicit SimulatedConsentService(World& world, std::shared_ptr<NetworkStatus> network = nullptr,
@@ -105,7 +105,7 @@ class SimulatedConsentService : public ConsentService {
     int storedAnswer() const;
     void waitIdle() { worker_.waitIdle(); }
 
-  private:
+private:
     class Form;
     World& world_;
     std::shared_ptr<NetworkStatus> network_;

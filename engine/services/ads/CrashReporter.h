@@ -29,7 +29,7 @@ enum class DependencyStatus { Available, Unavailable };
 const char* dependencyStatusName(DependencyStatus status);
 
 class CrashReporter {
-  public:
+public:
     virtual ~CrashReporter() = default;
     virtual void checkAndFixDependencies(std::function<void(DependencyStatus)> done) = 0;
     /// From now on an uncaught error ends the process with a fatal report.
@@ -48,7 +48,7 @@ struct FileCrashReporterConfig {
 };
 
 class FileCrashReporter : public CrashReporter {
-  public:
+public:
     explicit FileCrashReporter(FileCrashReporterConfig config = {});
     ~FileCrashReporter() override;
 
@@ -74,7 +74,7 @@ class FileCrashReporter : public CrashReporter {
     /// $HOME/.local/share/ironhorse/crashes, else a relative "crashes".
     static std::filesystem::path defaultDirectory();
 
-  private:
+private:
     FileCrashReporterConfig config_;
     std::filesystem::path directory_;
     std::atomic<bool> fatalOn_{false};

@@ -8,18 +8,18 @@
 namespace ih {
 
 class NetworkStatus {
-  public:
+public:
     virtual ~NetworkStatus() = default;
     virtual bool reachable() const = 0;
 };
 
 /// Reachable unless told otherwise (tests, the console's "no network").
 class SimulatedNetwork : public NetworkStatus {
-  public:
+public:
     bool reachable() const override { return reachable_.load(); }
     void setReachable(bool reachable) { reachable_.store(reachable); }
 
-  private:
+private:
     std::atomic<bool> reachable_{true};
 };
 

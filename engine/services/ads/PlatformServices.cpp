@@ -95,9 +95,7 @@ void takeFormat(const json& settings, const char* key, FormatBehaviour& into) {
     take(*it, "empty", into.empty, key);
 }
 
-json formatState(const HouseCreative& c) {
-    return {{"title", c.title}, {"subtitle", c.subtitle}};
-}
+json formatState(const HouseCreative& c) { return {{"title", c.title}, {"subtitle", c.subtitle}}; }
 
 }  // namespace
 

@@ -8,9 +8,7 @@ namespace ih {
 
 ServiceWorker::ServiceWorker() : thread_([this] { run(); }) {}
 
-ServiceWorker::~ServiceWorker() {
-    stop();
-}
+ServiceWorker::~ServiceWorker() { stop(); }
 
 void ServiceWorker::post(double delaySeconds, std::function<void()> task) {
     const auto due =

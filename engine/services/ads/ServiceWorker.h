@@ -18,7 +18,7 @@
 namespace ih {
 
 class ServiceWorker {
-  public:
+public:
     ServiceWorker();
     ~ServiceWorker();
     ServiceWorker(const ServiceWorker&) = delete;
@@ -35,7 +35,7 @@ class ServiceWorker {
     /// True on the worker thread itself.
     bool onWorker() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-  private:
+private:
     using Clock = std::chrono::steady_clock;
     void run();
 

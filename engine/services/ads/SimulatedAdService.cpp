@@ -45,20 +45,14 @@ const HouseCreative& houseCreative(int index) {
     return all[static_cast<size_t>(((index % n) + n) % n)];
 }
 
-int houseCreativeCount() {
-    return static_cast<int>(creatives().size());
-}
+int houseCreativeCount() { return static_cast<int>(creatives().size()); }
 
 const char* adFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::AdaptiveBanner:
-            return "adaptiveBanner";
-        case AdFormat::RectangularBanner:
-            return "rectangularBanner";
-        case AdFormat::AppOpen:
-            return "appOpen";
+        case AdFormat::Interstitial: return "interstitial";
+        case AdFormat::AdaptiveBanner: return "adaptiveBanner";
+        case AdFormat::RectangularBanner: return "rectangularBanner";
+        case AdFormat::AppOpen: return "appOpen";
     }
     return "?";
 }
@@ -108,7 +102,7 @@ struct SimAdCore {
 
 /// What both full-screen formats share; `ad` is the FullScreenAd face.
 class SimFullScreenBase {
-  public:
+public:
     SimFullScreenBase(const std::shared_ptr<SimAdCore>& core, AdFormat format,
                       HouseCreative creative)
         : core_(core), format_(format), creative_(std::move(creative)) {}
@@ -182,7 +176,7 @@ class SimFullScreenBase {
     AdFormat format() const { return format_; }
     const HouseCreative& creative() const { return creative_; }
 
-  private:
+private:
     template <class F>
     void fireIfLive(F&& f) {
         if (!destroyed_.load()) f();
@@ -198,7 +192,7 @@ template <class Face>
 class SimFullScreen final : public Face,
                             public SimFullScreenBase,
                             public std::enable_shared_from_this<SimFullScreen<Face>> {
-  public:
+public:
     using SimFullScreenBase::SimFullScreenBase;
     bool canShowAd() const override { return canShow(); }
     void show() override { SimFullScreenBase::show(); }
@@ -208,7 +202,7 @@ class SimFullScreen final : public Face,
 };
 
 class SimBanner final : public BannerView, public std::enable_shared_from_this<SimBanner> {
-  public:
+public:
     SimBanner(const std::shared_ptr<SimAdCore>& core, std::string unitId, BannerSize size,
               AdPosition position, HouseCreative creative)
         : core_(core),
@@ -260,7 +254,7 @@ class SimBanner final : public BannerView, public std::enable_shared_from_this<S
     AdPosition position() const { return position_; }
     const HouseCreative& creative() const { return creative_; }
 
-  private:
+private:
     std::weak_ptr<SimAdCore> core_;
     std::string unitId_;
     BannerSize size_;
@@ -279,9 +273,7 @@ SimulatedAdService::SimulatedAdService(World& world, std::shared_ptr<NetworkStat
                                        SimulatedAdConfig config)
     : core_(std::make_shared<detail::SimAdCore>(world, std::move(network), std::move(config))) {}
 
-SimulatedAdService::~SimulatedAdService() {
-    core_->worker.stop();
-}
+SimulatedAdService::~SimulatedAdService() { core_->worker.stop(); }
 
 void SimulatedAdService::initialize(std::function<void(InitStatus)> done) {
     auto* core = core_.get();
@@ -348,9 +340,7 @@ void SimulatedAdService::loadAppOpenAd(const std::string& unitId, ScreenOrientat
     });
 }
 
-SimulatedAdConfig SimulatedAdService::config() const {
-    return core_->configNow();
-}
+SimulatedAdConfig SimulatedAdService::config() const { return core_->configNow(); }
 
 void SimulatedAdService::setConfig(SimulatedAdConfig config) {
     std::lock_guard lock(core_->mutex);
@@ -382,9 +372,7 @@ void SimulatedAdService::refreshBanners() {
     for (auto& b : live) b->reload();
 }
 
-void SimulatedAdService::waitIdle() {
-    core_->worker.waitIdle();
-}
+void SimulatedAdService::waitIdle() { core_->worker.waitIdle(); }
 
 HouseAds SimulatedAdService::houseAds() const {
     HouseAds out;

@@ -55,7 +55,7 @@ struct SimAdCore;
 }
 
 class SimulatedAdService : public AdService {
-  public:
+public:
     /// `world` receives runOnMainThread work; `network` may be shared with the
     /// rest of the device (none: always reachable).
     explicit SimulatedAdService(World& world, std::shared_ptr<NetworkStatus> network = nullptr,
@@ -93,7 +93,7 @@ class SimulatedAdService : public AdService {
     /// The player clicked the creative of `format` (fires clicked when it is on screen).
     bool click(AdFormat format);
 
-  private:
+private:
     std::shared_ptr<detail::SimAdCore> core_;
 };
 

@@ -41,7 +41,8 @@ void LeftRightTrackChange::Righttraindir() {
 
 void TrackChange::TurnRightTrain() {
     ih::Image* image = getComponent<ih::Image>();
-    if (!image) ih::throwFault("TrackChange on " + object().path() + " needs an Image on its object");
+    if (!image)
+        ih::throwFault("TrackChange on " + object().path() + " needs an Image on its object");
     TrainTurn = !TrainTurn;
     if (TrainTurn) {
         image->setSprite(Green);

@@ -10,7 +10,8 @@ using namespace junction;
 
 ih::Image& Leftrightindiator::image() const {
     ih::Image* img = getComponent<ih::Image>();
-    if (!img) ih::throwFault("Leftrightindiator on " + object().path() + " needs an Image on its object");
+    if (!img)
+        ih::throwFault("Leftrightindiator on " + object().path() + " needs an Image on its object");
     return *img;
 }
 

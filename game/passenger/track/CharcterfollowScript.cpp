@@ -50,7 +50,8 @@ void CharcterfollowScript::onLateUpdate() {
     ih::SceneObject& self = object();
     const float dt = world().time().deltaTime;
     if (!smooth) {
-        if (glm::distance(self.position(), target->position()) > 1e-6f) self.lookAt(target->position());
+        if (glm::distance(self.position(), target->position()) > 1e-6f)
+            self.lookAt(target->position());
         return;
     }
     ih::Vec3 flat = target->position() - self.position();

@@ -18,10 +18,12 @@ void CivilainMovement::reflect(ih::TypeBuilder<CivilainMovement>& t) {
     t.looksUpTag("Targets2");
 }
 
-std::vector<ih::SceneObject*> CivilainMovement::waypointsTagged(const ih::World& world, std::string_view tag) {
+std::vector<ih::SceneObject*> CivilainMovement::waypointsTagged(const ih::World& world,
+                                                                std::string_view tag) {
     std::vector<ih::SceneObject*> found = world.findAllWithTag(tag);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const ih::SceneObject* a, const ih::SceneObject* b) { return a->name() < b->name(); });
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const ih::SceneObject* a, const ih::SceneObject* b) { return a->name() < b->name(); });
     return found;
 }
 
@@ -36,7 +38,8 @@ void CivilainMovement::onCreate() {
 void CivilainMovement::onUpdate() {
     ih::SceneObject& self = object();
     const int last = targets.size() - 1;
-    if (glm::distance(self.position(), targets[waypointcounter]->position()) < 0.001f && waypointcounter < last) {
+    if (glm::distance(self.position(), targets[waypointcounter]->position()) < 0.001f &&
+        waypointcounter < last) {
         ++waypointcounter;
         if (waypointcounter == last) {
             ++civiliancount;

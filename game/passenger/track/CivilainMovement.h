@@ -26,7 +26,8 @@ public:
 
     /// The active objects tagged `tag`, ordered by name in plain text order
     /// ("T10" before "T2").
-    static std::vector<ih::SceneObject*> waypointsTagged(const ih::World& world, std::string_view tag);
+    static std::vector<ih::SceneObject*> waypointsTagged(const ih::World& world,
+                                                         std::string_view tag);
 
     static void reflect(ih::TypeBuilder<CivilainMovement>& t);
 

@@ -27,7 +27,9 @@ void LineSignal::drive(const ih::Ref<Movement>& car, bool on) {
     if (Movement* m = car.get()) m->setEnabled(on);
 }
 
-GameManager* LineSignal::passengerManager() const { return world().findObjectOfType<GameManager>(); }
+GameManager* LineSignal::passengerManager() const {
+    return world().findObjectOfType<GameManager>();
+}
 
 void ScreenSignal::greenUIOfffunc() { GreenSignalUI->setActive(false); }
 

@@ -19,13 +19,16 @@ void Thirdpersontracker::onCreate() { gm = world().findObjectOfType<GameManager>
 
 GameManager& Thirdpersontracker::manager() {
     if (!gm) gm = world().findObjectOfType<GameManager>();
-    if (!gm) ih::throwFault("no GameManager in the scene for Thirdpersontracker on " + object().path());
+    if (!gm)
+        ih::throwFault("no GameManager in the scene for Thirdpersontracker on " + object().path());
     return *gm;
 }
 
 void Thirdpersontracker::freeze() {
     ih::Rigidbody* body = getComponent<ih::Rigidbody>();
-    if (!body) ih::throwFault("Thirdpersontracker on " + object().path() + " needs a Rigidbody on its object");
+    if (!body)
+        ih::throwFault("Thirdpersontracker on " + object().path() +
+                       " needs a Rigidbody on its object");
     body->freezeAll();
 }
 
@@ -33,7 +36,8 @@ void Thirdpersontracker::onTriggerEnter(ih::Collider& other) {
     const long level = MenuStatics::Levelnumberspass - 1;
     if (other.compareTag("Firstcollider")) {
         freeze();
-        manager().fadeinnfadeout(firstcollider[level].get(), Secondcollider[level].get(), &object());
+        manager().fadeinnfadeout(firstcollider[level].get(), Secondcollider[level].get(),
+                                 &object());
     }
     if (other.compareTag("Secondcollider")) {
         freeze();

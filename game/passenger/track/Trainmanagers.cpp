@@ -37,8 +37,10 @@ void Trainmanagers::reflect(ih::TypeBuilder<Trainmanagers>& t) {
 void Trainmanagers::onCreate() {
     gm = world().findObjectOfType<GameManager>();
     const ih::Ref<ih::SceneObject>* sets[2][4] = {
-        {&set1civilianprefabe1, &set1civilianprefabe2, &set1civilianprefabe3, &set1civilianprefabe4},
-        {&set2civilianprefabe1, &set2civilianprefabe2, &set2civilianprefabe3, &set2civilianprefabe4},
+        {&set1civilianprefabe1, &set1civilianprefabe2, &set1civilianprefabe3,
+         &set1civilianprefabe4},
+        {&set2civilianprefabe1, &set2civilianprefabe2, &set2civilianprefabe3,
+         &set2civilianprefabe4},
     };
     const ih::Ref<ih::SceneObject>* groups[2] = {&civilianposin1, &civilianposout1};
     for (int s = 0; s < 2; ++s) {

@@ -7,9 +7,7 @@
 
 namespace game {
 
-void Cameraswit::reflect(ih::TypeBuilder<Cameraswit>& t) {
-    t.looksUpTag("Locomotive");
-}
+void Cameraswit::reflect(ih::TypeBuilder<Cameraswit>& t) { t.looksUpTag("Locomotive"); }
 
 void Cameraswit::onTriggerEnter(ih::Collider& other) {
     if (!isLocomotive(other)) return;

@@ -20,10 +20,8 @@ void Levelcom::onTriggerStay(ih::Collider& other) {
     GameManager* gm = world().findObjectOfType<GameManager>();
     if (!gm) ih::throwFault("no GameManager in the scene for Levelcom on " + object().path());
     gm->lvlcomp();
-    if (ih::SceneObject* parent = object().parent())
-        destroy(*parent);
-    else
-        destroy(object());
+    if (ih::SceneObject* parent = object().parent()) destroy(*parent);
+    else destroy(object());
 }
 
 }  // namespace game

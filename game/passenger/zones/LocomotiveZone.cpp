@@ -4,8 +4,6 @@
 
 namespace game {
 
-void LocomotiveZone::onCreate() {
-    Tm = world().findObjectOfType<Trainmanagers>();
-}
+void LocomotiveZone::onCreate() { Tm = world().findObjectOfType<Trainmanagers>(); }
 
 }  // namespace game

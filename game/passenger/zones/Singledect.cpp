@@ -8,9 +8,7 @@
 
 namespace game {
 
-void Singledect::reflect(ih::TypeBuilder<Singledect>& t) {
-    t.looksUpTag("Locomotive");
-}
+void Singledect::reflect(ih::TypeBuilder<Singledect>& t) { t.looksUpTag("Locomotive"); }
 
 void Singledect::onTriggerEnter(ih::Collider& other) {
     if (!isLocomotive(other)) return;

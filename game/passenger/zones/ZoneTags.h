@@ -7,6 +7,8 @@
 
 namespace game {
 
-inline bool isLocomotive(const ih::Collider& other) { return other.object().compareTag("Locomotive"); }
+inline bool isLocomotive(const ih::Collider& other) {
+    return other.object().compareTag("Locomotive");
+}
 
 }  // namespace game

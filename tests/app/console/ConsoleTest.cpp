@@ -23,9 +23,7 @@ struct Case {
     const char* expected;  // console::matches semantics: objects by subset, "error" by substring
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleCommands : public ::testing::TestWithParam<Case> {};
 
@@ -286,7 +284,8 @@ TEST(ConsoleTable, DocsSummaryMatchesTheTable) {
     const size_t a = text.find(begin), b = text.find(end);
     ASSERT_NE(a, std::string::npos) << "docs/console.md has no " << begin;
     ASSERT_NE(b, std::string::npos) << "docs/console.md has no " << end;
-    EXPECT_EQ(text.substr(a + begin.size(), b - a - begin.size()), console::commandSummaryMarkdown())
+    EXPECT_EQ(text.substr(a + begin.size(), b - a - begin.size()),
+              console::commandSummaryMarkdown())
         << "docs/console.md's summary differs from Console::commands(); the table is:\n"
         << console::commandSummaryMarkdown();
 }

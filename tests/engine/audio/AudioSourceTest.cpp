@@ -49,10 +49,8 @@ TEST_F(AudioSourceTest, AClipStopsAfterItsLengthInRealTime) {
         float playingUntil;  // real seconds; <0: still playing after 4 s
     };
     const Case cases[] = {
-        {"plain", true, 1.f, 1.f, false, 1.f},
-        {"no backend", false, 1.f, 1.f, false, 1.f},
-        {"paused game", true, 0.f, 1.f, false, 1.f},
-        {"double pitch", true, 1.f, 2.f, false, 0.5f},
+        {"plain", true, 1.f, 1.f, false, 1.f},       {"no backend", false, 1.f, 1.f, false, 1.f},
+        {"paused game", true, 0.f, 1.f, false, 1.f}, {"double pitch", true, 1.f, 2.f, false, 0.5f},
         {"looping", true, 1.f, 1.f, true, -1.f},
     };
     for (const Case& c : cases) {
@@ -103,7 +101,7 @@ TEST_F(AudioSourceTest, TheBackendHearsVolumeMuteAndListenerVolume) {
         float volume;
     };
     const Expect expected[] = {
-        {"play", "music", 0.5f},  {"listener", "", 0.5f},     {"update", "music", 0.f},
+        {"play", "music", 0.5f},   {"listener", "", 0.5f},       {"update", "music", 0.f},
         {"oneshot", "click", 0.f}, {"oneshot", "click", 0.175f}, {"listener", "", 1.f},
         {"stop", "music", 0.5f},
     };

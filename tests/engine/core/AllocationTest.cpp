@@ -72,7 +72,8 @@ TEST(Allocation, ASteadyFrameDoesNotAllocate) {
     auto prefs = std::make_shared<FilePrefs>(dir / "prefs.json");
     world.setPrefs(prefs);
     std::vector<Busy*> busy;
-    for (int i = 0; i < 40; ++i) busy.push_back(&world.createObject("B" + std::to_string(i)).addComponent<Busy>());
+    for (int i = 0; i < 40; ++i)
+        busy.push_back(&world.createObject("B" + std::to_string(i)).addComponent<Busy>());
     busy[0]->invoke("Never", 1e6f);  // a call that stays pending throughout
 
     for (int i = 0; i < 120; ++i) world.frame(1.f / 60);  // warm-up: storage grows here
@@ -90,7 +91,8 @@ TEST(Allocation, ASteadyFrameDoesNotAllocate) {
             worstFrame = i;
         }
     }
-    EXPECT_EQ(worst, 0) << "frame " << worstFrame << " after warm-up allocated " << worst << " times";
+    EXPECT_EQ(worst, 0) << "frame " << worstFrame << " after warm-up allocated " << worst
+                        << " times";
     // The window really covered the work described above.
     EXPECT_EQ(busy[0]->ticks - ticks0, 300);
     EXPECT_EQ(busy[0]->pulses - pulses0, 300);

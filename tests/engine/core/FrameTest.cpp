@@ -79,8 +79,8 @@ TEST_F(Frame, DelayedCallsFollowScaledTime) {
         float realSeconds;
         bool fired;
     };
-    for (Case k : {Case{1.f, 0.99f, false}, Case{1.f, 1.02f, true}, Case{0.f, 5.f, false}, Case{2.f, 0.52f, true},
-                   Case{2.f, 0.45f, false}}) {
+    for (Case k : {Case{1.f, 0.99f, false}, Case{1.f, 1.02f, true}, Case{0.f, 5.f, false},
+                   Case{2.f, 0.52f, true}, Case{2.f, 0.45f, false}}) {
         c->cancelInvoke();
         c->fired = 0;
         world().time().timeScale = k.scale;
@@ -126,9 +126,7 @@ TEST_F(Frame, CallsOfADestroyedComponentAreDropped) {
     run(0.5f);  // nothing fires into freed memory (ASan would tell)
 }
 
-TEST_F(Frame, UnknownMethodIsAFault) {
-    EXPECT_THROW(c->invoke("Nope", 1.f), Fault);
-}
+TEST_F(Frame, UnknownMethodIsAFault) { EXPECT_THROW(c->invoke("Nope", 1.f), Fault); }
 
 Routine blink(Counter& c, std::vector<double>& at) {
     for (int i = 0; i < 3; ++i) {
@@ -150,7 +148,8 @@ TEST_F(Frame, SequencesWaitScaledSecondsAndFrames) {
         EXPECT_EQ(at.size(), 1u);  // ran to its first wait at once
         run(1.2f / k.scale);
         ASSERT_EQ(at.size(), 3u) << "scale " << k.scale;
-        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(at[i] - t0, k.expected[i], 0.03) << "scale " << k.scale;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(at[i] - t0, k.expected[i], 0.03) << "scale " << k.scale;
     }
     // At scale 0 the sequence holds.
     std::vector<double> at;
@@ -219,7 +218,8 @@ struct StepLog : ih::PhysicsStepper {
     std::vector<std::string>* out;
     ih::World* world;
     void step(ih::World& w, float dt) override {
-        out->push_back("step " + std::to_string(dt).substr(0, 4) + (w.time().inFixedStep ? " in" : " out"));
+        out->push_back("step " + std::to_string(dt).substr(0, 4) +
+                       (w.time().inFixedStep ? " in" : " out"));
     }
 };
 
@@ -227,7 +227,9 @@ TEST(PhysicsHook, EachStepFollowsTheFixedCalls) {
     using namespace ih;
     struct Fixed : Component {
         std::vector<std::string>* out = nullptr;
-        void onFixedUpdate() override { out->push_back("fixed " + std::to_string(world().time().deltaTime).substr(0, 4)); }
+        void onFixedUpdate() override {
+            out->push_back("fixed " + std::to_string(world().time().deltaTime).substr(0, 4));
+        }
         void onUpdate() override { out->push_back("update"); }
     };
     Registry::add<Fixed>("FixedProbe");
@@ -240,7 +242,8 @@ TEST(PhysicsHook, EachStepFollowsTheFixedCalls) {
     w.frame(0);
     out.clear();
     w.frame(0.045f);  // two steps, 0.005 s carried over
-    EXPECT_EQ(out, (std::vector<std::string>{"fixed 0.02", "step 0.02 in", "fixed 0.02", "step 0.02 in", "update"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"fixed 0.02", "step 0.02 in", "fixed 0.02",
+                                             "step 0.02 in", "update"}));
     out.clear();
     w.time().timeScale = 0;
     w.frame(0.5f);

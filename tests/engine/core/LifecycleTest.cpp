@@ -35,10 +35,11 @@ TEST_F(Lifecycle, SceneLoadCreatesTopDownAndStartsBeforeTheFirstUpdate) {
         hidden.setActive(false);
         addRecorder(hidden, "h");
     });
-    EXPECT_EQ(take(), (Calls{"a.create", "a.enable", "b.create", "b.enable", "c.create", "c.enable"}));
+    EXPECT_EQ(take(),
+              (Calls{"a.create", "a.enable", "b.create", "b.enable", "c.create", "c.enable"}));
     world().frame(1.f / 60);  // shorter than a physics step: no fixed calls yet
-    EXPECT_EQ(take(), (Calls{"a.start", "b.start", "c.start", "a.update", "b.update", "c.update", "a.late",
-                             "b.late", "c.late"}));
+    EXPECT_EQ(take(), (Calls{"a.start", "b.start", "c.start", "a.update", "b.update", "c.update",
+                             "a.late", "b.late", "c.late"}));
     world().frame(1.f / 60);  // 0.0333 s accumulated: one step
     EXPECT_EQ(take("fixed"), (Calls{"a.fixed", "b.fixed", "c.fixed"}));
 }
@@ -217,7 +218,8 @@ TEST_F(Lifecycle, SceneLoadKeepsSurvivorsAndDropsTheRest) {
     EXPECT_EQ(world().scenes().current(), "A");  // not before the end of the frame
     world().frame(1.f / 60);
     auto got = take();
-    EXPECT_EQ(Calls(got.end() - 4, got.end()), (Calls{"gone.disable", "gone.destroy", "new.create", "new.enable"}));
+    EXPECT_EQ(Calls(got.end() - 4, got.end()),
+              (Calls{"gone.disable", "gone.destroy", "new.create", "new.enable"}));
     EXPECT_EQ(world().scenes().current(), "B");
     EXPECT_NE(world().findPath("/Keeper"), nullptr);
     EXPECT_EQ(world().findPath("/Gone"), nullptr);

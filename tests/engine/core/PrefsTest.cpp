@@ -104,7 +104,9 @@ TEST_F(PrefsFile, FlushWritesOnlyAfterAChange) {
 
 TEST_F(PrefsFile, AWriteIsOnDiskByTheEndOfItsFrame) {
     struct Writer : Component {
-        void onUpdate() override { world().prefs().setInt("Levek", static_cast<int>(world().time().frameCount) + 1); }
+        void onUpdate() override {
+            world().prefs().setInt("Levek", static_cast<int>(world().time().frameCount) + 1);
+        }
     };
     Registry::add<Writer>("PrefsWriter");
     World world;
@@ -126,7 +128,8 @@ TEST_F(PrefsFile, DefaultLocationFollowsTheDataHome) {
         {"/data/xdg", "/home/p", "/data/xdg/ironhorse/prefs.json"},
         {std::nullopt, "/home/p", "/home/p/.local/share/ironhorse/prefs.json"},
         {"", "/home/p", "/home/p/.local/share/ironhorse/prefs.json"},
-        {"relative/dir", "/home/p", "/home/p/.local/share/ironhorse/prefs.json"},  // ignored, as XDG says
+        {"relative/dir", "/home/p",
+         "/home/p/.local/share/ironhorse/prefs.json"},  // ignored, as XDG says
     };
     auto saved = [](const char* n) -> std::optional<std::string> {
         const char* v = std::getenv(n);
@@ -140,7 +143,8 @@ TEST_F(PrefsFile, DefaultLocationFollowsTheDataHome) {
     for (const Case& c : cases) {
         put("XDG_DATA_HOME", c.xdg);
         put("HOME", c.home);
-        EXPECT_EQ(FilePrefs::defaultPath(), c.expected) << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)");
+        EXPECT_EQ(FilePrefs::defaultPath(), c.expected)
+            << "XDG_DATA_HOME=" << c.xdg.value_or("(unset)");
     }
     put("XDG_DATA_HOME", xdg0);
     put("HOME", home0);
@@ -159,9 +163,11 @@ TEST_F(PrefsFile, SaveReplacesTheFileAtomically) {
     bool hookRan = false;
     prefs.setBeforeRename([&](const fs::path& temp) {
         hookRan = true;
-        EXPECT_EQ(temp.parent_path(), file.parent_path()) << "same directory, so the rename is atomic";
+        EXPECT_EQ(temp.parent_path(), file.parent_path())
+            << "same directory, so the rename is atomic";
         EXPECT_EQ(readText(file), before) << "the store is untouched until the rename";
-        EXPECT_EQ(nlohmann::json::parse(readText(temp))["Cashscore"], 999) << "the temp is complete";
+        EXPECT_EQ(nlohmann::json::parse(readText(temp))["Cashscore"], 999)
+            << "the temp is complete";
     });
     prefs.flush();
     EXPECT_TRUE(hookRan);
@@ -247,10 +253,12 @@ TEST_F(PrefsFile, BadEntriesAreDroppedAndTheRestKept) {
     j["none"] = nullptr;
     writeText(file, j.dump());
     FilePrefs prefs(file);
-    EXPECT_EQ(prefs.all(), (std::map<std::string, int, std::less<>>{
-                               {"ok", 1}, {k256, 2}, {"min", INT32_MIN}, {"max", INT32_MAX}, {e256, 3}}));
+    EXPECT_EQ(prefs.all(),
+              (std::map<std::string, int, std::less<>>{
+                  {"ok", 1}, {k256, 2}, {"min", INT32_MIN}, {"max", INT32_MAX}, {e256, 3}}));
     for (const char* key : {"float", "big", "small", "huge", "text", "flag", "list", "none"})
-        EXPECT_TRUE(logged(LogLevel::Warning, {file.string(), "\"" + std::string(key) + "\""})) << key;
+        EXPECT_TRUE(logged(LogLevel::Warning, {file.string(), "\"" + std::string(key) + "\""}))
+            << key;
     EXPECT_TRUE(logged(LogLevel::Warning, {"\"\"", "empty"}));
     EXPECT_TRUE(logged(LogLevel::Warning, {k257, "257"}));
     EXPECT_TRUE(namesIn(dir, "prefs.json.corrupt-").empty()) << "a readable store is not set aside";
@@ -260,9 +268,9 @@ TEST_F(PrefsFile, BadEntriesAreDroppedAndTheRestKept) {
         std::string key;
         bool accepted;
     };
-    for (const Write& w : {Write{"", false}, Write{k257, false}, Write{e257, false}, Write{"\xff", false},
-                           Write{"\xc3", false}, Write{"\xed\xa0\x80", false}, Write{k256, true},
-                           Write{"Trainnum", true}}) {
+    for (const Write& w : {Write{"", false}, Write{k257, false}, Write{e257, false},
+                           Write{"\xff", false}, Write{"\xc3", false}, Write{"\xed\xa0\x80", false},
+                           Write{k256, true}, Write{"Trainnum", true}}) {
         prefs.setInt(w.key, 42);
         EXPECT_EQ(prefs.hasKey(w.key), w.accepted) << w.key;
         EXPECT_EQ(prefs.getInt(w.key), w.accepted ? 42 : 0) << w.key;
@@ -291,7 +299,8 @@ TEST_F(PrefsFile, AFailedSaveIsRetried) {
         {"directory cannot be made", underFile, [&] { writeText(dir / "blocker", "x"); },
          [&] { fs::remove(dir / "blocker"); }, "directory"},
         {"a directory sits at the store's name", file,
-         [&] { fs::create_directories(file / "inside"); }, [&] { fs::remove_all(file); }, "cannot move"},
+         [&] { fs::create_directories(file / "inside"); }, [&] { fs::remove_all(file); },
+         "cannot move"},
     };
     for (const Case& c : cases) {
         Log::clear();

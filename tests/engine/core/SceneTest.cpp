@@ -17,7 +17,8 @@ void expectVec(Vec3 a, Vec3 b, float eps = 1e-4f) {
 using Transform = TestWorld;
 
 TEST_F(Transform, EulerAnglesRoundTripInDegrees) {
-    for (Vec3 e : {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{350, 90, 0}, Vec3{80, 270, 5}, Vec3{0, 359, 0}}) {
+    for (Vec3 e :
+         {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{350, 90, 0}, Vec3{80, 270, 5}, Vec3{0, 359, 0}}) {
         expectVec(eulerFromQuat(quatFromEuler(e)), e, 1e-2f);
     }
     // Yaw turns forward towards +x; pitch down is positive x.

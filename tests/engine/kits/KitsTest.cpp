@@ -37,7 +37,10 @@ TEST_F(Kits, SmoothFollowCameraSettlesBehindAndAboveItsTarget) {
     const struct {
         Vec3 at;
         float yaw, distance, height;
-    } cases[] = {{{0, 0, 0}, 0, 10, 5}, {{20, 3, -7}, 90, 15, 5}, {{-5, 0, 5}, 200, 25, 8}, {{0, 0, 0}, 45, 0.1f, 0}};
+    } cases[] = {{{0, 0, 0}, 0, 10, 5},
+                 {{20, 3, -7}, 90, 15, 5},
+                 {{-5, 0, 5}, 200, 25, 8},
+                 {{0, 0, 0}, 45, 0.1f, 0}};
     for (auto c : cases) {
         SceneObject& target = world().createObject("Train");
         target.setPosition(c.at);
@@ -49,7 +52,8 @@ TEST_F(Kits, SmoothFollowCameraSettlesBehindAndAboveItsTarget) {
         run(6.f);
         const Vec3 behind = c.at - target.forward() * c.distance + Vec3(0, c.height, 0);
         expectNear(cam.object().position(), behind, 0.02f);
-        EXPECT_NEAR(yawOf(cam.object().forward()), yawOf(target.forward()), 0.5f) << "yaw " << c.yaw;
+        EXPECT_NEAR(yawOf(cam.object().forward()), yawOf(target.forward()), 0.5f)
+            << "yaw " << c.yaw;
         world().destroy(cam.object());
         world().destroy(target);
         world().frame(0.f);
@@ -96,12 +100,9 @@ TEST_F(Kits, WalkerWalksWithTheAxesRelativeToItsCamera) {
         float cameraYaw, h, v;
         Vec3 moved;  // after 1 s at 2 m/s
     } cases[] = {
-        {0, 0, 1, {0, 0, 2}},
-        {0, 1, 0, {2, 0, 0}},
-        {90, 0, 1, {2, 0, 0}},
-        {90, -1, 0, {0, 0, 2}},
-        {180, 0, -1, {0, 0, 2}},
-        {0, 1, 1, {1.4142f, 0, 1.4142f}},  // diagonal is not faster
+        {0, 0, 1, {0, 0, 2}},    {0, 1, 0, {2, 0, 0}},
+        {90, 0, 1, {2, 0, 0}},   {90, -1, 0, {0, 0, 2}},
+        {180, 0, -1, {0, 0, 2}}, {0, 1, 1, {1.4142f, 0, 1.4142f}},  // diagonal is not faster
         {0, 0, 0, {0, 0, 0}},
     };
     for (auto c : cases) {
@@ -170,8 +171,10 @@ TEST_F(Kits, WalkerCameraFollowsAndReinitialisesAfterATeleport) {
 TEST(KitInput, AnglesTakeTheShortWayRound) {
     const struct {
         float from, to, t, expect;
-    } cases[] = {{350, 10, 0.5f, 360}, {10, 350, 0.5f, 0}, {0, 90, 2.f, 90}, {-170, 170, 1.f, -190}};
-    for (auto c : cases) EXPECT_NEAR(lerpAngle(c.from, c.to, c.t), c.expect, 1e-3f) << c.from << "->" << c.to;
+    } cases[] = {
+        {350, 10, 0.5f, 360}, {10, 350, 0.5f, 0}, {0, 90, 2.f, 90}, {-170, 170, 1.f, -190}};
+    for (auto c : cases)
+        EXPECT_NEAR(lerpAngle(c.from, c.to, c.t), c.expect, 1e-3f) << c.from << "->" << c.to;
     EXPECT_NEAR(moveTowardsAngle(0, 90, 30), 30, 1e-4f);
     EXPECT_NEAR(moveTowardsAngle(10, 350, 30), -10, 1e-4f);
 }

@@ -30,11 +30,13 @@ TEST_P(TriggerVisit, ZoneHearsEnterStayAndExitInOrder) {
     for (int i = 0; i < 12; ++i) {
         if (i == 5 && c.whileInside) c.whileInside(world(), probe);
         // Inside from x = -1.25 to 1.25: steps 4..8 when moving 0.5 per step.
-        if (SceneObject* p = alive.get()) p->setPosition({-3.f + 0.5f * static_cast<float>(i), 0, 0});
+        if (SceneObject* p = alive.get())
+            p->setPosition({-3.f + 0.5f * static_cast<float>(i), 0, 0});
         noticeLog().clear();
         step();
         for (auto& line : noticeLog())
-            if (line.rfind("zone ", 0) == 0) zoneLog.push_back(std::to_string(i) + " " + line.substr(5));
+            if (line.rfind("zone ", 0) == 0)
+                zoneLog.push_back(std::to_string(i) + " " + line.substr(5));
     }
     EXPECT_EQ(zoneLog, c.expected);
 }
@@ -42,9 +44,10 @@ TEST_P(TriggerVisit, ZoneHearsEnterStayAndExitInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, TriggerVisit,
     ::testing::Values(
-        LeaveCase{"passesThrough", nullptr,
-                  {"4 enter probe", "4 stay probe", "5 stay probe", "6 stay probe", "7 stay probe", "8 stay probe",
-                   "9 exit probe"}},
+        LeaveCase{"passesThrough",
+                  nullptr,
+                  {"4 enter probe", "4 stay probe", "5 stay probe", "6 stay probe", "7 stay probe",
+                   "8 stay probe", "9 exit probe"}},
         LeaveCase{"deactivatedInside",
                   [](World&, SceneObject& p) { p.setActive(false); },
                   {"4 enter probe", "4 stay probe", "5 exit probe"}},
@@ -67,8 +70,8 @@ TEST_F(PhysicsTest, ReactivatedInsideAVolumeEntersAgain) {
     step();
     probe.setActive(true);
     step();
-    EXPECT_EQ(noticeLog(), (Log{"zone enter probe", "zone stay probe", "zone exit probe", "zone enter probe",
-                                "zone stay probe"}));
+    EXPECT_EQ(noticeLog(), (Log{"zone enter probe", "zone stay probe", "zone exit probe",
+                                "zone enter probe", "zone stay probe"}));
 }
 
 TEST_F(PhysicsTest, ChildColliderNotifiesItsBodyObjectAndOrderFollowsObjectIds) {
@@ -85,9 +88,10 @@ TEST_F(PhysicsTest, ChildColliderNotifiesItsBodyObjectAndOrderFollowsObjectIds) 
     // zone (lowest id) with bumper, then zone with late; each pair: first side,
     // then the other side and its body's object.
     // bumper and late are two game-moved bodies touching: a collision too.
-    EXPECT_EQ(noticeLog(), (Log{"zone enter bumper", "bumper enter zone", "car enter zone", "zone enter late",
-                                "bumper hit late", "car hit late", "zone stay bumper", "bumper stay zone",
-                                "car stay zone", "zone stay late"}));
+    EXPECT_EQ(noticeLog(),
+              (Log{"zone enter bumper", "bumper enter zone", "car enter zone", "zone enter late",
+                   "bumper hit late", "car hit late", "zone stay bumper", "bumper stay zone",
+                   "car stay zone", "zone stay late"}));
 }
 
 TEST_F(PhysicsTest, TwoKinematicTrainsTouchingRaiseCollisionNotices) {
@@ -100,7 +104,8 @@ TEST_F(PhysicsTest, TwoKinematicTrainsTouchingRaiseCollisionNotices) {
     Log seen;
     for (int i = 0; i < 16; ++i) {
         // They close in until they overlap (step 5), hold there, then part (step 8).
-        const float x = i < 8 ? std::max(0.9f, 5.5f - static_cast<float>(i)) : 0.9f + static_cast<float>(i - 7);
+        const float x =
+            i < 8 ? std::max(0.9f, 5.5f - static_cast<float>(i)) : 0.9f + static_cast<float>(i - 7);
         a.setPosition({-x, 0, 0});
         b.setPosition({x, 0, 0});
         noticeLog().clear();

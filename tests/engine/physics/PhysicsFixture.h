@@ -50,7 +50,8 @@ protected:
         for (int i = 0; i < n; ++i) world().frame(0.02f);
     }
 
-    SceneObject& box(const char* name, Vec3 at, Vec3 size, bool trigger = false, SceneObject* parent = nullptr) {
+    SceneObject& box(const char* name, Vec3 at, Vec3 size, bool trigger = false,
+                     SceneObject* parent = nullptr) {
         SceneObject& o = world().createObject(name, parent);
         o.setPosition(at);
         auto& c = o.addComponent<BoxCollider>();

@@ -31,7 +31,8 @@ protected:
         float target = maxKph * std::clamp(throttle, -1.f, 1.f);
         b.angularDrag = brake > 0.f ? 5.f : 0.1f;
         if (brake > 0.f) target = 0.f;
-        current = std::abs(current) < std::abs(target) ? moveTowards(current, target, 5.f * dt) : target;
+        current =
+            std::abs(current) < std::abs(target) ? moveTowards(current, target, 5.f * dt) : target;
         if (speed * 3.6f < maxKph) {
             const Vec3 goal = current == 0.f ? Vec3(0.f) : b.velocity + b.forward() * current;
             const Vec3 d = goal - b.velocity;
@@ -107,7 +108,8 @@ protected:
         cars.push_back(&car("loco", 60, nullptr, 1.f));
         for (int i = 0; i < 4; ++i) {
             const std::string name = "wagon" + std::to_string(i);
-            cars.push_back(&car(name.c_str(), 45.f - 15.f * static_cast<float>(i), cars.back(), 0.1f));
+            cars.push_back(
+                &car(name.c_str(), 45.f - 15.f * static_cast<float>(i), cars.back(), 0.1f));
         }
     }
 
@@ -172,11 +174,13 @@ TEST_P(ThroughTheSwitch, TrainAt120StaysOnTheRailsKeepsSpacingAndParksOnTheGrade
             if (c->getComponent<RailCar>()->track()->object().name() != "curve") continue;
             slowestInCurve = std::min(slowestInCurve, c->getComponent<Rigidbody>()->speed());
             // The wheels report the speed of the car that carries them.
-            EXPECT_EQ(c->find("wheel")->getComponent<Rigidbody>()->speed(), c->getComponent<Rigidbody>()->speed());
+            EXPECT_EQ(c->find("wheel")->getComponent<Rigidbody>()->speed(),
+                      c->getComponent<Rigidbody>()->speed());
         }
     }
     EXPECT_GT(slowestInCurve, 33.f);
-    for (SceneObject* c : cars) EXPECT_EQ(c->getComponent<RailCar>()->track()->object().name(), GetParam().expectedPiece);
+    for (SceneObject* c : cars)
+        EXPECT_EQ(c->getComponent<RailCar>()->track()->object().name(), GetParam().expectedPiece);
 
     // Brake to a stand; the train parks and does not creep.
     drive(0.f, 1.f, 120.f);
@@ -255,13 +259,14 @@ TEST_P(OnASlope, CarRollsOnlyWhenFreeAndUnbraked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, OnASlope,
-                         ::testing::Values(SlopeCase{"unbrakedRolls", 0.02f, 0.1f, false, true},
-                                           SlopeCase{"parkedStands", 0.05f, 0.1f, true, false},
-                                           SlopeCase{"brakedHoldsOnGentleGrade", 0.01f, 5.f, false, false},
-                                           SlopeCase{"brakedStillRollsOnSteepGrade", 0.2f, 5.f, false, true},
-                                           SlopeCase{"levelStands", 0.f, 0.1f, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Physics, OnASlope,
+    ::testing::Values(SlopeCase{"unbrakedRolls", 0.02f, 0.1f, false, true},
+                      SlopeCase{"parkedStands", 0.05f, 0.1f, true, false},
+                      SlopeCase{"brakedHoldsOnGentleGrade", 0.01f, 5.f, false, false},
+                      SlopeCase{"brakedStillRollsOnSteepGrade", 0.2f, 5.f, false, true},
+                      SlopeCase{"levelStands", 0.f, 0.1f, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RailTest, CarStopsAtTheBufferAndAFrozenCarStands) {
     piece("spur", {{0, 0, 0}, {0, 0, 50}});
@@ -342,7 +347,8 @@ TEST_P(Bump, TrainsOnOneLineRaiseCollisionNoticesAndDoNotPassThrough) {
     // The wheels touch the other car's shell too; the shells are what counts here.
     std::vector<std::string> shells;
     for (auto& l : noticeLog())
-        if (l.find("wheel") == std::string::npos && l.find("hit") != std::string::npos) shells.push_back(l);
+        if (l.find("wheel") == std::string::npos && l.find("hit") != std::string::npos)
+            shells.push_back(l);
     EXPECT_EQ(shells, (std::vector<std::string>{"a hit b", "b hit a"}));
     EXPECT_NEAR(a.getComponent<RailCar>()->forwardSpeed(), GetParam().expectedSpeedA, 0.1f);
     EXPECT_NEAR(b.getComponent<RailCar>()->forwardSpeed(), GetParam().expectedSpeedB, 0.1f);

@@ -1,6 +1,6 @@
-#include "tests/engine/physics/PhysicsFixture.h"
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/TrackPiece.h"
+#include "tests/engine/physics/PhysicsFixture.h"
 
 namespace ih::test {
 namespace {

@@ -21,7 +21,8 @@ TEST_F(AssetFiles, DefaultsNameEveryMeshShapeAndTheCommonClips) {
         ASSERT_NE(mesh, nullptr) << shape;
         EXPECT_EQ(mesh->shape, shape);
     }
-    for (const char* clip : {"click", "finish", "horn", "engine", "wheels", "brakes", "crash", "checkpoint"})
+    for (const char* clip :
+         {"click", "finish", "horn", "engine", "wheels", "brakes", "crash", "checkpoint"})
         EXPECT_GT(catalog.find<AudioClip>(clip)->lengthSeconds, 0.f) << clip;
     EXPECT_EQ(catalog.find<Material>("Water")->texture, "water");
     EXPECT_NE(catalog.find<Sprite>("button"), nullptr);
@@ -47,8 +48,10 @@ TEST_F(AssetFiles, CatalogFileAddsAndReplacesByName) {
 
 TEST_F(AssetFiles, ABrokenCatalogIsNamedAndTheDefaultsStay) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"meshes": {"Rail": {"shape": "teapot"}}})", "catalog.json: meshes.Rail: shape 'teapot' is not one of"},
-        {R"({"clips": {"horn": {"seconds": "long"}}})", "catalog.json: clips.horn: seconds: expected float"},
+        {R"({"meshes": {"Rail": {"shape": "teapot"}}})",
+         "catalog.json: meshes.Rail: shape 'teapot' is not one of"},
+        {R"({"clips": {"horn": {"seconds": "long"}}})",
+         "catalog.json: clips.horn: seconds: expected float"},
         {R"({"clips": {"horn": {"seconds": 1e9}}})", "catalog.json: clips.horn: seconds 0..600"},
         {R"({"sounds": {}})", "catalog.json: top level: unknown key 'sounds'"},
         {"{\n\"clips\": [}", "catalog.json:2:11: "},
@@ -67,8 +70,10 @@ TEST_F(AssetFiles, ABrokenCatalogIsNamedAndTheDefaultsStay) {
 }
 
 TEST(JsonText, SafeNamesAreFileNamesAndNothingElse) {
-    for (const char* ok : {"Signal", "Passenger coach", "Coach_2", "level-3", "v1.2"}) EXPECT_TRUE(isSafeAssetName(ok)) << ok;
-    for (const char* bad : {"", "..", "../x", "a/b", "a\\b", ".x", "a..b", "/abs", "C:x", "a\tb", "é"})
+    for (const char* ok : {"Signal", "Passenger coach", "Coach_2", "level-3", "v1.2"})
+        EXPECT_TRUE(isSafeAssetName(ok)) << ok;
+    for (const char* bad :
+         {"", "..", "../x", "a/b", "a\\b", ".x", "a..b", "/abs", "C:x", "a\tb", "é"})
         EXPECT_FALSE(isSafeAssetName(bad)) << bad;
     EXPECT_FALSE(isSafeAssetName(std::string(129, 'a')));
 }

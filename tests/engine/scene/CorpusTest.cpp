@@ -46,7 +46,8 @@ TEST_F(Corpus, EveryBrokenFileIsRefusedWithAMessage) {
             } catch (const SceneError& e) {
                 error = e.what();
             }
-            if (collect && error.empty() && !loader.errors().empty()) error = loader.errors().front();
+            if (collect && error.empty() && !loader.errors().empty())
+                error = loader.errors().front();
             // Named by the file at fault: the scene itself or a prefab it uses.
             const bool named = error.rfind(label, 0) == 0 || error.rfind("prefabs/", 0) == 0;
             EXPECT_TRUE(named) << "not refused, or not named: '" << error << "'";

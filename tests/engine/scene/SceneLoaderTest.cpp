@@ -51,7 +51,8 @@ TEST_F(SceneFilesTest, EveryFieldKindRoundTripsThroughLoadAndGet) {
         "Levels": [{"Scenename": "", "levelno": 0, "nextLevelUnlock": 0},
                    {"Scenename": "Secondscene", "levelno": 1, "nextLevelUnlock": 2}]
     })json");
-    Json scene = Json::parse(R"json({"name": "Level", "tag": "Finish", "position": [1, 2, 3], "scale": [2, 2, 2],
+    Json scene = Json::parse(
+        R"json({"name": "Level", "tag": "Finish", "position": [1, 2, 3], "scale": [2, 2, 2],
         "components": [{"type": "TKinds", "fields": {}}, {"type": "TLamp", "enabled": false}],
         "children": [{"name": "Seat", "active": false, "rotation": [10, 20, 30],
                       "components": [{"type": "TLamp", "fields": {"range": 4.5}}]}]})json");
@@ -61,7 +62,8 @@ TEST_F(SceneFilesTest, EveryFieldKindRoundTripsThroughLoadAndGet) {
     ASSERT_TRUE(world().loadSceneNow("Kinds")) << errors();
 
     auto& k = component<TKinds>("/Level");
-    for (auto it = fields.begin(); it != fields.end(); ++it) EXPECT_EQ(get(k, it.key()), it.value()) << it.key();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        EXPECT_EQ(get(k, it.key()), it.value()) << it.key();
     const Json turn = get(k, "turn");
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(turn[i].get<float>(), 15.f * (i + 1), 1e-3) << i;
     EXPECT_EQ(k.lamp.get(), world().findPath("/Level/Seat")->getComponent<TLamp>());
@@ -95,7 +97,8 @@ TEST_F(SceneFilesTest, ReferencesResolveForwardsByRelativePathAndById) {
 }
 
 TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
-    assets.prefab("Lamp", R"json({"name": "Lamp", "components": [{"type": "TLamp", "fields": {"range": 2}}],
+    assets.prefab("Lamp",
+                  R"json({"name": "Lamp", "components": [{"type": "TLamp", "fields": {"range": 2}}],
         "children": [{"name": "Bulb", "id": "bulb", "components": [{"type": "TLamp", "fields": {"range": 1, "peer": ".."}}]}]})json");
     assets.prefab("Signal", R"json({"name": "Signal",
         "components": [{"type": "TKinds", "fields": {"target": "/Signal/Top/Bulb", "objects": ["./Bottom"]}}],
@@ -108,7 +111,8 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
         {"prefab": "Signal", "name": "S2"}]})json");
     ASSERT_TRUE(world().loadSceneNow("Line")) << errors();
 
-    EXPECT_EQ(component<TLamp>("/Level/S1/Top/Bulb").range, 9.f);  // the scene beats the prefab's override
+    EXPECT_EQ(component<TLamp>("/Level/S1/Top/Bulb").range,
+              9.f);  // the scene beats the prefab's override
     EXPECT_FALSE(component<TLamp>("/Level/S1/Top/Bulb").enabled());
     EXPECT_TRUE(component<TLamp>("/Level/S2/Top/Bulb").isLive());
     EXPECT_EQ(component<TLamp>("/Level/S2/Top/Bulb").range, 5.f);
@@ -192,7 +196,8 @@ TEST_F(SceneFilesTest, LevelBlocksAreRefusedNamingTheFileAndThePlace) {
     ASSERT_EQ(loader.errors().size(), 2u);
     const std::vector<std::string>& found = loader.errors();
     EXPECT_NE(found[0].find("scenes/V.json: /Level/children[0]: "), std::string::npos) << found[0];
-    EXPECT_NE(found[1].find("/Level/After: TLamp.rnge: unknown field"), std::string::npos) << found[1];
+    EXPECT_NE(found[1].find("/Level/After: TLamp.rnge: unknown field"), std::string::npos)
+        << found[1];
     ASSERT_EQ(loader.roots().size(), 1u);
     EXPECT_EQ(loader.roots()[0]->childCount(), 1);
     EXPECT_EQ(loader.roots()[0]->child(0).name(), "After");
@@ -207,49 +212,77 @@ struct BadCase {
 };
 
 const std::vector<BadCase> kBadCases = {
-    {"JSON syntax", "{\n  \"name\": \"Bad\",\n  \"tag\" \"x\"\n}", {"scenes/Bad.json:3:11:", "syntax error"}},
+    {"JSON syntax",
+     "{\n  \"name\": \"Bad\",\n  \"tag\" \"x\"\n}",
+     {"scenes/Bad.json:3:11:", "syntax error"}},
     {"not an object", "[1, 2]", {"scenes/Bad.json", "one object node"}},
-    {"unknown component", R"({"name": "Bad", "children": [{"name": "Kid", "components": [{"type": "Nope"}]}]})",
+    {"unknown component",
+     R"({"name": "Bad", "children": [{"name": "Kid", "components": [{"type": "Nope"}]}]})",
      {"scenes/Bad.json: /Bad/Kid: components[0]: unknown component type 'Nope'"}},
-    {"component that cannot be made", R"({"name": "Bad", "components": [{"type": "TBroken"}]})",
+    {"component that cannot be made",
+     R"({"name": "Bad", "components": [{"type": "TBroken"}]})",
      {"scenes/Bad.json: /Bad: TBroken: cannot be created: no default for TBroken"}},
-    {"unknown field", R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"rnge": 1}}]})",
+    {"unknown field",
+     R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"rnge": 1}}]})",
      {"scenes/Bad.json: /Bad: TLamp.rnge: unknown field"}},
-    {"state field", R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"lit": 1}}]})",
+    {"state field",
+     R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"lit": 1}}]})",
      {"/Bad: TLamp.lit: is private state"}},
-    {"wrong type", R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"range": "far"}}]})",
+    {"wrong type",
+     R"({"name": "Bad", "components": [{"type": "TLamp", "fields": {"range": "far"}}]})",
      {"scenes/Bad.json: /Bad: TLamp.range: expected float, got text"}},
-    {"wrong element type", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"ints": [1, 2.5]}}]})",
+    {"wrong element type",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"ints": [1, 2.5]}}]})",
      {"/Bad: TKinds.ints: [1]: expected int"}},
-    {"unknown record field", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"level": {"levelNo": 1}}}]})",
+    {"unknown record field",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"level": {"levelNo": 1}}}]})",
      {"/Bad: TKinds.level: unknown field 'levelNo'"}},
-    {"unresolved path", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"target": "/Bad/Nowhere"}}]})",
+    {"unresolved path",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"target": "/Bad/Nowhere"}}]})",
      {"scenes/Bad.json: /Bad: TKinds.target: reference \"/Bad/Nowhere\" resolves to nothing"}},
-    {"unresolved id", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"objects": [{"id": "x"}]}}]})",
+    {"unresolved id",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"objects": [{"id": "x"}]}}]})",
      {"/Bad: TKinds.objects: [0]: reference {\"id\":\"x\"} resolves to nothing"}},
-    {"component missing", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"lamp": "/Bad"}}]})",
+    {"component missing",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"lamp": "/Bad"}}]})",
      {"/Bad: TKinds.lamp: object /Bad has no TLamp"}},
-    {"unknown asset", R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"clip": "nosuch"}}]})",
+    {"unknown asset",
+     R"({"name": "Bad", "components": [{"type": "TKinds", "fields": {"clip": "nosuch"}}]})",
      {"/Bad: TKinds.clip: unknown clip 'nosuch'"}},
-    {"transform type", R"({"name": "Bad", "position": [1, 2]})", {"/Bad: position: expected array of 3 numbers"}},
+    {"transform type",
+     R"({"name": "Bad", "position": [1, 2]})",
+     {"/Bad: position: expected array of 3 numbers"}},
     {"unknown key", R"({"name": "Bad", "colour": 1})", {"/Bad: unknown key 'colour'"}},
-    {"missing name", R"({"name": "Bad", "children": [{"tag": "x"}]})", {"/Bad: name: every object needs"}},
-    {"duplicate id", R"({"name": "Bad", "id": "a", "children": [{"name": "K", "id": "a"}]})",
+    {"missing name",
+     R"({"name": "Bad", "children": [{"tag": "x"}]})",
+     {"/Bad: name: every object needs"}},
+    {"duplicate id",
+     R"({"name": "Bad", "id": "a", "children": [{"name": "K", "id": "a"}]})",
      {"/Bad/K: id: id 'a' is already used by /Bad"}},
-    {"unknown prefab", R"({"name": "Bad", "children": [{"prefab": "Nope"}]})",
-     {"scenes/Bad.json: /Bad: prefab: cannot use prefab 'Nope'", "prefabs/Nope.json: no such file"}},
-    {"prefab path", R"({"name": "Bad", "children": [{"prefab": "../scenes/Good"}]})",
+    {"unknown prefab",
+     R"({"name": "Bad", "children": [{"prefab": "Nope"}]})",
+     {"scenes/Bad.json: /Bad: prefab: cannot use prefab 'Nope'",
+      "prefabs/Nope.json: no such file"}},
+    {"prefab path",
+     R"({"name": "Bad", "children": [{"prefab": "../scenes/Good"}]})",
      {"/Bad: prefab: \"../scenes/Good\" is not a prefab name"}},
-    {"absolute prefab", R"({"name": "Bad", "children": [{"prefab": "/etc/passwd"}]})", {"is not a prefab name"}},
-    {"prefab cycle", R"({"name": "Bad", "children": [{"prefab": "LoopA"}]})",
+    {"absolute prefab",
+     R"({"name": "Bad", "children": [{"prefab": "/etc/passwd"}]})",
+     {"is not a prefab name"}},
+    {"prefab cycle",
+     R"({"name": "Bad", "children": [{"prefab": "LoopA"}]})",
      {"prefabs/LoopB.json: /Bad/A/B: prefab: prefab cycle: LoopA -> LoopB -> LoopA"}},
-    {"error inside a prefab", R"({"name": "Bad", "children": [{"prefab": "Broken", "name": "B1"}]})",
+    {"error inside a prefab",
+     R"({"name": "Bad", "children": [{"prefab": "Broken", "name": "B1"}]})",
      {"prefabs/Broken.json: /Bad/B1/Bulb: TLamp.range: expected float"}},
-    {"override target", R"({"name": "Bad", "children": [{"prefab": "Broken", "overrides": {"Nope": {}}}]})",
+    {"override target",
+     R"({"name": "Bad", "children": [{"prefab": "Broken", "overrides": {"Nope": {}}}]})",
      {"/Bad/Broken: overrides: prefab Broken has no object 'Nope'"}},
-    {"override component", R"({"name": "Bad", "children": [{"prefab": "Broken", "overrides": {"": {"TKinds.count": 1}}}]})",
+    {"override component",
+     R"({"name": "Bad", "children": [{"prefab": "Broken", "overrides": {"": {"TKinds.count": 1}}}]})",
      {"/Bad/Broken: TKinds.count: the object has no TKinds component"}},
-    {"escape a prefab", R"({"name": "Bad", "children": [{"prefab": "Escape"}]})",
+    {"escape a prefab",
+     R"({"name": "Bad", "children": [{"prefab": "Escape"}]})",
      {"prefabs/Escape.json: /Bad/Escape: TKinds.target: reference \"../..\" resolves to nothing"}},
     {"level block",
      R"({"name": "Bad", "children": [{"type": "repeat", "count": 100000000, "template": {"name": "x"}}]})",
@@ -260,8 +293,12 @@ TEST_F(SceneFilesTest, EachLoaderErrorIsNamedAndTheCurrentSceneStays) {
     assets.scene("Good", R"({"name": "Here", "components": [{"type": "TLamp"}]})");
     assets.prefab("LoopA", R"({"name": "A", "children": [{"prefab": "LoopB"}]})");
     assets.prefab("LoopB", R"({"name": "B", "children": [{"prefab": "LoopA"}]})");
-    assets.prefab("Broken", R"({"name": "Broken", "children": [{"name": "Bulb", "components": [{"type": "TLamp", "fields": {"range": [1]}}]}]})");
-    assets.prefab("Escape", R"({"name": "Escape", "components": [{"type": "TKinds", "fields": {"target": "../.."}}]})");
+    assets.prefab(
+        "Broken",
+        R"({"name": "Broken", "children": [{"name": "Bulb", "components": [{"type": "TLamp", "fields": {"range": [1]}}]}]})");
+    assets.prefab(
+        "Escape",
+        R"({"name": "Escape", "components": [{"type": "TKinds", "fields": {"target": "../.."}}]})");
     ASSERT_TRUE(world().loadSceneNow("Good"));
     for (const BadCase& c : kBadCases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +307,8 @@ TEST_F(SceneFilesTest, EachLoaderErrorIsNamedAndTheCurrentSceneStays) {
         EXPECT_FALSE(world().loadSceneNow("Bad"));
         const std::string logged = errors();
         EXPECT_NE(logged.find("scene 'Bad' not loaded: "), std::string::npos) << logged;
-        for (const char* e : c.expected) EXPECT_NE(logged.find(e), std::string::npos) << "wanted: " << e << "\ngot: " << logged;
+        for (const char* e : c.expected)
+            EXPECT_NE(logged.find(e), std::string::npos) << "wanted: " << e << "\ngot: " << logged;
         EXPECT_EQ(world().scenes().current(), "Good");
         ASSERT_NE(world().findPath("/Here"), nullptr);
         EXPECT_TRUE(world().findPath("/Here")->getComponent<TLamp>()->isLive());
@@ -282,7 +320,8 @@ TEST_F(SceneFilesTest, EachLoaderErrorIsNamedAndTheCurrentSceneStays) {
 TEST_F(SceneFilesTest, DeepNestingIsRefusedBeforeItCanExhaustTheStack) {
     assets.scene("Good", R"({"name": "Here"})");
     ASSERT_TRUE(world().loadSceneNow("Good"));
-    std::string deep = "{\"name\": \"Bad\", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    std::string deep =
+        "{\"name\": \"Bad\", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     assets.scene("Bad", deep);
     EXPECT_FALSE(world().loadSceneNow("Bad"));
     EXPECT_NE(errors().find("scenes/Bad.json:1:"), std::string::npos);
@@ -338,17 +377,20 @@ TEST_F(SceneLimitsTest, EachBoundStopsTheLoad) {
 }
 
 TEST_F(SceneFilesTest, NamesThatAreNotPlainFileNamesNeverReachTheDisk) {
-    for (const char* name : {"../scenes/Good", "/etc/passwd", "..", "a/b", "a\\b", ".hidden", "", "Good\n"}) {
+    for (const char* name :
+         {"../scenes/Good", "/etc/passwd", "..", "a/b", "a\\b", ".hidden", "", "Good\n"}) {
         EXPECT_FALSE(world().scenes().exists(name)) << name;
         EXPECT_FALSE(world().loadSceneNow(name)) << name;
     }
     // A link that leads out of the assets folder is refused too.
     TempAssets outside;
     outside.write("secret.json", R"({"name": "Secret"})");
-    std::filesystem::create_symlink(outside.dir() / "secret.json", assets.dir() / "scenes" / "Linked.json");
+    std::filesystem::create_symlink(outside.dir() / "secret.json",
+                                    assets.dir() / "scenes" / "Linked.json");
     Log::clear();
     EXPECT_FALSE(world().loadSceneNow("Linked"));
-    EXPECT_NE(errors().find("scenes/Linked.json: refused, it lies outside the assets folder"), std::string::npos);
+    EXPECT_NE(errors().find("scenes/Linked.json: refused, it lies outside the assets folder"),
+              std::string::npos);
     EXPECT_EQ(world().findPath("/Secret"), nullptr);
 }
 
@@ -368,11 +410,13 @@ TEST_F(SceneLoaderCollect, GathersEveryValueErrorOfAFile) {
     SceneBuild build(world());
     SceneLoader loader(world(), std::filesystem::temp_directory_path());
     loader.collectErrors(true);
-    loader.loadText(R"({"name": "S", "components": [{"type": "TLamp", "fields": {"range": "x", "peer": "/Nope"}},
+    loader.loadText(
+        R"({"name": "S", "components": [{"type": "TLamp", "fields": {"range": "x", "peer": "/Nope"}},
                         {"type": "Missing"}]})",
-                    "scenes/S.json");
+        "scenes/S.json");
     ASSERT_EQ(loader.errors().size(), 3u);
-    EXPECT_NE(loader.errors()[0].find("components[1]: unknown component type 'Missing'"), std::string::npos);
+    EXPECT_NE(loader.errors()[0].find("components[1]: unknown component type 'Missing'"),
+              std::string::npos);
     // Fields of one component come in name order.
     EXPECT_NE(loader.errors()[1].find("TLamp.peer: reference \"/Nope\""), std::string::npos);
     EXPECT_NE(loader.errors()[2].find("TLamp.range: expected float"), std::string::npos);

@@ -49,7 +49,8 @@ TEST_F(Devices, HeadlessValuesAreWhatTheTestSets) {
          [](const Device& d) { return !d.networkReachable(); }},
         {"android", [](HeadlessDevice& d) { d.setPlatform(Platform::Android); },
          [](const Device& d) {
-             return d.platform() == Platform::Android && std::string(platformName(d.platform())) == "android";
+             return d.platform() == Platform::Android &&
+                    std::string(platformName(d.platform())) == "android";
          }},
         {"frame rate", [](HeadlessDevice& d) { d.setTargetFrameRate(30); },
          [](const Device& d) { return d.targetFrameRate() == 30; }},
@@ -58,11 +59,13 @@ TEST_F(Devices, HeadlessValuesAreWhatTheTestSets) {
         {"resolution", [](HeadlessDevice& d) { d.setResolution(1600, 900, true); },
          [](const Device& d) {
              const auto& r = d.resolutionRequest();
-             return r.width == 1600 && r.height == 900 && r.fullScreen && r.serial == 1 && d.screenWidth() == 1600 &&
-                    d.screenHeight() == 900 && d.fullScreen();
+             return r.width == 1600 && r.height == 900 && r.fullScreen && r.serial == 1 &&
+                    d.screenWidth() == 1600 && d.screenHeight() == 900 && d.fullScreen();
          }},
         {"refused resolution", [](HeadlessDevice& d) { d.setResolution(0, 900, true); },
-         [](const Device& d) { return d.resolutionRequest().serial == 0 && d.screenWidth() == 1920; }},
+         [](const Device& d) {
+             return d.resolutionRequest().serial == 0 && d.screenWidth() == 1920;
+         }},
     };
     for (const Case& c : cases) {
         HeadlessDevice d;
@@ -78,8 +81,8 @@ TEST_F(Devices, QualityIsClampedToItsLevels) {
         int asked, got;
         bool warned;
     };
-    for (Case c : {Case{0, 0, false}, Case{5, 5, false}, Case{3, 3, false}, Case{-1, 0, true}, Case{6, 5, true},
-                   Case{1000, 5, true}}) {
+    for (Case c : {Case{0, 0, false}, Case{5, 5, false}, Case{3, 3, false}, Case{-1, 0, true},
+                   Case{6, 5, true}, Case{1000, 5, true}}) {
         HeadlessDevice d;
         d.setQualityLevel(c.asked);
         EXPECT_EQ(d.qualityLevel(), c.got) << c.asked;
@@ -140,13 +143,15 @@ TEST_F(Devices, OnlyWebAddressesAreOpened) {
         EXPECT_EQ(d.urlsOpened(), c.opened ? 1 : 0) << c.url;
         const auto w = warnings();
         EXPECT_EQ(w.size(), c.opened ? 0u : 1u) << c.url;
-        for (auto& line : w) EXPECT_EQ(line.find('\n'), std::string::npos) << "one log line per refusal";
+        for (auto& line : w)
+            EXPECT_EQ(line.find('\n'), std::string::npos) << "one log line per refusal";
     }
 }
 
 TEST_F(Devices, TheUrlOpenerGetsTheAddressAsOneArgument) {
     const std::string hostile = "https://x.example/?a=1;rm -rf ~ $(touch /tmp/x) `id` | cat & \"'";
-    EXPECT_EQ(DesktopDevice::urlOpenerArgs(hostile), (std::vector<std::string>{"xdg-open", hostile}));
+    EXPECT_EQ(DesktopDevice::urlOpenerArgs(hostile),
+              (std::vector<std::string>{"xdg-open", hostile}));
 }
 
 // End to end with a stand-in opener on PATH: it records the arguments it got.
@@ -158,7 +163,8 @@ TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
     const fs::path record = dir / "args.txt", pwned = dir / "pwned";
     {
         std::ofstream script(dir / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << (dir / "args.tmp").string() << "\"\n"
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << (dir / "args.tmp").string()
+               << "\"\n"
                << "mv \"" << (dir / "args.tmp").string() << "\" \"" << record.string() << "\"\n";
     }
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
@@ -172,7 +178,8 @@ TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
     };
     const Case cases[] = {{"opener found", dir.string() + ":/usr/bin:/bin", true},
                           {"no opener on PATH", (dir / "empty").string(), false}};
-    const std::string hostile = "https://x.example/?a=1;touch " + pwned.string() + " $(touch " + pwned.string() + ")";
+    const std::string hostile =
+        "https://x.example/?a=1;touch " + pwned.string() + " $(touch " + pwned.string() + ")";
     for (const Case& c : cases) {
         Log::clear();
         ::setenv("PATH", c.pathVar.c_str(), 1);
@@ -191,7 +198,8 @@ TEST_F(Devices, TheDesktopOpenerRunsWithoutAShell) {
             const auto lines = Log::take();
             ASSERT_EQ(lines.size(), 1u) << c.why;
             EXPECT_EQ(lines[0].level, LogLevel::Error);
-            EXPECT_NE(lines[0].text.find("cannot start xdg-open"), std::string::npos) << lines[0].text;
+            EXPECT_NE(lines[0].text.find("cannot start xdg-open"), std::string::npos)
+                << lines[0].text;
         }
         EXPECT_FALSE(fs::exists(pwned)) << c.why;
     }

@@ -47,7 +47,8 @@ protected:
         s.setPoints(std::move(points));
         return s;
     }
-    SplineFollower& follower(Spline& s, float start, float speed, PositionUnit unit = PositionUnit::Distance) {
+    SplineFollower& follower(Spline& s, float start, float speed,
+                             PositionUnit unit = PositionUnit::Distance) {
         auto& f = world().createObject("Car").addComponent<SplineFollower>();
         f.positionUnit = unit;
         f.setSpline(&s);
@@ -134,20 +135,38 @@ TEST_F(Follow, ControlPointAndEndEventsFireInOrderAndTheEndOnce) {
         {&s, FollowDirection::Forward, 0.f, 10, {"p1", "p2", "p3", "end"}},
         {&s, FollowDirection::Backward, 1.f, 10, {"p2", "p1", "p0", "end"}},
         {&s, FollowDirection::Forward, 0.5f, 10, {"p2", "p3", "end"}},
-        {&s, FollowDirection::Forward, 0.5f, 4.4f, {"p2", "p3", "end", "p2", "p1", "p0", "end"},
+        {&s,
+         FollowDirection::Forward,
+         0.5f,
+         4.4f,
+         {"p2", "p3", "end", "p2", "p1", "p0", "end"},
          SplineEndMode::PingPong},
-        {&s, FollowDirection::Forward, 0.5f, 4.6f, {"p2", "p3", "end", "p1", "p2", "p3", "end"}, SplineEndMode::Loop},
+        {&s,
+         FollowDirection::Forward,
+         0.5f,
+         4.6f,
+         {"p2", "p3", "end", "p1", "p2", "p3", "end"},
+         SplineEndMode::Loop},
         // A closed spline has no end; passing point 0 completes a lap.
-        {&loop, FollowDirection::Forward, 0.f, loop.length() * 2.f / 10.f + 0.05f,
+        {&loop,
+         FollowDirection::Forward,
+         0.f,
+         loop.length() * 2.f / 10.f + 0.05f,
          {"p1", "p2", "p3", "p0", "end", "p1", "p2", "p3", "p0", "end"}},
-        {&loop, FollowDirection::Backward, 0.f, loop.length() / 10.f + 0.05f, {"p3", "p2", "p1", "p0", "end"}},
+        {&loop,
+         FollowDirection::Backward,
+         0.f,
+         loop.length() / 10.f + 0.05f,
+         {"p3", "p2", "p1", "p0", "end"}},
     };
     for (const auto& c : cases) {
         auto& f = follower(*c.spline, c.start, 10, PositionUnit::Relative);
         f.setDirection(c.way);
         f.endMode = c.endMode;
         std::vector<std::string> seen;
-        f.controlPointPassed = [&](SplineFollower&, int p) { seen.push_back("p" + std::to_string(p)); };
+        f.controlPointPassed = [&](SplineFollower&, int p) {
+            seen.push_back("p" + std::to_string(p));
+        };
         f.endReached = [&](SplineFollower&) { seen.push_back("end"); };
         for (float t = 0; t < c.seconds; t += 0.25f) f.advance(0.25f);
         EXPECT_EQ(seen, c.events) << c.spline->object().name() << " from " << c.start;
@@ -177,7 +196,8 @@ TEST_F(Follow, SceneBindingsCallTheNamedMethodWithTheFollowersObject) {
         if (l.level == LogLevel::Error) errors.push_back(l.text);
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_NE(errors[0].find("onEnd[2] names component 'Nope'"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("onEnd[3] argument 'many' for Probe.Count (int)"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("onEnd[3] argument 'many' for Probe.Count (int)"), std::string::npos)
+        << errors[1];
     EXPECT_NE(errors[2].find("onEnd[4] has no target"), std::string::npos) << errors[2];
 }
 
@@ -189,8 +209,8 @@ TEST_F(Follow, ABindingsArgumentIsNullWhenItHasNone) {
         Json read;
         std::string text;
         Json written;
-    } cases[] = {{nullptr, "", nullptr}, {"", "", nullptr}, {"10", "10", "10"}, {10, "10", "10"},
-                 {true, "true", "true"}, {"\"Red\"", "\"Red\"", "\"Red\""}};
+    } cases[] = {{nullptr, "", nullptr}, {"", "", nullptr},      {"10", "10", "10"},
+                 {10, "10", "10"},       {true, "true", "true"}, {"\"Red\"", "\"Red\"", "\"Red\""}};
     for (const auto& c : cases) {
         SplineBindingArgument a("stale");
         Codec<SplineBindingArgument>::read(a, c.read, r);
@@ -208,10 +228,10 @@ protected:
     void SetUp() override {
         Follow::SetUp();
         a = &track("A", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}});
-        b = &track("B", {{50, 0, 0}, {50, 0, 25}, {50, 0, 50}});            // leaves forward
-        bBack = &track("Bback", {{50, 0, 50}, {50, 0, 25}, {50, 0, 0}});    // ends at the join
-        c = &track("C", {{50, 0, 0}, {50, 0, -25}, {50, 0, -50}});          // leaves forward
-        d = &track("D", {{70, 0, 20}, {50, 0, 0}, {30, 0, -20}});           // crosses, running back
+        b = &track("B", {{50, 0, 0}, {50, 0, 25}, {50, 0, 50}});          // leaves forward
+        bBack = &track("Bback", {{50, 0, 50}, {50, 0, 25}, {50, 0, 0}});  // ends at the join
+        c = &track("C", {{50, 0, 0}, {50, 0, -25}, {50, 0, -50}});        // leaves forward
+        d = &track("D", {{70, 0, 20}, {50, 0, 0}, {30, 0, -20}});         // crosses, running back
     }
     Spline *a, *b, *bBack, *c, *d;
 };
@@ -228,19 +248,59 @@ TEST_F(Junction, StayAndBranchHandling) {
         Vec3 at;  // after 60 m from x = 0
     } cases[] = {
         {"stay", ConnectionHandling::Stay, b, 0, -1, false, FollowDirection::Forward, {60, 0, 0}},
-        {"stay ignores an open junction", ConnectionHandling::Stay, b, 0, 1, false, FollowDirection::Forward,
+        {"stay ignores an open junction",
+         ConnectionHandling::Stay,
+         b,
+         0,
+         1,
+         false,
+         FollowDirection::Forward,
          {60, 0, 0}},
-        {"branch", ConnectionHandling::Branch, b, 0, -1, true, FollowDirection::Forward, {50, 0, 10}},
-        {"branch onto a spline that ends at the join", ConnectionHandling::Branch, bBack, 2, -1, true,
-         FollowDirection::Backward, {50, 0, 10}},
-        {"branch onto a crossing spline that runs back", ConnectionHandling::Branch, d, 1, -1, true,
-         FollowDirection::Backward, {57.071f, 0, 7.071f}},
-        {"junction closed", ConnectionHandling::Junction, b, 0, 0, false, FollowDirection::Forward, {60, 0, 0}},
-        {"junction open", ConnectionHandling::Junction, b, 0, 1, true, FollowDirection::Forward, {50, 0, 10}},
+        {"branch",
+         ConnectionHandling::Branch,
+         b,
+         0,
+         -1,
+         true,
+         FollowDirection::Forward,
+         {50, 0, 10}},
+        {"branch onto a spline that ends at the join",
+         ConnectionHandling::Branch,
+         bBack,
+         2,
+         -1,
+         true,
+         FollowDirection::Backward,
+         {50, 0, 10}},
+        {"branch onto a crossing spline that runs back",
+         ConnectionHandling::Branch,
+         d,
+         1,
+         -1,
+         true,
+         FollowDirection::Backward,
+         {57.071f, 0, 7.071f}},
+        {"junction closed",
+         ConnectionHandling::Junction,
+         b,
+         0,
+         0,
+         false,
+         FollowDirection::Forward,
+         {60, 0, 0}},
+        {"junction open",
+         ConnectionHandling::Junction,
+         b,
+         0,
+         1,
+         true,
+         FollowDirection::Forward,
+         {50, 0, 10}},
     };
     for (const auto& cs : cases) {
         auto& join = connect({{a, 1}, {cs.other, cs.point}});
-        if (cs.junctionFlag >= 0) join.object().addComponent<SplineJunction>().UseJunction = cs.junctionFlag == 1;
+        if (cs.junctionFlag >= 0)
+            join.object().addComponent<SplineJunction>().UseJunction = cs.junctionFlag == 1;
         auto& f = follower(*a, 0, 10);
         f.setHandling(cs.handling);
         f.setSeed(7);
@@ -343,7 +403,8 @@ TEST_F(Junction, TrailersKeepTheirDistancesAlongThePathTaken) {
         expectNear(f.object().position(), {50, 0, 25});
         expectNear(car.position(), {50, 0, 15});
         expectNear(axle.position(), {50, 0, 3});
-        EXPECT_NEAR(axle.forward().z, 1.f, 1e-3f) << "faces the way of travel on a reversed spline too";
+        EXPECT_NEAR(axle.forward().z, 1.f, 1e-3f)
+            << "faces the way of travel on a reversed spline too";
         world().destroy(join.object());
         world().destroy(f.object());
         world().destroy(car);
@@ -363,11 +424,14 @@ TEST_F(Follow, ThirtyBranchingFollowersAllocateNothingPerFrame) {
     auto& probe = manager.addComponent<Probe>();
     int branches = 0;
     for (int i = 0; i < 30; ++i) {
-        auto& f = follower(i % 2 ? east : west, 0.03f * static_cast<float>(i), 25, PositionUnit::Relative);
+        auto& f = follower(i % 2 ? east : west, 0.03f * static_cast<float>(i), 25,
+                           PositionUnit::Relative);
         f.setBranch();
         f.setSeed(static_cast<uint64_t>(i + 1));
         f.onControlPoint.push_back({&manager, "Probe", "Arrived", ""});
-        f.connectionTaken = [&branches](SplineFollower&, SplineConnection&, Spline&, Spline&) { ++branches; };
+        f.connectionTaken = [&branches](SplineFollower&, SplineConnection&, Spline&, Spline&) {
+            ++branches;
+        };
         for (int t = 0; t < 2; ++t) f.trailers.push_back({&world().createObject("Trailer"), 6});
     }
     for (int i = 0; i < 5; ++i) world().frame(1.f / 60.f);  // starts and first calls

@@ -20,9 +20,9 @@ struct ShapeCase {
     SplineShape shape;
     bool closed;
     std::vector<Vec3> points;
-    Vec3 offset;         // the spline object's position
-    float length;        // < 0: only checked to be positive
-    Vec3 middle;         // world position at relative 0.5
+    Vec3 offset;   // the spline object's position
+    float length;  // < 0: only checked to be positive
+    Vec3 middle;   // world position at relative 0.5
     Vec3 middleDirection;
     bool evenCurvature = true;  // equal arc steps then give equal chords
 };
@@ -33,17 +33,47 @@ const float k = 0.5523f * 10.f;  // cubic handle length of a quarter circle, rad
 
 const ShapeCase kShapes[] = {
     // Points bunched at one end: only an arc-length walk puts 0.5 half way.
-    {"straight through uneven points", SplineShape::CatmullRom, false, {{0, 0, 0}, {1, 0, 0}, {10, 0, 0}}, {0, 0, 0},
-     10.f, {5, 0, 0}, {1, 0, 0}},
-    {"straight bezier with bunched handles", SplineShape::Bezier, false,
-     {{0, 0, 0}, {0, 0, 0.2f}, {0, 0, 0.4f}, {0, 0, 8}}, {0, 0, 0}, 8.f, {0, 0, 4}, {0, 0, 1}},
-    {"quarter circle", SplineShape::Bezier, false, {{10, 0, 0}, {10, 0, k}, {k, 0, 10}, {0, 0, 10}}, {0, 0, 0},
-     std::numbers::pi_v<float> * 5.f, {7.071f, 0, 7.071f}, {-0.7071f, 0, 0.7071f}},
-    {"quarter circle on a moved object", SplineShape::Bezier, false,
-     {{10, 0, 0}, {10, 0, k}, {k, 0, 10}, {0, 0, 10}}, {0, 3, 100}, std::numbers::pi_v<float> * 5.f,
-     {7.071f, 3, 107.071f}, {-0.7071f, 0, 0.7071f}},
-    {"closed loop, point 2 opposite point 0", SplineShape::CatmullRom, true,
-     {{10, 0, 0}, {0, 0, 10}, {-10, 0, 0}, {0, 0, -10}}, {0, 0, 0}, -1.f, {-10, 0, 0}, {0, 0, -1}, false},
+    {"straight through uneven points",
+     SplineShape::CatmullRom,
+     false,
+     {{0, 0, 0}, {1, 0, 0}, {10, 0, 0}},
+     {0, 0, 0},
+     10.f,
+     {5, 0, 0},
+     {1, 0, 0}},
+    {"straight bezier with bunched handles",
+     SplineShape::Bezier,
+     false,
+     {{0, 0, 0}, {0, 0, 0.2f}, {0, 0, 0.4f}, {0, 0, 8}},
+     {0, 0, 0},
+     8.f,
+     {0, 0, 4},
+     {0, 0, 1}},
+    {"quarter circle",
+     SplineShape::Bezier,
+     false,
+     {{10, 0, 0}, {10, 0, k}, {k, 0, 10}, {0, 0, 10}},
+     {0, 0, 0},
+     std::numbers::pi_v<float> * 5.f,
+     {7.071f, 0, 7.071f},
+     {-0.7071f, 0, 0.7071f}},
+    {"quarter circle on a moved object",
+     SplineShape::Bezier,
+     false,
+     {{10, 0, 0}, {10, 0, k}, {k, 0, 10}, {0, 0, 10}},
+     {0, 3, 100},
+     std::numbers::pi_v<float> * 5.f,
+     {7.071f, 3, 107.071f},
+     {-0.7071f, 0, 0.7071f}},
+    {"closed loop, point 2 opposite point 0",
+     SplineShape::CatmullRom,
+     true,
+     {{10, 0, 0}, {0, 0, 10}, {-10, 0, 0}, {0, 0, -10}},
+     {0, 0, 0},
+     -1.f,
+     {-10, 0, 0},
+     {0, 0, -1},
+     false},
 };
 
 class SplineShapes : public test::TestWorld, public ::testing::WithParamInterface<ShapeCase> {};
@@ -74,7 +104,8 @@ TEST_P(SplineShapes, ArcLengthPutsTheMiddleHalfWayAlong) {
     float previous = 0.f;
     Vec3 last = s.positionAt(0.f);
     for (int i = 1; i <= 10; ++i) {
-        const Vec3 here = s.positionAt(0.1f * static_cast<float>(i) - (c.closed && i == 10 ? 1e-4f : 0.f));
+        const Vec3 here =
+            s.positionAt(0.1f * static_cast<float>(i) - (c.closed && i == 10 ? 1e-4f : 0.f));
         const float chord = glm::length(here - last);
         if (i > 1 && c.evenCurvature) {
             EXPECT_NEAR(chord, previous, 0.02f * s.length() / 10.f + 0.01f) << "step " << i;
@@ -84,13 +115,12 @@ TEST_P(SplineShapes, ArcLengthPutsTheMiddleHalfWayAlong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SplineShapes, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, SplineShapes, ::testing::ValuesIn(kShapes), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 // A bare world each: TEST_F would need a fixture of the component's own name.
 TEST(Spline, EndsClampOpenAndWrapClosed) {

@@ -33,8 +33,8 @@ TEST_F(ButtonTest, ClickCallsTheBoundMethodWithEachArgumentKind) {
         UiArgument argument;
         const char* heard;
     };
-    UiArgument i = arg("int"), f = arg("float"), b = arg("bool"), s = arg("string"), o = arg("object"),
-               nullObject = arg("object");
+    UiArgument i = arg("int"), f = arg("float"), b = arg("bool"), s = arg("string"),
+               o = arg("object"), nullObject = arg("object");
     i.intValue = 7;
     f.floatValue = 0.25f;
     b.boolValue = true;
@@ -107,7 +107,8 @@ TEST_F(ButtonTest, BrokenBindingsAreLoggedWithPathAndIndexAndTheRestStillRun) {
     ASSERT_EQ(errors.size(), 5u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NE(errors[i].find("/Canvas/Go"), std::string::npos) << errors[i];
-        EXPECT_NE(errors[i].find("onClick[" + std::to_string(i) + "]"), std::string::npos) << errors[i];
+        EXPECT_NE(errors[i].find("onClick[" + std::to_string(i) + "]"), std::string::npos)
+            << errors[i];
     }
     EXPECT_NE(errors[0].find("Missing"), std::string::npos);
     EXPECT_NE(errors[1].find("nothing"), std::string::npos);
@@ -118,8 +119,7 @@ TEST_F(ButtonTest, BindingsReadFromSceneDataReachTheirMethod) {
     const FieldInfo* f = button.type().field("onClick");
     ASSERT_NE(f, nullptr);
     ReadContext r = world().readContext();
-    f->set(button,
-           Json::parse(R"([{"target": "/Probe", "component": "UiProbe", "method": "withInt",
+    f->set(button, Json::parse(R"([{"target": "/Probe", "component": "UiProbe", "method": "withInt",
                             "argument": {"kind": "int", "intValue": 3}}])"),
            r);
     EXPECT_TRUE(button.click());
@@ -134,7 +134,7 @@ TEST_F(ButtonTest, HoldRunsPressAndReleaseBindingsOnceEach) {
 
     EXPECT_FALSE(button.release());  // not held
     EXPECT_TRUE(button.press());
-    EXPECT_TRUE(button.press());     // still held, nothing new
+    EXPECT_TRUE(button.press());  // still held, nothing new
     EXPECT_TRUE(button.pressed());
     // A brake button hidden while the finger is down must still let go.
     go.setActive(false);

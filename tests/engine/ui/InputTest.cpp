@@ -18,8 +18,9 @@ public:
 protected:
     void onUpdate() override {
         const Input& in = world().service<Input>();
-        seen.push_back(fmt::format("{}{}{} {}", in.key("f9") ? "held" : "-", in.keyDown("f9") ? " down" : "",
-                                   in.keyUp("f9") ? " up" : "", in.axis("Mouse X")));
+        seen.push_back(fmt::format("{}{}{} {}", in.key("f9") ? "held" : "-",
+                                   in.keyDown("f9") ? " down" : "", in.keyUp("f9") ? " up" : "",
+                                   in.axis("Mouse X")));
     }
 };
 
@@ -42,14 +43,21 @@ TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
         std::vector<std::string> seen;
     };
     const Case cases[] = {
-        {"press and hold", false, [](Input& i) { i.setKey("F9", true); }, {"held down 0", "held 0", "held 0"}},
-        {"tap between frames", false,
+        {"press and hold",
+         false,
+         [](Input& i) { i.setKey("F9", true); },
+         {"held down 0", "held 0", "held 0"}},
+        {"tap between frames",
+         false,
          [](Input& i) {
              i.setKey("f9", true);
              i.setKey("f9", false);
          },
          {"- down up 0", "- 0", "- 0"}},
-        {"pressing a held key again", true, [](Input& i) { i.setKey("f9", true); }, {"held 0", "held 0", "held 0"}},
+        {"pressing a held key again",
+         true,
+         [](Input& i) { i.setKey("f9", true); },
+         {"held 0", "held 0", "held 0"}},
         {"release", true, [](Input& i) { i.setKey("f9", false); }, {"- up 0", "- 0", "- 0"}},
     };
     for (const Case& c : cases) {

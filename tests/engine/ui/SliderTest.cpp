@@ -29,18 +29,16 @@ protected:
 TEST_F(SliderTest, EveryChangeFiresOnceAndNoChangeFiresNothing) {
     struct Step {
         float set;
-        float value;         // afterwards
-        const char* heard;   // nullptr: no notice
+        float value;        // afterwards
+        const char* heard;  // nullptr: no notice
     };
     slider.minValue = 0.f;
     slider.maxValue = 100.f;
     const Step steps[] = {
-        {40.f, 40.f, "float 40"},
-        {40.f, 40.f, nullptr},        // unchanged
-        {250.f, 100.f, "float 100"},  // clamped
-        {300.f, 100.f, nullptr},      // clamps to what it already is
-        {-5.f, 0.f, "float 0"},
-        {NAN, 0.f, nullptr},          // ignored
+        {40.f, 40.f, "float 40"},    {40.f, 40.f, nullptr},  // unchanged
+        {250.f, 100.f, "float 100"},                         // clamped
+        {300.f, 100.f, nullptr},                             // clamps to what it already is
+        {-5.f, 0.f, "float 0"},      {NAN, 0.f, nullptr},    // ignored
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.set);
@@ -62,11 +60,9 @@ TEST_F(SliderTest, WholeNumbersRoundAndReversedRangesStillClamp) {
         float set, value;
     };
     const Case cases[] = {
-        {0.f, 10.f, true, 2.6f, 3.f},
-        {0.f, 10.f, true, 10.4f, 10.f},
+        {0.f, 10.f, true, 2.6f, 3.f},   {0.f, 10.f, true, 10.4f, 10.f},
         {0.5f, 2.5f, true, 0.6f, 1.f},  // rounds inside the range
-        {10.f, 0.f, false, 12.f, 10.f},
-        {10.f, 0.f, false, -1.f, 0.f},
+        {10.f, 0.f, false, 12.f, 10.f}, {10.f, 0.f, false, -1.f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);

@@ -19,7 +19,9 @@ public:
     void withFloat(float v) { heard.push_back(fmt::format("float {}", v)); }
     void withBool(bool v) { heard.push_back(v ? "bool true" : "bool false"); }
     void withString(std::string v) { heard.push_back("string " + v); }
-    void withObject(SceneObject* o) { heard.push_back("object " + (o ? o->path() : std::string("null"))); }
+    void withObject(SceneObject* o) {
+        heard.push_back("object " + (o ? o->path() : std::string("null")));
+    }
     void boom() { throwFault("boom"); }
 
     static void reflect(TypeBuilder<UiProbe>& t) {

@@ -29,7 +29,7 @@ namespace {
 /// takes "Pausedcar"/"Resumecar" with a second panel as the cargo, station and
 /// race scenes do, and resumes to `resumeScale`.
 class FlowProbe : public SceneManager {
-  public:
+public:
     /// The rules the next probe is made with (components are made by the registry).
     inline static FlowRules nextRules;
 
@@ -61,7 +61,7 @@ class FlowProbe : public SceneManager {
         t.method("levelfaileddelay", &FlowProbe::levelfaileddelay);
     }
 
-  protected:
+protected:
     bool modeCommand(const std::string& command) override {
         if (command == "Pausedcar") {
             pause(pausedpanel, {.banners = false, .counted = false});
@@ -75,10 +75,8 @@ class FlowProbe : public SceneManager {
     }
     void resumeTime() override { setTimeScale(resumeScale); }
     void nextLevel() override {
-        if (careerNext)
-            nextCareerLevel(entry);
-        else
-            nextLevelIndex();
+        if (careerNext) nextCareerLevel(entry);
+        else nextLevelIndex();
     }
     void afterFrame() override { ++afterFrames; }
 };

@@ -40,8 +40,8 @@ struct FirstStart {
 TEST_F(BootTest, FirstStartPicksResolutionQualityAndFrameRateFromTheDevice) {
     const FirstStart cases[] = {
         {1920, 1080, 6000, 1600, 900, 5, 60},
-        {1920, 1080, 3000, 0, 0, 3, 30},   // scaled to 1536 x 864: no match
-        {1600, 900, 2048, 1024, 576, 1, 30},  // scaled to exactly 1280 x 720
+        {1920, 1080, 3000, 0, 0, 3, 30},       // scaled to 1536 x 864: no match
+        {1600, 900, 2048, 1024, 576, 1, 30},   // scaled to exactly 1280 x 720
         {2400, 1350, 4000, 1600, 900, 5, 60},  // 4000 MB still scales
         {3200, 1800, 1000, 1920, 1080, 1, 30},
         {2560, 1440, 4001, 1920, 1080, 5, 60},  // 4001 MB does not
@@ -99,9 +99,15 @@ TEST_F(BootTest, TheMenuLoadsAtEightSecondsWhateverTheConsentDoes) {
         {"no services at all", false, true, {}},
         {"offline: analytics never answer", true, false, {}},
         {"form shown and never answered", true, true, {{"consent", {{"required", true}}}}},
-        {"every step fails", true, true,
-         {{"consent", {{"updateError", "Update failed."}}}, {"analytics", {{"failure", "consentCheck"}}}}},
-        {"slow answers", true, true, {{"consent", {{"delay", 20.0}}}, {"analytics", {{"delay", 20.0}}}}},
+        {"every step fails",
+         true,
+         true,
+         {{"consent", {{"updateError", "Update failed."}}},
+          {"analytics", {{"failure", "consentCheck"}}}}},
+        {"slow answers",
+         true,
+         true,
+         {{"consent", {{"delay", 20.0}}}, {"analytics", {{"delay", 20.0}}}}},
     };
     for (const Timeline& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +229,8 @@ TEST_F(BootTest, CrashReportsSwitchOnOnlyWithTheirDependencies) {
         restart(std::make_shared<ih::MemoryPrefs>());
         ih::SimulatedServicesConfig config = ih::SimulatedServicesConfig::immediate();
         config.crashes.directory = ::testing::TempDir();
-        config.crashes.dependencies = available ? ih::DependencyStatus::Available : ih::DependencyStatus::Unavailable;
+        config.crashes.dependencies =
+            available ? ih::DependencyStatus::Available : ih::DependencyStatus::Unavailable;
         auto services = ih::installSimulatedServices(world(), config);
         ih::Log::take();
         world().createObject("Crash").addComponent<CrashReporterInit>();

@@ -67,7 +67,8 @@ struct MenuRig {
     bool shown(int panel) const { return panels.at(panel)->activeSelf(); }
 };
 
-inline ih::SceneObject& child(ih::World& w, ih::SceneObject& parent, std::string name, bool active) {
+inline ih::SceneObject& child(ih::World& w, ih::SceneObject& parent, std::string name,
+                              bool active) {
     ih::SceneObject& o = w.createObject(std::move(name), &parent);
     o.setActive(active);
     return o;
@@ -79,7 +80,9 @@ inline MenuRig buildMenu(ih::World& w) {
     MenuRig rig;
     ih::SceneObject& root = w.createObject("MainMenu");
     ih::SceneObject& ui = child(w, root, "Ui", true);
-    auto obj = [&](const std::string& name, bool active = true) { return &child(w, ui, name, active); };
+    auto obj = [&](const std::string& name, bool active = true) {
+        return &child(w, ui, name, active);
+    };
     auto button = [&](const std::string& name) {
         ih::Button& b = obj(name)->addComponent<ih::Button>();
         b.interactable = false;
@@ -105,7 +108,8 @@ inline MenuRig buildMenu(ih::World& w) {
             ih::Renderer& r = o->addComponent<ih::Renderer>();
             TrainModify& tm = o->addComponent<TrainModify>();
             if (rig.liveries.empty()) {
-                for (int k = 0; k < 3; ++k) rig.liveries.push_back(std::make_shared<ih::Material>());
+                for (int k = 0; k < 3; ++k)
+                    rig.liveries.push_back(std::make_shared<ih::Material>());
             }
             for (const auto& mat : rig.liveries) tm.TrainMats.push_back(mat);
             tm.Mesh = &r;
@@ -129,9 +133,10 @@ inline MenuRig buildMenu(ih::World& w) {
     m.impact = std::make_shared<ih::AudioClip>();
     m.impact->name = "click";
     m.impact->lengthSeconds = 0.1f;
-    for (int i = 0; i < 6; ++i) m.Qaulityimages.push_back(obj("Quality" + std::to_string(i), false));
-    for (ih::Ref<ih::Label>* s : {&m.Scores1, &m.Scores2, &m.Scores3, &m.Scores4, &m.Scores5, &m.Scores6,
-                                  &m.Scores7}) {
+    for (int i = 0; i < 6; ++i)
+        m.Qaulityimages.push_back(obj("Quality" + std::to_string(i), false));
+    for (ih::Ref<ih::Label>* s :
+         {&m.Scores1, &m.Scores2, &m.Scores3, &m.Scores4, &m.Scores5, &m.Scores6, &m.Scores7}) {
         *s = label("Coins" + std::to_string(rig.scores.size()));
         s->get()->text = "?";
         rig.scores.push_back(s->get());

@@ -75,7 +75,8 @@ TEST_F(GarageTest, BuyingNeedsTheFullPriceAndNotACoinMore) {
         EXPECT_EQ(menu().buybtn->activeSelf(), !c.bought);
         EXPECT_EQ(menu().ModifyCareer->activeSelf(), c.bought);
         EXPECT_EQ(menu().enoughcoinpanels->activeSelf(), !c.bought);
-        for (ih::Label* l : rig.scores) EXPECT_EQ(l->text, std::to_string(c.bought ? 0 : c.balance));
+        for (ih::Label* l : rig.scores)
+            EXPECT_EQ(l->text, std::to_string(c.bought ? 0 : c.balance));
         frames(170, 1.f / 60.f);  // 2.83 s
         EXPECT_EQ(menu().enoughcoinpanels->activeSelf(), !c.bought);
         frames(15, 1.f / 60.f);

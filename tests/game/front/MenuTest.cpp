@@ -304,13 +304,15 @@ TEST_F(MenuTest, QualityButtonsStoreApplyAndLightTheirMark) {
         void (Menu::*press)(int);
         int level;
     };
-    for (const Q& q : {Q{&Menu::Quailitylow, 1}, Q{&Menu::QuailityHigh, 3}, Q{&Menu::QuailityUltra, 5}}) {
+    for (const Q& q :
+         {Q{&Menu::Quailitylow, 1}, Q{&Menu::QuailityHigh, 3}, Q{&Menu::QuailityUltra, 5}}) {
         SCOPED_TRACE(q.level);
         load();
         (menu().*q.press)(q.level);
         EXPECT_EQ(store->getInt("QualitySetting"), q.level);
         EXPECT_EQ(device->qualityLevel(), q.level);
-        for (int mark : {1, 3, 5}) EXPECT_EQ(menu().Qaulityimages[mark]->activeSelf(), mark == q.level);
+        for (int mark : {1, 3, 5})
+            EXPECT_EQ(menu().Qaulityimages[mark]->activeSelf(), mark == q.level);
         load();
         EXPECT_EQ(device->qualityLevel(), q.level);
         EXPECT_TRUE(menu().Qaulityimages[q.level]->activeSelf());

@@ -29,7 +29,8 @@ TEST_F(PassengerScene, MusicKeyMutesUnmutesOrLeavesAlone) {
         int value;
         bool presetMute, expectMute;
     };
-    for (Case c : {Case{0, true, false}, Case{1, false, true}, Case{7, true, true}, Case{7, false, false}}) {
+    for (Case c :
+         {Case{0, true, false}, Case{1, false, true}, Case{7, true, true}, Case{7, false, false}}) {
         SCOPED_TRACE(c.value);
         fresh();
         prefs().setInt("Musiconoff", c.value);
@@ -125,7 +126,8 @@ TEST_F(PassengerScene, TimeScalesOfPauseResumeAndFastForward) {
     struct Case {
         const char* name;
         float slider;
-        std::vector<std::string> steps;  // "+" increase, "-" decrease, "s" slider notice, else a command
+        std::vector<std::string>
+            steps;  // "+" increase, "-" decrease, "s" slider notice, else a command
         float scale;
         bool speed1x, speed2x;
     };
@@ -195,8 +197,10 @@ TEST_F(PassengerScene, CameraCycleOfThreeStepsEndsInTheChaseView) {
         bool followOn, orbitOn, touch;
         float distance, height;
     };
-    const Step steps[] = {{false, true, true, 9.f, 5.f}, {true, false, false, 0.1f, 0.f},
-                          {true, false, false, 15.f, 5.f}, {false, true, true, 15.f, 5.f}};
+    const Step steps[] = {{false, true, true, 9.f, 5.f},
+                          {true, false, false, 0.1f, 0.f},
+                          {true, false, false, 15.f, 5.f},
+                          {false, true, true, 15.f, 5.f}};
     int n = 0;
     for (const Step& s : steps) {
         gm->cameraswitchnew();
@@ -256,7 +260,8 @@ TEST_F(PassengerScene, FinishAndCrashRace) {
         bool crashFirst;
         bool completion, failure;
     };
-    for (Case c : {Case{"finish first", false, true, false}, Case{"crash first", true, false, true}}) {
+    for (Case c :
+         {Case{"finish first", false, true, false}, Case{"crash first", true, false, true}}) {
         SCOPED_TRACE(c.name);
         fresh();
         start();

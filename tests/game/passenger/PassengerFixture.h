@@ -58,7 +58,8 @@ protected:
 
         train = &obj("Train", nullptr, false);
         gm->trainsimplayer.push_back(train);
-        for (auto* parts : {&gm->EngineMat, &gm->BuggieMat1, &gm->BuggieMat2, &gm->BuggieMat3, &gm->BuggieMat4}) {
+        for (auto* parts :
+             {&gm->EngineMat, &gm->BuggieMat1, &gm->BuggieMat2, &gm->BuggieMat3, &gm->BuggieMat4}) {
             auto& part = obj("Part", train);
             auto& r = part.addComponent<ih::Renderer>();
             auto& tm = part.addComponent<game::TrainModify>();
@@ -71,22 +72,33 @@ protected:
             parts->push_back(&tm);
         }
 
-        for (int i = 0; i < 4; ++i) gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
+        for (int i = 0; i < 4; ++i)
+            gm->gameplaypanel.push_back(&obj("Panel" + std::to_string(i), nullptr, false));
         camera = &obj("Camera");
         follow = &camera->addComponent<ih::SmoothFollowCamera>();
         orbit = &camera->addComponent<game::Came>();
         orbit->setEnabled(false);
         gm->cameraaon = camera;
-        for (auto [field, active] : std::initializer_list<std::pair<ih::Ref<ih::SceneObject> GameManager::*, bool>>{
-                 {&GameManager::inputtouchcampanel, false}, {&GameManager::Canvasnew, false},
-                 {&GameManager::canvasb, false}, {&GameManager::traincame, false},
-                 {&GameManager::Skipsbtn, true}, {&GameManager::fadeinfadeout, false},
-                 {&GameManager::ticketrecevid, false}, {&GameManager::instructionpanel, true},
-                 {&GameManager::instructionpanellevel, true}, {&GameManager::Tutpanel1, false},
-                 {&GameManager::Tutpanel2, false}, {&GameManager::Tutpanel4, false},
-                 {&GameManager::lvlcmpEffect1, false}, {&GameManager::lvlcmpEffect2, false},
-                 {&GameManager::rateuspanel, false}, {&GameManager::TrafficManagerPlayNotification, false},
-                 {&GameManager::speed1xbtn, false}, {&GameManager::speed2xbtn, true}}) {
+        for (auto [field, active] :
+             std::initializer_list<std::pair<ih::Ref<ih::SceneObject> GameManager::*, bool>>{
+                 {&GameManager::inputtouchcampanel, false},
+                 {&GameManager::Canvasnew, false},
+                 {&GameManager::canvasb, false},
+                 {&GameManager::traincame, false},
+                 {&GameManager::Skipsbtn, true},
+                 {&GameManager::fadeinfadeout, false},
+                 {&GameManager::ticketrecevid, false},
+                 {&GameManager::instructionpanel, true},
+                 {&GameManager::instructionpanellevel, true},
+                 {&GameManager::Tutpanel1, false},
+                 {&GameManager::Tutpanel2, false},
+                 {&GameManager::Tutpanel4, false},
+                 {&GameManager::lvlcmpEffect1, false},
+                 {&GameManager::lvlcmpEffect2, false},
+                 {&GameManager::rateuspanel, false},
+                 {&GameManager::TrafficManagerPlayNotification, false},
+                 {&GameManager::speed1xbtn, false},
+                 {&GameManager::speed2xbtn, true}}) {
             gm->*field = &obj("W", nullptr, active);
         }
         auto& hud = obj("Hud");

@@ -56,9 +56,11 @@ TEST_F(TakeScreenshotTest, EachPressTakesTheNextFreeNumber) {
         std::vector<std::string> taken;
         int count;
     };
-    for (const Case& c : {Case{{}, {"screenshot1.png", "screenshot2.png"}, 2},
-                          Case{{"screenshot1.png", "screenshot2.png"}, {"screenshot3.png", "screenshot4.png"}, 4},
-                          Case{{"screenshot1.png", "screenshot3.png"}, {"screenshot2.png", "screenshot4.png"}, 4}}) {
+    for (const Case& c :
+         {Case{{}, {"screenshot1.png", "screenshot2.png"}, 2},
+          Case{{"screenshot1.png", "screenshot2.png"}, {"screenshot3.png", "screenshot4.png"}, 4},
+          Case{
+              {"screenshot1.png", "screenshot3.png"}, {"screenshot2.png", "screenshot4.png"}, 4}}) {
         SCOPED_TRACE(c.existing.size() + c.count);
         for (const fs::path& p : fs::directory_iterator(dir)) fs::remove(p);
         for (const std::string& name : c.existing) std::ofstream(name) << "old";

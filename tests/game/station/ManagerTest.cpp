@@ -130,9 +130,7 @@ TEST_F(StationScene, EachTrainCountsOnceAndOnlyAtTheEndOfItsRoute) {
         }
         auto report = [&](int car) { gm->CheckTrainCounter(&train.Buggies[car]->object()); };
         switch (c.report) {
-            case Report::LeadOnce:
-                report(0);
-                break;
+            case Report::LeadOnce: report(0); break;
             case Report::LeadTwice:
                 report(0);
                 report(0);
@@ -142,9 +140,7 @@ TEST_F(StationScene, EachTrainCountsOnceAndOnlyAtTheEndOfItsRoute) {
                 report(1);
                 report(0);
                 break;
-            case Report::RearOnly:
-                report(1);
-                break;
+            case Report::RearOnly: report(1); break;
         }
         EXPECT_EQ(gm->counter, c.counted);
         EXPECT_EQ(gm->Traincountertxt->text, std::to_string(c.counted));
@@ -279,18 +275,10 @@ TEST_F(StationScene, TheOutcomeIsDecidedOnce) {
                 case Step::ArriveAll:
                     for (const auto& t : level(0).TrainEngines) arrive(*gm, *t);
                     break;
-                case Step::ArriveFirst:
-                    arrive(*gm, *level(0).TrainEngines[0]);
-                    break;
-                case Step::Crash:
-                    gm->levelFailed();
-                    break;
-                case Step::Lvlcomp:
-                    gm->lvlcomp();
-                    break;
-                case Step::Levelcomplete:
-                    gm->levelcomplete();
-                    break;
+                case Step::ArriveFirst: arrive(*gm, *level(0).TrainEngines[0]); break;
+                case Step::Crash: gm->levelFailed(); break;
+                case Step::Lvlcomp: gm->lvlcomp(); break;
+                case Step::Levelcomplete: gm->levelcomplete(); break;
             }
         }
         play(6.0);

@@ -100,10 +100,8 @@ TEST_F(Parts, AnIndicatorShowsItsSwitchFromTheStartAndAfterEveryChange) {
         auto& button = obj("Button", nullptr, false);
         auto& image = button.addComponent<ih::Image>();
         auto& show = button.addComponent<game::RouteIndicator>();
-        if (w == Watch::Signal)
-            show.signal = &zone;
-        else
-            show.junction = &join;
+        if (w == Watch::Signal) show.signal = &zone;
+        else show.junction = &join;
         show.onObjects.push_back(&red);
         show.offObjects.push_back(&green);
         show.onColor = {1.f, 0.f, 0.f, 1.f};
@@ -117,10 +115,8 @@ TEST_F(Parts, AnIndicatorShowsItsSwitchFromTheStartAndAfterEveryChange) {
         EXPECT_EQ(image.color, show.onColor);
         EXPECT_EQ(image.sprite, show.onSprite);
 
-        if (w == Watch::Signal)
-            zone.StopTrain();
-        else
-            join.Junction();
+        if (w == Watch::Signal) zone.StopTrain();
+        else join.Junction();
         EXPECT_TRUE(red.activeSelf()) << "shown after the frame, not inside the press";
         frames(1);
         EXPECT_FALSE(red.activeSelf());

@@ -75,8 +75,8 @@ protected:
         game::MenuStatics::LevelnumbersRace = 0;
         // The game's build order, so loads by index find their scenes; each notes
         // the load and refuses it, so the scene under test stays.
-        world->scenes().setBuildOrder({"Boot", "MainMenu", "SampleScene", "Secondscene", "Thirdscene",
-                                       "TrainRacescene"});
+        world->scenes().setBuildOrder(
+            {"Boot", "MainMenu", "SampleScene", "Secondscene", "Thirdscene", "TrainRacescene"});
         for (const char* name : {"Thirdscene", "MainMenu", "TrainRacescene"}) {
             world->scenes().addBuilder(name, [this, name](ih::World&) {
                 loaded.push_back(name);

@@ -110,7 +110,8 @@ TEST_F(Junctions, ChoiceMadeBeforeTheZoneTakesEffectOnEntry) {
     for (Case c : {Case{"", "C", true}, Case{"L", "L", false}, Case{"R", "R", false}}) {
         SetUp();
         auto& zone = makeZone<Pathcontrollers>("Zone");
-        for (const char* p = c.presses; *p; ++p) *p == 'L' ? buttons->lefttraindir() : buttons->Righttraindir();
+        for (const char* p = c.presses; *p; ++p)
+            *p == 'L' ? buttons->lefttraindir() : buttons->Righttraindir();
         run(1.f);
         EXPECT_EQ(activePath(zone), "C") << "paths stay as authored before entry";
         zone.onTriggerEnter(collider("Locomotive"));
@@ -124,7 +125,8 @@ TEST_F(Junctions, ChangingTheChoiceInsideSwitchesInTheSameFrame) {
     auto& zone = makeZone<Pathcontrollers>("Zone");
     zone.onTriggerEnter(collider("Locomotive"));
     world().frame(0.02f);
-    for (auto [press, path] : {std::pair{'L', "L"}, {'R', "R"}, {'R', "C"}, {'R', "R"}, {'L', "L"}}) {
+    for (auto [press, path] :
+         {std::pair{'L', "L"}, {'R', "R"}, {'R', "C"}, {'R', "R"}, {'L', "L"}}) {
         press == 'L' ? buttons->lefttraindir() : buttons->Righttraindir();
         world().frame(0.02f);
         EXPECT_EQ(activePath(zone), path);
@@ -200,7 +202,8 @@ TEST_F(Junctions, EachZoneClassFollowsOnlyItsOwnTag) {
         const char* tag;
         bool forward, reverse;
     };
-    for (Case c : {Case{"Locomotive", true, false}, Case{"Reversedetec", false, true}, Case{"Untagged", false, false}}) {
+    for (Case c : {Case{"Locomotive", true, false}, Case{"Reversedetec", false, true},
+                   Case{"Untagged", false, false}}) {
         SetUp();
         auto& fwd = makeZone<Pathcontrollers>("Fwd");
         auto& rev = makeZone<Reversepath>("Rev");
@@ -236,7 +239,8 @@ TEST_F(Junctions, ApproachZoneBlinksRedFirstEveryHalfSecond) {
         ih::Color colour;
     };
     float now = 0.f;
-    for (Step s : {Step{0.f, kRed}, Step{0.45f, kRed}, Step{0.55f, kGreen}, Step{1.05f, kRed}, Step{1.55f, kGreen}}) {
+    for (Step s : {Step{0.f, kRed}, Step{0.45f, kRed}, Step{0.55f, kGreen}, Step{1.05f, kRed},
+                   Step{1.55f, kGreen}}) {
         run(s.at - now, 0.05f);
         now = s.at;
         EXPECT_EQ(image.color, s.colour) << s.at;

@@ -58,7 +58,7 @@ TEST_F(Cameras, ADragKeepsTurningAndSlows) {
         yaw.push_back(came.rotationYAxis);
     }
     for (size_t i = 1; i < yaw.size(); ++i) {
-        EXPECT_GT(yaw[i], yaw[i - 1]);                            // still turning
+        EXPECT_GT(yaw[i], yaw[i - 1]);  // still turning
         if (i > 1) {
             EXPECT_LT(yaw[i] - yaw[i - 1], yaw[i - 1] - yaw[i - 2]);  // slowing
         }
@@ -82,7 +82,8 @@ TEST_F(Cameras, FarClipFollowsDeviceMemory) {
         int mb;
         float far;
     };
-    for (Case c : {Case{2600, 150}, Case{3000, 350}, Case{3600, 350}, Case{4096, 600}, Case{0, 1000}, Case{-5, 1000}}) {
+    for (Case c : {Case{2600, 150}, Case{3000, 350}, Case{3600, 350}, Case{4096, 600},
+                   Case{0, 1000}, Case{-5, 1000}}) {
         auto device = std::make_shared<ih::HeadlessDevice>();
         device->setMemoryMB(c.mb);
         world().setService<ih::Device>(device);

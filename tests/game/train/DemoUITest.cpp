@@ -83,7 +83,8 @@ TEST_F(Panel, SliderSetsTheLimitAndTheThrottleFollowsOneFrameLate) {
         slider->setValue(c.slider);
         frame();
         EXPECT_FLOAT_EQ(train->maxSpeedKph, c.slider);
-        EXPECT_FLOAT_EQ(train->acceleration, 0.f) << "first frame only sets the limit, slider " << c.slider;
+        EXPECT_FLOAT_EQ(train->acceleration, 0.f)
+            << "first frame only sets the limit, slider " << c.slider;
         frame();
         EXPECT_FLOAT_EQ(train->acceleration, c.throttle) << "slider " << c.slider;
     }
@@ -141,7 +142,11 @@ TEST_F(Panel, TellsTheManagersAndTheCabCameraItIsGiven) {
     };
     const Case cases[] = {
         {"passenger scene", true, false, false, false, {"1: brake", "1: brake", "1: reverse"}},
-        {"cargo scene", false, true, false, true,
+        {"cargo scene",
+         false,
+         true,
+         false,
+         true,
          {"2: brake", "2: brake", "cab: rear", "2: reverse", "cab: forward"}},
         {"race reference", false, false, true, false, {"3: brake", "3: brake", "3: reverse"}},
         {"nothing set", false, false, false, false, {}},

@@ -159,7 +159,8 @@ TEST_F(Train, BrakeStopsAndParks) {
     for (int i = 1; i <= 60 * 5; ++i) {
         world().frame(1.f / 60);
         if (i % 30 == 0) {
-            if (controller->Speed_MPS() > 1.f) steepest = std::max(steepest, (previous - controller->Speed_MPS()) * 2.f);
+            if (controller->Speed_MPS() > 1.f)
+                steepest = std::max(steepest, (previous - controller->Speed_MPS()) * 2.f);
             previous = controller->Speed_MPS();
         }
     }
@@ -227,11 +228,13 @@ TEST(SharedMethodsTable, TargetSpeedAndSoftAcceleration) {
     struct Case {
         float throttle, max, target;
     };
-    for (Case c : {Case{1, 40, 40}, Case{0.5f, 40, 20}, Case{-1, 40, -40}, Case{-3, 40, -40}, Case{0, 40, 0}})
+    for (Case c : {Case{1, 40, 40}, Case{0.5f, 40, 20}, Case{-1, 40, -40}, Case{-3, 40, -40},
+                   Case{0, 40, 0}})
         EXPECT_FLOAT_EQ(SharedMethods::GetTargetSpeed(c.throttle, c.max), c.target) << c.throttle;
-    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(0, 40, 0.02f), 0.1f);   // eases up
+    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(0, 40, 0.02f), 0.1f);  // eases up
     EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(-3, -40, 0.02f), -3.1f);
-    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(30, 10, 0.02f), 10.f);  // takes a lower target at once
+    EXPECT_FLOAT_EQ(SharedMethods::SoftAcceleration(30, 10, 0.02f),
+                    10.f);  // takes a lower target at once
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool timeStampedName(const std::string& name) {
 }
 
 class Crashes : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // A death test's child runs the test again in a new process: it finds
         // the parent's folder through the environment.

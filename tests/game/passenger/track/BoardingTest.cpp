@@ -3,11 +3,11 @@
 
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/train/OrbitCamera.h"
 #include "game/passenger/track/CharcterfollowScript.h"
 #include "game/passenger/track/CivilainMovement.h"
 #include "game/passenger/track/Thirdpersontracker.h"
 #include "game/passenger/track/Trainmanagers.h"
+#include "game/train/OrbitCamera.h"
 #include "tests/game/passenger/track/TrackFixture.h"
 
 using namespace game;
@@ -80,7 +80,9 @@ protected:
         o.setActive(true);
         return tm;
     }
-    int walking() const { return static_cast<int>(const_cast<Boarding*>(this)->world().findAllWithTag("Civi").size()); }
+    int walking() const {
+        return static_cast<int>(const_cast<Boarding*>(this)->world().findAllWithTag("Civi").size());
+    }
     /// The pivot's yaw, degrees in [0, 360).
     static float yaw(const Trainmanagers& tm) { return tm.camepos->eulerAngles().y; }
 
@@ -103,7 +105,8 @@ TEST_F(Boarding, EndsOnceWhetherAllArriveOrSkipIsPressed) {
         float skipAfter;  // seconds; negative: never pressed
         int arrivedBeforeSkip;
     };
-    for (Case c : {Case{"all arrive", -1.f, 8}, Case{"skip halfway", 4.f, 4}, Case{"skip at once", 0.f, 0}}) {
+    for (Case c : {Case{"all arrive", -1.f, 8}, Case{"skip halfway", 4.f, 4},
+                   Case{"skip at once", 0.f, 0}}) {
         SCOPED_TRACE(c.name);
         fresh();
         CivilainMovement::civiliancount = 0;
@@ -130,7 +133,8 @@ TEST_F(Boarding, EndsOnceWhetherAllArriveOrSkipIsPressed) {
         EXPECT_EQ(CivilainMovement::civiliancount, 0);
 
         tm.dooropenclose1(1);
-        EXPECT_NEAR(yaw(tm), ih::wrapDegrees(startYaw - 125.f), 1e-3f) << "later calls only set the doors";
+        EXPECT_NEAR(yaw(tm), ih::wrapDegrees(startYaw - 125.f), 1e-3f)
+            << "later calls only set the doors";
         EXPECT_EQ(ih::test::takeFaults(), std::vector<std::string>{});
     }
 }
@@ -274,8 +278,8 @@ TEST_F(Boarding, GoalsFreezeTheCharacterAndReachTheManager) {
         const char* tag;
         bool reacts;
     };
-    for (Case c : {Case{"Untagged", false}, Case{"Firstcollider", true}, Case{"Secondcollider", true},
-                   Case{"Thirdcollider", true}}) {
+    for (Case c : {Case{"Untagged", false}, Case{"Firstcollider", true},
+                   Case{"Secondcollider", true}, Case{"Thirdcollider", true}}) {
         body.freeNone();
         gm->fadeinfadeout->setActive(false);
         tracker.onTriggerEnter(collider(c.tag));

@@ -58,9 +58,11 @@ protected:
 };
 
 TEST_F(TrackPrefabs, EachLoadsWithoutFindings) {
-    for (const char* name : {"TrackBoarding", "TrackDriverGoal", "TrackJunction", "TrackSignalCrossing",
-                             "TrackSignalRoad", "TrackSignalTrain", "TrackWalkingDriver"}) {
-        const std::string text = std::string(R"({"prefab": ")") + name + R"(", "name": "Instance"})";
+    for (const char* name :
+         {"TrackBoarding", "TrackDriverGoal", "TrackJunction", "TrackSignalCrossing",
+          "TrackSignalRoad", "TrackSignalTrain", "TrackWalkingDriver"}) {
+        const std::string text =
+            std::string(R"({"prefab": ")") + name + R"(", "name": "Instance"})";
         EXPECT_EQ(check(text), std::vector<std::string>{}) << name;
     }
 }

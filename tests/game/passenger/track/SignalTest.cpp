@@ -42,8 +42,12 @@ protected:
     }
 };
 
-bool down(const LineSignal& s) { return s.Singnalanim->getBool("Barrierdown") && !s.Singnalanim->getBool("Barrierup"); }
-bool up(const LineSignal& s) { return !s.Singnalanim->getBool("Barrierdown") && s.Singnalanim->getBool("Barrierup"); }
+bool down(const LineSignal& s) {
+    return s.Singnalanim->getBool("Barrierdown") && !s.Singnalanim->getBool("Barrierup");
+}
+bool up(const LineSignal& s) {
+    return !s.Singnalanim->getBool("Barrierdown") && s.Singnalanim->getBool("Barrierup");
+}
 
 TEST_F(Signals, EachVariantKeepsItsTimingsInScaledTime) {
     struct Case {
@@ -247,9 +251,9 @@ TEST_F(Signals, TrainsignalTellsEachManagerReferenceThatIsSet) {
         const char* name;
         bool passenger, cargo, race;
     };
-    for (Case c : {Case{"passenger only", true, false, false},
-                   Case{"cargo only", false, true, false}, Case{"race only", false, false, true},
-                   Case{"all three", true, true, true}}) {
+    for (Case c :
+         {Case{"passenger only", true, false, false}, Case{"cargo only", false, true, false},
+          Case{"race only", false, false, true}, Case{"all three", true, true, true}}) {
         SCOPED_TRACE(c.name);
         fresh();
         auto& gm = makeManager();

@@ -35,7 +35,8 @@ protected:
         auto& train = obj("Train", nullptr, false);
         gm.trainsimplayer.push_back(&train);
         auto livery = world().assets().add<ih::Material>("TrackTestLivery");
-        for (auto* parts : {&gm.EngineMat, &gm.BuggieMat1, &gm.BuggieMat2, &gm.BuggieMat3, &gm.BuggieMat4}) {
+        for (auto* parts :
+             {&gm.EngineMat, &gm.BuggieMat1, &gm.BuggieMat2, &gm.BuggieMat3, &gm.BuggieMat4}) {
             auto& part = obj("Part", &train);
             auto& paint = part.addComponent<game::TrainModify>();
             paint.TrainMats.push_back(livery);
