@@ -81,8 +81,6 @@ void Menu::reflect(ih::TypeBuilder<Menu>& t) {
     t.field("RaceModebtn", &Menu::RaceModebtn);
     t.field("RaceModeLockbtn", &Menu::RaceModeLockbtn);
     t.field("camAnim", &Menu::camAnim);
-    t.field("gamePageUrl", &Menu::gamePageUrl);
-    t.field("makerPageUrl", &Menu::makerPageUrl);
 
     t.method("Mainmenubtn", &Menu::Mainmenubtn);
     t.method("levelselecpassanger", &Menu::levelselecpassanger);

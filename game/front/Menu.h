@@ -74,11 +74,6 @@ public:
     ih::Ref<ih::SceneObject> RaceModebtn;
     ih::Ref<ih::SceneObject> RaceModeLockbtn;
     ih::Ref<ih::Animator> camAnim;
-    /// Still written by the menu scene and read by nothing: "Rateus" and "More"
-    /// open the addresses in game/common/StorePages.h. Drop both (here and in
-    /// the scene) together.
-    std::string gamePageUrl;
-    std::string makerPageUrl;
 
     // --- navigation and level selection ----------------------------------------------
     void Mainmenubtn(const std::string& Buttonlabel);

@@ -240,8 +240,6 @@ menu_fields = {
     "TrafficManagerbtn": P(8) + "/TrafficManager", "TrafficManagerLockbtn": P(8) + "/TrafficManagerLocked",
     "RaceModebtn": P(8) + "/Race", "RaceModeLockbtn": P(8) + "/RaceLocked",
     "camAnim": "/CameraRig",
-    "gamePageUrl": "https://play.google.com/store/apps/details?id=com.ironhorse.traindriver",
-    "makerPageUrl": "https://play.google.com/store/apps/developer?id=Ironhorse+Games",
 }
 roots = [
     node("Menu", [{"type": "Menu", "fields": menu_fields}], [
