@@ -134,6 +134,27 @@ void SceneManager::onApplicationPause(bool paused) {
 
 void SceneManager::setTimeScale(float scale) { world().time().timeScale = scale; }
 
+void SceneManager::fastForwardOn(const FastForward& hud) {
+    if (!(hud.slider->value > 0.f)) return;
+    setTimeScale(2.f);
+    show(hud.normal, true);
+    show(hud.fast, false);
+}
+
+void SceneManager::fastForwardOff(const FastForward& hud) {
+    setTimeScale(1.f);
+    show(hud.normal, false);
+    show(hud.fast, true);
+}
+
+void SceneManager::fastForwardSliderMoved(const FastForward& hud) {
+    if (hud.slider->value == 0.f) {
+        setTimeScale(1.f);
+        show(hud.normal, false);
+    }
+    show(hud.fast, true);
+}
+
 // --- [SECTION] the outcome ---------------------------------------------------------------
 
 Outcome SceneManager::outcome() const {

@@ -68,6 +68,7 @@
 #include <utility>
 
 #include "engine/core/World.h"
+#include "engine/ui/Slider.h"
 #include "game/common/Progress.h"
 #include "game/common/levelsData.h"
 
@@ -225,6 +226,20 @@ protected:
     /// other value leaves them as the scene has them.
     void applyMusicSetting(std::initializer_list<const ih::Ref<ih::AudioSource>*> sources);
     static void show(const ih::Ref<ih::SceneObject>& o, bool on) { o->setActive(on); }
+
+    /// The HUD's fast-forward pair of the driving scenes: `normal` is the "1x"
+    /// button shown while fast-forward is on, `fast` the "2x" button. The
+    /// managers' increaseSpeedfunc, decreaseSpeedfunc and SliderSpeedbtnfunc.
+    struct FastForward {
+        const ih::Ref<ih::Slider>& slider;
+        const ih::Ref<ih::SceneObject>& normal;
+        const ih::Ref<ih::SceneObject>& fast;
+    };
+    /// Time scale 2, only while the speed slider gives the train some speed.
+    void fastForwardOn(const FastForward& hud);
+    void fastForwardOff(const FastForward& hud);
+    /// The slider moved: back to time scale 1 when it reached 0.
+    void fastForwardSliderMoved(const FastForward& hud);
 
     /// True while a pause panel is open (pause() to resume()).
     bool IsAlreadyPaused = false;

@@ -292,25 +292,12 @@ void GameManager::cameraswitchnew() {
     }
 }
 
-void GameManager::increaseSpeedfunc() {
-    if (!(Raceslide->value > 0.f)) return;
-    setTimeScale(2.f);
-    show(speed1xbtn, true);
-    show(speed2xbtn, false);
-}
+void GameManager::increaseSpeedfunc() { fastForwardOn({Raceslide, speed1xbtn, speed2xbtn}); }
 
-void GameManager::decreaseSpeedfunc() {
-    setTimeScale(1.f);
-    show(speed1xbtn, false);
-    show(speed2xbtn, true);
-}
+void GameManager::decreaseSpeedfunc() { fastForwardOff({Raceslide, speed1xbtn, speed2xbtn}); }
 
 void GameManager::SliderSpeedbtnfunc() {
-    if (Raceslide->value == 0.f) {
-        setTimeScale(1.f);
-        show(speed1xbtn, false);
-    }
-    show(speed2xbtn, true);
+    fastForwardSliderMoved({Raceslide, speed1xbtn, speed2xbtn});
 }
 
 void GameManager::indictorspeed(bool on) { show(Tutpanel1, on); }

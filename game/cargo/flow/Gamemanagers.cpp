@@ -439,25 +439,12 @@ void Gamemanagers::cameraswitchnew() {
     }
 }
 
-void Gamemanagers::increaseSpeedfunc() {
-    if (!(Raceslidenew->value > 0.f)) return;
-    setTimeScale(2.f);
-    show(speed1xbtn, true);
-    show(speed2xbtn, false);
-}
+void Gamemanagers::increaseSpeedfunc() { fastForwardOn({Raceslidenew, speed1xbtn, speed2xbtn}); }
 
-void Gamemanagers::decreaseSpeedfunc() {
-    setTimeScale(1.f);
-    show(speed1xbtn, false);
-    show(speed2xbtn, true);
-}
+void Gamemanagers::decreaseSpeedfunc() { fastForwardOff({Raceslidenew, speed1xbtn, speed2xbtn}); }
 
 void Gamemanagers::SliderSpeedbtnfunc() {
-    if (Raceslidenew->value == 0.f) {
-        setTimeScale(1.f);
-        show(speed1xbtn, false);
-    }
-    show(speed2xbtn, true);
+    fastForwardSliderMoved({Raceslidenew, speed1xbtn, speed2xbtn});
 }
 
 // --- hand-overs between the parts of a level
