@@ -1,5 +1,7 @@
 #include "game/cargo/Cargo.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/core/Reflection.h"
 #include "game/cargo/coupling/Coupling.h"
 #include "game/cargo/flow/Gamemanagers.h"

@@ -1,4 +1,6 @@
 // [SECTION] Registration
+
+#include "engine/core/ReflectionCodec.h"
 // [SECTION] Set-up
 // [SECTION] Commands of this mode
 // [SECTION] Counting, completion and failure

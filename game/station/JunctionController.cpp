@@ -1,5 +1,7 @@
 #include "game/station/JunctionController.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/core/Log.h"
 
 namespace game {

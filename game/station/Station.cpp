@@ -1,5 +1,7 @@
 #include "game/station/Station.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/core/Reflection.h"
 #include "engine/spline/SplineTypes.h"
 #include "game/station/GamemanagerStation.h"

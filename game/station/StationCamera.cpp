@@ -1,5 +1,7 @@
 #include "game/station/StationCamera.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include <algorithm>
 #include <cmath>
 

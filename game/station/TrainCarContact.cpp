@@ -1,5 +1,7 @@
 #include "game/station/TrainCarContact.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/station/trainController.h"
 
 namespace game {

@@ -1,5 +1,7 @@
 #include "game/station/TutGobtn.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/physics/Collider.h"
 #include "game/station/StationTags.h"
 

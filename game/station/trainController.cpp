@@ -1,5 +1,7 @@
 #include "game/station/trainController.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"

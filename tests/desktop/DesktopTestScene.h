@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioTypes.h"
+#include "engine/core/ReflectionCodec.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

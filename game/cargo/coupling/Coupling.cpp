@@ -1,5 +1,7 @@
 #include "game/cargo/coupling/Coupling.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cargo/flow/Gamemanagers.h"

@@ -1,5 +1,7 @@
 #include "game/cargo/flow/Gamemanagers.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include <algorithm>
 
 #include "engine/audio/AudioListener.h"

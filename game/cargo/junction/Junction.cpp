@@ -1,5 +1,7 @@
 #include "game/cargo/junction/Junction.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/cargo/junction/Canvindi.h"
 #include "game/cargo/junction/Indicator.h"
 #include "game/cargo/junction/JunctionZone.h"

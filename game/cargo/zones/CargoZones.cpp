@@ -1,5 +1,7 @@
 #include "game/cargo/zones/CargoZones.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "engine/core/Prefs.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

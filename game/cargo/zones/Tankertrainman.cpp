@@ -1,5 +1,7 @@
 #include "game/cargo/zones/Tankertrainman.h"
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "game/cargo/flow/Gamemanagers.h"
 #include "game/train/DemoUI_v3.h"
 
