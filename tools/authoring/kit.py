@@ -178,16 +178,16 @@ def keys(action=None, axis=None):
             raise ValueError(f"no keys for the axis {name!r} at {value}")
     if action not in CONTROLS:
         raise ValueError(f"unknown control {action!r} (known: {', '.join(CONTROLS)})")
-    spec = CONTROLS[action]
+    control = CONTROLS[action]
     for field in ("keys", "decreaseKeys"):
-        bad = [k for k in spec.get(field, []) if k not in KEY_NAMES]
+        bad = [k for k in control.get(field, []) if k not in KEY_NAMES]
         if bad:
             raise ValueError(f"{action}: {bad} are not SDL key names")
     for field in ("padButtons", "decreasePadButtons"):
-        bad = [b for b in spec.get(field, []) if b not in PAD_BUTTONS]
+        bad = [b for b in control.get(field, []) if b not in PAD_BUTTONS]
         if bad:
             raise ValueError(f"{action}: {bad} are not SDL game controller buttons")
-    return comp("KeyBinding", **{f: copy.deepcopy(spec[f]) for f in _KEY_FIELDS if f in spec})
+    return comp("KeyBinding", **{f: copy.deepcopy(control[f]) for f in _KEY_FIELDS if f in control})
 
 
 # --- repeated objects and track lines ----------------------------------------------------------
