@@ -50,6 +50,12 @@ const TypeInfo* Registry::find(std::type_index type) {
     return it == d.byType.end() ? nullptr : it->second;
 }
 
+const TypeInfo& Registry::require(std::type_index type) {
+    const TypeInfo* info = find(type);
+    if (!info) throwFault(std::string("component type not registered: ") + type.name());
+    return *info;
+}
+
 std::vector<const TypeInfo*> Registry::all() {
     auto& d = data();
     std::lock_guard lock(d.mutex);

@@ -151,10 +151,12 @@ public:
     template <class T>
     static const TypeInfo& of() {
         static const TypeInfo* cached = nullptr;
-        if (!cached) cached = find(typeid(T));
-        if (!cached) throwFault(std::string("component type not registered: ") + typeid(T).name());
+        if (!cached) cached = &require(typeid(T));
         return *cached;
     }
+    /// The registered type, or a fault naming the unregistered one. Out of line:
+    /// the message is built only on the failing path, in one place.
+    static const TypeInfo& require(std::type_index type);
     static std::vector<const TypeInfo*> all();
 
 private:
