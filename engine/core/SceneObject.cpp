@@ -77,10 +77,35 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 
 // --- transform ------------------------------------------------------------------------
 
+void SceneObject::markWorldDirty() {
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (SceneObject* c : children_) c->markWorldDirty();
+}
+
+// The same products, in the same order, as computing the pose from the root on
+// every read: a cached read returns exactly what an uncached one would.
+void SceneObject::refreshWorld() const {
+    if (!worldDirty_) return;
+    const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
+                            glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.f), localScale_);
+    if (parent_) {
+        parent_->refreshWorld();
+        worldMatrix_ = parent_->worldMatrix_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        worldMatrix_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
+
 glm::mat4 SceneObject::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1.f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    refreshWorld();
+    return worldMatrix_;
 }
 
 glm::mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
@@ -90,19 +115,21 @@ Vec3 SceneObject::position() const {
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    refreshWorld();
+    return worldRotation_;
 }
 
 void SceneObject::setRotation(Quat world) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 Vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    refreshWorld();
+    return worldScale_;
 }
 
 void SceneObject::rotate(Vec3 eulerDegrees, Space space) {

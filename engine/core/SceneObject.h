@@ -60,14 +60,29 @@ public:
     bool isDescendantOf(const SceneObject& ancestor) const;
 
     // --- transform ----------------------------------------------------------------
+    // The world pose is computed from the parent's when first read after a change
+    // of this object's or an ancestor's local pose or parent, and kept until the
+    // next one: reads in the per-step paths cost no matrix products.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        markWorldDirty();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        markWorldDirty();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        markWorldDirty();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        markWorldDirty();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -124,6 +139,10 @@ private:
     Component& attach(std::unique_ptr<Component> component, const TypeInfo& type);
     template <class F>
     void visitDepthFirst(bool includeInactive, F&& f) const;
+    /// Drops the cached world pose of this object and its subtree. A dirty object's
+    /// descendants are all dirty, so the walk stops at one already dirty.
+    void markWorldDirty();
+    void refreshWorld() const;
 
     World* world_;
     uint64_t id_;
@@ -140,6 +159,10 @@ private:
     Vec3 localPosition_{0.f};
     Quat localRotation_{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale_{1.f};
+    mutable bool worldDirty_ = true;
+    mutable glm::mat4 worldMatrix_{1.f};
+    mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Vec3 worldScale_{1.f};
 };
 
 // --- templates ------------------------------------------------------------------------

@@ -42,6 +42,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     owned_.emplace(&o, std::move(owned));
     if (parent) {
         o.parent_ = parent;
+        o.markWorldDirty();
         parent->children_.push_back(&o);
         o.inWorld_ = parent->inWorld_;
         o.activeInHierarchy_ = parent->activeInHierarchy_ && o.activeSelf_;
@@ -68,6 +69,7 @@ SceneObject& World::copyDetached(const SceneObject& original) {
         dst.localPosition_ = src.localPosition_;
         dst.localRotation_ = src.localRotation_;
         dst.localScale_ = src.localScale_;
+        dst.markWorldDirty();
         table.map[&src] = &dst;
         for (auto& c : src.components_) {
             if (c->destroyed()) continue;
@@ -96,6 +98,7 @@ SceneObject& World::copyDetached(const SceneObject& original) {
 
 void World::enterCopy(SceneObject& root, SceneObject* parent) {
     root.parent_ = parent;
+    root.markWorldDirty();
     if (parent) {
         parent->children_.push_back(&root);
         if (parent->inWorld_) enterTree(root);
@@ -118,9 +121,11 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
     // Placed before it enters the world, so creation calls see the final pose.
     SceneObject& copy = copyDetached(original);
     copy.parent_ = parent;
+    copy.markWorldDirty();
     copy.setPosition(position);
     copy.setRotation(rotation);
     copy.parent_ = nullptr;
+    copy.markWorldDirty();
     enterCopy(copy, parent);
     return copy;
 }
@@ -152,6 +157,7 @@ void World::reparent(SceneObject& o, SceneObject* parent) {
     auto& from = o.parent_ ? o.parent_->children_ : (o.inWorld_ ? roots_ : built_);
     from.erase(std::remove(from.begin(), from.end(), &o), from.end());
     o.parent_ = parent;
+    o.markWorldDirty();
     if (parent) {
         parent->children_.push_back(&o);
     } else {

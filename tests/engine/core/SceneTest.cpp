@@ -57,6 +57,48 @@ TEST_F(Transform, TurningAboutOwnOrWorldAxes) {
     expectVec(q.eulerAngles(), {30, 90, 0}, 1e-2f);
 }
 
+// World poses are cached: every change that moves an object in the world (its own
+// pose, an ancestor's, a new parent, a copy placed under one) must show in the
+// next read of it and of every descendant.
+TEST_F(Transform, CachedWorldPoseFollowsEveryChange) {
+    World& w = world();
+    auto& a = w.createObject("A");
+    auto& b = w.createObject("B", &a);
+    auto& c = w.createObject("C", &b);
+    b.setLocalPosition({0, 0, 1});
+    c.setLocalPosition({0, 0, 1});
+    expectVec(c.position(), {0, 0, 2});  // read once: the caches are filled
+
+    a.setLocalPosition({5, 0, 0});
+    expectVec(c.position(), {5, 0, 2});
+    a.setLocalEulerAngles({0, 90, 0});
+    expectVec(c.position(), {7, 0, 0});
+    expectVec(c.forward(), {1, 0, 0});
+    a.setLocalScale({2, 2, 2});
+    expectVec(c.position(), {9, 0, 0});
+    expectVec(c.lossyScale(), {2, 2, 2});
+    b.rotate(Vec3{0, -90, 0});
+    expectVec(c.forward(), {0, 0, 1});
+
+    // A new parent, without keeping the world pose: the old parent's pose is gone.
+    auto& d = w.createObject("D");
+    d.setPosition({0, 10, 0});
+    c.setParent(&d, false);
+    expectVec(c.position(), {0, 10, 1});
+    expectVec(c.lossyScale(), {1, 1, 1});
+    // A copy placed under a moved parent, and its children.
+    auto& e = w.instantiate(b, {1, 2, 3}, Quat{1, 0, 0, 0}, &d);
+    expectVec(e.position(), {1, 2, 3});
+    d.setPosition({0, 20, 0});
+    expectVec(e.position(), {1, 12, 3});
+
+    // Against the pose built from the root on every read.
+    const glm::mat4 expected = d.localToWorld() *
+                               glm::translate(glm::mat4(1.f), c.localPosition()) *
+                               glm::mat4_cast(c.localRotation());
+    EXPECT_EQ(c.localToWorld(), expected);
+}
+
 using Lookups = TestWorld;
 
 TEST_F(Lookups, TagsTypesPathsAndChildren) {
