@@ -65,6 +65,7 @@ uintptr_t chainOf(const SceneObject& object) {
 BulletScene::BulletScene() {
     filter.scene = this;
     dispatcher.scene = this;
+    queryStack.reserve(256);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     bullet.getSolverInfo().m_numIterations = 10;
     // Bodies are always awake and get new bounds each step; static colliders
@@ -92,6 +93,25 @@ bool BulletScene::blocksTrains(const btCollisionObject* o) const {
     const ColliderSlot* c = colliderAt(o->getUserIndex());
     return c && !c->trigger && c->owner < 0 && c->key.kind != ShapeKind::Rail &&
            c->place == Place::Own;
+}
+
+bool BulletScene::anyBlockerIn(const btVector3& lo, const btVector3& hi) {
+    struct Find : btDbvt::ICollide {
+        const BulletScene* scene = nullptr;
+        bool found = false;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!found && o && scene->blocksTrains(o)) found = true;
+        }
+    } find;
+    find.scene = this;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (btDbvt& set : broadphase.m_sets) {
+        set.collideTVNoStackAlloc(set.m_root, box, queryStack, find);
+        if (find.found) break;
+    }
+    return find.found;
 }
 
 // =====================================================================================

@@ -129,6 +129,8 @@ struct BulletScene {
     uint32_t nextSerial = 1;
     /// A body joined, left or changed its live state: colliders look up their owner again.
     bool bodiesChanged = true;
+    /// Kept for box queries of the broadphase, so that they allocate nothing.
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
 
     BulletScene();
     ~BulletScene();
@@ -150,6 +152,9 @@ struct BulletScene {
     /// True for what stops a rail-bound train: a standing solid (not a trigger,
     /// not a rail bed) or a solid of a body the game moves that no train carries.
     bool blocksTrains(const btCollisionObject* o) const;
+
+    /// True when something that blocksTrains() has its bounds in the box.
+    bool anyBlockerIn(const btVector3& lo, const btVector3& hi);
 
     // --- joining and leaving -----------------------------------------------------------
     /// Gives the collider a slot and puts it where it belongs; nothing if it has one.
