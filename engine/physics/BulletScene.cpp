@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -61,6 +64,68 @@ uintptr_t chainOf(const SceneObject& object) {
 // =====================================================================================
 // [SECTION] Set-up and slots
 // =====================================================================================
+
+namespace {
+
+// Blocks up to kClasses × kGrain bytes are kept on free lists by size; each
+// carries its size class in a header that keeps the block 16-byte aligned.
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 64;
+constexpr size_t kHeader = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockPool {
+    std::mutex lock;  // Bullet runs on the main thread; this is for safety only
+    FreeBlock* free[kClasses] = {};
+};
+
+BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool;  // lives as long as any block
+    return *pool;
+}
+
+void* poolAlloc(size_t n) {
+    const size_t cls = (n + kGrain - 1) / kGrain;
+    const bool pooled = cls >= 1 && cls <= kClasses;
+    if (pooled) {
+        BlockPool& pool = blockPool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (FreeBlock* b = pool.free[cls - 1]) {
+            pool.free[cls - 1] = b->next;
+            return b;
+        }
+    }
+    auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + (pooled ? cls * kGrain : n)));
+    if (!raw) return nullptr;
+    std::memcpy(raw, &cls, sizeof cls);
+    return raw + kHeader;
+}
+
+void poolFree(void* p) {
+    if (!p) return;
+    auto* raw = static_cast<unsigned char*>(p) - kHeader;
+    size_t cls = 0;
+    std::memcpy(&cls, raw, sizeof cls);
+    if (cls < 1 || cls > kClasses) {
+        std::free(raw);
+        return;
+    }
+    BlockPool& pool = blockPool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pool.free[cls - 1];
+    pool.free[cls - 1] = b;
+}
+
+}  // namespace
+
+BulletMemory::BulletMemory() {
+    static const bool installed = (btAlignedAllocSetCustom(poolAlloc, poolFree), true);
+    (void)installed;
+}
 
 BulletScene::BulletScene() {
     filter.scene = this;

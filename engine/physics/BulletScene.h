@@ -115,7 +115,16 @@ struct PairDispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override;
 };
 
-struct BulletScene {
+/// Routes Bullet's allocations through a pool of small blocks, once per
+/// process and before Bullet allocates anything: the arrays Bullet makes for
+/// every new pair (a train entering a zone) then reuse the blocks of pairs
+/// that ended, so steady steps do not touch the heap. The pool keeps what it
+/// was given (up to the busiest moment of the process).
+struct BulletMemory {
+    BulletMemory();
+};
+
+struct BulletScene : BulletMemory {
     btDefaultCollisionConfiguration config;
     PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
