@@ -14,6 +14,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/RailCar.h"
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -50,16 +51,14 @@ void colliderPose(const Collider& c, Vec3& p, Quat& q) {
     q = glm::normalize(q);
 }
 
-// Fingerprint of the chain of objects from `object` up to the root: it changes
-// when any of them is re-parented, so a collider looks up its body again.
+}  // namespace
+
 uintptr_t chainOf(const SceneObject& object) {
     uintptr_t chain = 0;
     for (const SceneObject* o = &object; o; o = o->parent())
         chain = chain * 1099511628211u ^ reinterpret_cast<uintptr_t>(o);
     return chain;
 }
-
-}  // namespace
 
 // =====================================================================================
 // [SECTION] Set-up and slots

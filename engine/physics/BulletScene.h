@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -24,6 +25,7 @@
 namespace ih {
 
 class Rigidbody;
+class RailCar;
 class RailCollider;
 
 namespace phys {
@@ -90,7 +92,17 @@ struct BodySlot {
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
     Vec3 moveVelocity{0.f};  // measured for bodies the game moves
+    // The rail car that carries it, found again only when its chain of objects
+    // changes or cars and bodies come and go (FixedStep::carrierOf).
+    Ref<RailCar> carrier;
+    Ref<Rigidbody> carrierBody;
+    uintptr_t carrierChain = 0;
+    long carrierGeneration = -1;
 };
+
+/// Fingerprint of the chain of objects from `object` up to the root: it changes
+/// when any of them is re-parented.
+uintptr_t chainOf(const SceneObject& object);
 
 /// Live and not waiting for destruction at the end of the frame.
 inline bool inPlay(const Component& c) {

@@ -76,6 +76,11 @@ void FixedStep::addTrack(TrackPiece& t) {
 
 void FixedStep::addCar(RailCar& r) { trains_.addCar(r); }
 
+void FixedStep::jointsChanged() {
+    trains_.componentsChanged();
+    ++componentsGeneration_;
+}
+
 void FixedStep::forget(const Trackable& thing) {
     trains_.forget(thing);
     if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
@@ -113,22 +118,42 @@ void FixedStep::run(float dt, Vec3 gravity) {
 // [SECTION] Sync: components -> Bullet
 // =====================================================================================
 
-Mode FixedStep::modeOf(const Rigidbody& b) const {
-    if (RailCar* car = trains_.carrierOf(b))
-        return &car->object() == &b.object() ? Mode::Rail : Mode::Carried;
-    return b.isKinematic ? Mode::Kinematic : Mode::Dynamic;
+RailCar* FixedStep::carrierOf(BodySlot& b) {
+    const uintptr_t chain = chainOf(b.body->object());
+    const long generation = trains_.generation() + componentsGeneration_;
+    RailCar* car = b.carrier.get();
+    if (chain != b.carrierChain || generation != b.carrierGeneration || (car && !car->isLive())) {
+        car = Trains::carrierOf(*b.body);
+        b.carrier = car;
+        b.carrierBody = car ? car->object().getComponent<Rigidbody>() : nullptr;
+        b.carrierChain = chain;
+        b.carrierGeneration = generation;
+    }
+    return car;
+}
+
+Mode FixedStep::modeOf(BodySlot& b) {
+    if (RailCar* car = carrierOf(b))
+        return &car->object() == &b.body->object() ? Mode::Rail : Mode::Carried;
+    return b.body->isKinematic ? Mode::Kinematic : Mode::Dynamic;
 }
 
 void FixedStep::syncComponents() {
     for (auto& t : tracks_)
         if (TrackPiece* p = t.get(); p && p->refresh()) trains_.trackMoved();
     for (auto& b : scene_.bodies) {
+        if (b && inPlay(*b->body) != b->live) scene_.bodiesChanged = true;
+    }
+    if (scene_.bodiesChanged) {
+        // A body joined, left or changed its live state: carriers and cars'
+        // bodies and couplings are looked up again.
+        trains_.componentsChanged();
+        ++componentsGeneration_;
+    }
+    for (auto& b : scene_.bodies) {
         if (!b) continue;
-        if (const bool live = inPlay(*b->body); live != b->live) {
-            b->live = live;
-            scene_.bodiesChanged = true;
-        }
-        const Mode m = modeOf(*b->body);
+        b->live = inPlay(*b->body);
+        const Mode m = modeOf(*b);
         if (m != b->mode) {
             b->mode = m;
             b->dirty = true;
@@ -260,11 +285,9 @@ void FixedStep::writeBack() {
             body.angularVelocity = w;
             b.moveVelocity = body.velocity;
         } else if (b.mode == Mode::Carried) {
-            if (RailCar* car = trains_.carrierOf(body)) {
-                if (auto* cb = car->getComponent<Rigidbody>()) {
-                    body.velocity = cb->velocity;
-                    body.angularVelocity = cb->angularVelocity;
-                }
+            if (const Rigidbody* cb = carrierOf(b) ? b.carrierBody.get() : nullptr) {
+                body.velocity = cb->velocity;
+                body.angularVelocity = cb->angularVelocity;
             }
         }
         body.clearForces();
@@ -280,13 +303,13 @@ void FixedStep::bumpTrains() {
     // cars of different trains become a bump, applied at the next step.
     for (const Contact& k : contacts_.current()) {
         if (k.trigger) continue;
-        const BodySlot* a = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotA)]->owner);
-        const BodySlot* b = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotB)]->owner);
+        BodySlot* a = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotA)]->owner);
+        BodySlot* b = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotB)]->owner);
         if (!a || !b || (a->mode != Mode::Rail && a->mode != Mode::Carried) ||
             (b->mode != Mode::Rail && b->mode != Mode::Carried))
             continue;
-        RailCar* ca = trains_.carrierOf(*a->body);
-        RailCar* cb = trains_.carrierOf(*b->body);
+        RailCar* ca = carrierOf(*a);
+        RailCar* cb = carrierOf(*b);
         if (ca && cb && ca != cb) trains_.bump(*ca, *cb, k.points[0].normal);
     }
 }

@@ -18,6 +18,7 @@ class TrackPiece;
 namespace phys {
 
 struct BulletScene;
+struct BodySlot;
 class Contacts;
 enum class Mode;
 
@@ -32,6 +33,8 @@ public:
 
     void addTrack(TrackPiece& t);
     void addCar(RailCar& r);
+    /// A joint came to life: cars look up their couplings again.
+    void jointsChanged();
     /// A car, joint, body or track piece is going away.
     void forget(const Trackable& thing);
 
@@ -48,7 +51,10 @@ private:
     /// Touching cars of two trains become a bump for the next step (Trains::bump).
     void bumpTrains();
 
-    Mode modeOf(const Rigidbody& b) const;
+    Mode modeOf(BodySlot& b);
+    /// The car that carries the body (itself for a car's own body), kept per
+    /// body and searched again only when something it depends on changed.
+    RailCar* carrierOf(BodySlot& b);
     /// Trains::Obstacles: a sweep of the car's leading face through Bullet.
     float clearance(const Rigidbody& body, Vec3 direction, float distance) override;
 
@@ -56,6 +62,7 @@ private:
     Contacts& contacts_;
     std::vector<Ref<TrackPiece>> tracks_;
     Trains trains_;
+    long componentsGeneration_ = 0;  // bodies or joints joined, left or came to life
 };
 
 }  // namespace phys

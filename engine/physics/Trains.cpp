@@ -75,7 +75,11 @@ struct Trains::State {
     struct Entry {
         Ref<RailCar> car;
         Ref<Rigidbody> body;
-        int leader = -1;  // entry index of the car it is coupled to
+        Ref<Joint> joint;                      // the coupling on the car's object, if any
+        bool resolved = false;                 // body and joint looked up since components changed
+        const Rigidbody* coupledTo = nullptr;  // the joint's connected body when last seen
+        int coupledEntry = -1;                 // the car that body belongs to, live or not
+        int leader = -1;                       // entry index of the car it is coupled to
         bool live = false;
         bool bound = false;
         Ref<TrackPiece> piece;
@@ -96,6 +100,7 @@ struct Trains::State {
         Vec3 normal{0.f};
     };
     std::vector<Bump> bumps;
+    long generation = 0;
 
     // =================================================================================
     // [SECTION] Route: the track a train occupies, as a run of pieces
@@ -239,18 +244,24 @@ struct Trains::State {
         return -1;
     }
 
-    int leaderOf(const RailCar& car) const {
-        const Joint* j = car.object().getComponent<Joint>();
+    int leaderOf(Entry& e) const {
+        const Joint* j = e.joint.get();
         if (!j || !j->isLive()) return -1;
         const Rigidbody* other = j->connectedBody.get();
         if (!other) return -1;
-        for (const SceneObject* o = &other->object(); o; o = o->parent()) {
-            if (const RailCar* r = o->getComponent<RailCar>(); r && r != &car) {
-                const int i = indexOf(r);
-                return i >= 0 && entries[static_cast<size_t>(i)].live ? i : -1;
+        if (other != e.coupledTo) {
+            // The game coupled it to another body: find that body's car once.
+            e.coupledTo = other;
+            e.coupledEntry = -1;
+            for (const SceneObject* o = &other->object(); o; o = o->parent()) {
+                if (const RailCar* r = o->getComponent<RailCar>(); r && r != e.car.get()) {
+                    e.coupledEntry = indexOf(r);
+                    break;
+                }
             }
         }
-        return -1;
+        const int i = e.coupledEntry;
+        return i >= 0 && entries[static_cast<size_t>(i)].live ? i : -1;
     }
 
     bool bindNearest(Entry& e) {
@@ -352,8 +363,7 @@ struct Trains::State {
                     rel = leaderRel -
                           glm::length(e.car->object().position() - l.car->object().position());
                 }
-                if (const Joint* j = e.car->object().getComponent<Joint>();
-                    j && j->distance > 0.f) {
+                if (const Joint* j = e.joint.get(); j && j->distance > 0.f) {
                     rel = leaderRel + (rel > leaderRel ? j->distance : -j->distance);
                 }
                 e.train = index;
@@ -562,6 +572,8 @@ Trains::Trains() : s_(std::make_unique<State>()) {
 Trains::~Trains() = default;
 
 void Trains::addCar(RailCar& car) {
+    // Also when it comes back to life: the carriers of bodies are found again.
+    ++s_->generation;
     if (s_->indexOf(&car) >= 0) return;
     State::Entry e;
     e.car = &car;
@@ -581,7 +593,10 @@ void Trains::forget(const Trackable& thing) {
         const int i = s.indexOf(car);
         if (i < 0) return;
         s.entries.erase(s.entries.begin() + i);
+        // Indices past it moved: every coupling is found again.
+        for (auto& e : s.entries) e.coupledTo = nullptr;
         s.dirty = true;
+        ++s.generation;
     } else if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
         auto& v = s.tracks;
         v.erase(std::remove_if(v.begin(), v.end(),
@@ -591,7 +606,9 @@ void Trains::forget(const Trackable& thing) {
             if (e.piece.get() == t) e.bound = false;
         s.dirty = true;
     } else if (dynamic_cast<const Rigidbody*>(&thing) || dynamic_cast<const Joint*>(&thing)) {
+        for (auto& e : s.entries) e.resolved = false;
         s.dirty = true;
+        ++s.generation;
     }
 }
 
@@ -601,7 +618,13 @@ void Trains::step(float dt, Vec3 gravity, Obstacles* obstacles) {
     // Which cars run, who is coupled to whom, and who was moved by the game.
     for (auto& e : s.entries) {
         RailCar* car = e.car.get();
-        Rigidbody* body = car ? car->object().getComponent<Rigidbody>() : nullptr;
+        if (!e.resolved && car) {
+            e.body = car->object().getComponent<Rigidbody>();
+            e.joint = car->object().getComponent<Joint>();
+            e.coupledTo = nullptr;
+            e.resolved = true;
+        }
+        Rigidbody* body = car ? e.body.get() : nullptr;
         const bool live = car && car->isLive() && body && body->isLive();
         if (live != e.live || body != e.body.get()) s.dirty = true;
         e.live = live;
@@ -623,7 +646,7 @@ void Trains::step(float dt, Vec3 gravity, Obstacles* obstacles) {
     }
     for (auto& e : s.entries) {
         if (!e.live) continue;
-        const int l = s.leaderOf(*e.car);
+        const int l = s.leaderOf(e);
         if (l != e.leader) {
             e.leader = l;
             s.dirty = true;
@@ -643,9 +666,13 @@ void Trains::bump(RailCar& a, RailCar& b, Vec3 normal) {
     if (v.size() < v.capacity() || v.size() < 64) v.push_back(State::Bump{&a, &b, normal});
 }
 
-bool Trains::isRailBound(const Rigidbody& body) const { return carrierOf(body) != nullptr; }
+void Trains::componentsChanged() {
+    for (auto& e : s_->entries) e.resolved = false;
+}
 
-RailCar* Trains::carrierOf(const Rigidbody& body) const {
+long Trains::generation() const { return s_->generation; }
+
+RailCar* Trains::carrierOf(const Rigidbody& body) {
     for (const SceneObject* o = &body.object(); o; o = o->parent()) {
         if (RailCar* r = o->getComponent<RailCar>(); r && r->isLive()) return r;
     }

@@ -49,10 +49,15 @@ public:
     /// stops the other).
     void bump(RailCar& a, RailCar& b, Vec3 normal);
 
-    /// True when `body` belongs to a bound car or rides on one (wheel, coupling).
-    bool isRailBound(const Rigidbody& body) const;
-    /// The car that carries `body` (itself for a car's own body), or nullptr.
-    RailCar* carrierOf(const Rigidbody& body) const;
+    /// Bodies or joints joined or left: each car looks its own up again.
+    void componentsChanged();
+    /// Counts cars joining and leaving, for callers that keep carriers.
+    long generation() const;
+
+    /// The car that carries `body` (itself for a car's own body), or nullptr:
+    /// the nearest live RailCar on its object or above. A search up the chain;
+    /// FixedStep keeps its answer per body.
+    static RailCar* carrierOf(const Rigidbody& body);
 
     struct State;
 
