@@ -288,9 +288,11 @@ BulletScene::Side BulletScene::side(const btCollisionObject* o) const {
 }
 
 bool BulletScene::moves(const btCollisionObject* o) const {
-    if (o->getUserIndex2() == static_cast<int>(Kind::Body)) return true;
+    // A standing body the game moves sleeps (FixedStep::placeBodies).
+    if (o->getUserIndex2() == static_cast<int>(Kind::Body))
+        return o->getActivationState() != ISLAND_SLEEPING;
     const ColliderSlot* c = colliderAt(o->getUserIndex());
-    return c && (c->moved || (c->owner >= 0 && c->key.kind != ShapeKind::Rail));
+    return c && (c->moved || c->fresh);
 }
 
 bool BulletScene::wantPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
@@ -351,10 +353,9 @@ ShapeKey BulletScene::keyOf(const Collider& col) const {
         case ShapeKind::Rail: {
             const auto& rc = static_cast<const RailCollider&>(col);
             k.b = Vec4(rc.width, rc.depth, 0.f, 0.f);
-            if (const auto* t = col.object().getComponent<TrackPiece>()) {
-                t->samples();  // refreshed at the start of each step
+            // Its samples are refreshed at the start of each step (FixedStep).
+            if (const TrackPiece* t = colliders[static_cast<size_t>(col.slot_)]->track.get())
                 k.revision = t->revision();
-            }
             break;
         }
     }
@@ -411,7 +412,7 @@ btCollisionObject* BulletScene::newObject(ColliderSlot& c, btCollisionShape* sha
 
 void BulletScene::buildRail(ColliderSlot& c) {
     const auto& rc = static_cast<const RailCollider&>(*c.collider);
-    const auto* t = rc.object().getComponent<TrackPiece>();
+    const TrackPiece* t = c.track.get();
     if (!t) return;
     const auto& s = t->samples();
     size_t i = 0;
@@ -456,6 +457,7 @@ void BulletScene::syncCollider(ColliderSlot& c) {
     int owner = -1;
     const bool rail = col.shapeKind() == ShapeKind::Rail;
     c.moved = false;
+    c.fresh = false;
     if (inPlay(col)) {
         const SceneObject& o = col.object();
         const uintptr_t chain = chainOf(o);
@@ -466,8 +468,11 @@ void BulletScene::syncCollider(ColliderSlot& c) {
             c.chainSeen = chain;
             c.localScaleSeen = o.localScale();
             c.scale = glm::abs(o.lossyScale());
+            if (rail) c.track = o.getComponent<TrackPiece>();
             c.ownerKnown = true;
         }
+        // A bed without its piece yet keeps looking for it.
+        if (rail && !c.track) c.track = o.getComponent<TrackPiece>();
         owner = c.ownerSeen;
         want = (col.isTrigger || owner < 0 || rail) ? Place::Own : Place::Child;
     } else {
@@ -497,6 +502,7 @@ void BulletScene::syncCollider(ColliderSlot& c) {
                 colliderPose(col, c.lastPos, c.lastRot);
                 newObject(c, c.shapes[0].get(), pose(c.lastPos, c.lastRot));
             }
+            c.fresh = true;
         } else if (want == Place::Child) {
             if (BodySlot* b = bodyAt(owner)) b->dirty = true;
         }
@@ -515,7 +521,7 @@ void BulletScene::followPose(ColliderSlot& c) {
     c.lastRot = q;
     c.objects[0]->setWorldTransform(pose(p, q));
     // Before the bounds move: the pairs Bullet makes now see it as moving.
-    c.moved = c.owner < 0;
+    c.moved = true;
     bullet.updateSingleAabb(c.objects[0].get());
 }
 
@@ -572,15 +578,19 @@ void BulletScene::rebuildBody(BodySlot& b) {
     b.rb->setInterpolationWorldTransform(pose(bp, bq));
     b.rb->updateInertiaTensor();
     b.rb->forceActivationState(DISABLE_DEACTIVATION);
-    bullet.addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.inWorld = true;
+    b.outside = b.children.empty() && !dynamic;
+    if (!b.outside) {
+        bullet.addRigidBody(b.rb.get(), btBroadphaseProxy::DefaultFilter,
+                            btBroadphaseProxy::AllFilter);
+    }
+    b.inWorld = !b.outside;
     b.dirty = false;
     b.lastPos = bp;
     b.lastRot = bq;
     b.hasPose = true;
 }
 
-void BulletScene::refreshChildren(BodySlot& b) {
+bool BulletScene::refreshChildren(BodySlot& b) {
     bool moved = false;
     for (size_t i = 0; i < b.children.size(); ++i) {
         ColliderSlot& c = *colliders[static_cast<size_t>(b.children[i])];
@@ -603,6 +613,7 @@ void BulletScene::refreshChildren(BodySlot& b) {
             b.rb->updateInertiaTensor();
         }
     }
+    return moved;
 }
 
 }  // namespace ih::phys

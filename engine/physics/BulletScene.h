@@ -27,6 +27,7 @@ namespace ih {
 class Rigidbody;
 class RailCar;
 class RailCollider;
+class TrackPiece;
 
 namespace phys {
 
@@ -63,8 +64,11 @@ struct ColliderSlot {
     ShapeKey key;
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
-    /// Its own object was moved at this step (a game-moved collider without a body).
+    /// Its Bullet object was moved at this step, or joined at it: a pair it is in
+    /// is tested (PairDispatcher). A joining collider does not count as moving
+    /// for the pairs Bullet makes (two standing zones laid over each other).
     bool moved = false;
+    bool fresh = false;
     // Looked up again only when bodies come and go or an object up the chain is
     // re-parented (the chain's fingerprint changes).
     bool ownerKnown = false;
@@ -72,6 +76,7 @@ struct ColliderSlot {
     uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
+    Ref<TrackPiece> track;  // a rail bed's piece, looked up with the owner
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
 };
@@ -83,6 +88,9 @@ struct BodySlot {
     Mode mode = Mode::Dynamic;
     bool live = false;
     bool inWorld = false;
+    /// Kept out of Bullet's world: a body the game moves with no solid of its own
+    /// (a coupling) has nothing for Bullet to do.
+    bool outside = false;
     bool dirty = true;
     bool hasPose = false;
     std::unique_ptr<btCompoundShape> compound;
@@ -202,8 +210,9 @@ struct BulletScene : BulletMemory {
     // --- bodies ----------------------------------------------------------------------------
     /// Makes the body's compound from its child colliders and puts it in the world.
     void rebuildBody(BodySlot& b);
-    /// Follows child colliders that moved relative to their body since the last step.
-    void refreshChildren(BodySlot& b);
+    /// Follows child colliders that moved relative to their body since the last
+    /// step; true when one did.
+    bool refreshChildren(BodySlot& b);
 
 private:
     struct Side {

@@ -185,10 +185,19 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
                 b.inWorld = false;
                 b.dirty = true;
             }
+            if (b.outside) {
+                b.outside = false;
+                b.dirty = true;
+            }
             continue;
         }
-        if (b.dirty || !b.inWorld) scene_.rebuildBody(b);
-        else scene_.refreshChildren(b);
+        bool reshaped = false;
+        if (b.dirty || (!b.inWorld && !b.outside)) {
+            scene_.rebuildBody(b);
+            reshaped = true;
+        } else if (b.inWorld) {
+            reshaped = scene_.refreshChildren(b);
+        }
         btRigidBody& rb = *b.rb;
         const Vec3 p = body.object().position();
         const Quat q = body.object().rotation();
@@ -215,8 +224,20 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
             rb.applyTorque(bt(body.pendingTorque()));
             b.moveVelocity = body.velocity;
         } else {
+            const bool moved = reshaped || !b.hasPose || p != b.lastPos || q != b.lastRot;
             b.moveVelocity = b.hasPose ? (p - b.lastPos) / dt : Vec3(0.f);
-            rb.setWorldTransform(pose(p, q));
+            // Only what moves has its bounds brought up to date and its pairs
+            // tested: a standing body sleeps until the game or a train moves it.
+            if (moved) {
+                rb.setWorldTransform(pose(p, q));
+                if (rb.getActivationState() == ISLAND_SLEEPING)
+                    rb.forceActivationState(DISABLE_DEACTIVATION);
+            } else if (rb.getActivationState() != ISLAND_SLEEPING) {
+                rb.forceActivationState(ISLAND_SLEEPING);
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+                rb.setInterpolationWorldTransform(rb.getWorldTransform());
+            }
             b.lastPos = p;
             b.lastRot = q;
             b.hasPose = true;
@@ -263,7 +284,7 @@ float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance
 
 void FixedStep::writeBack() {
     for (auto& bp : scene_.bodies) {
-        if (!bp || !bp->inWorld) continue;
+        if (!bp || !(bp->inWorld || bp->outside)) continue;
         BodySlot& b = *bp;
         Rigidbody& body = *b.body;
         if (b.mode == Mode::Dynamic) {

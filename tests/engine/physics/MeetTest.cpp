@@ -132,6 +132,25 @@ TEST_F(PhysicsTest, AZoneTeleportedOntoAnotherMeetsItUntilItIsTakenAway) {
     EXPECT_EQ(noticeLog(), (Log{"a enter b", "a stay b", "a stay b", "a stay b", "a exit b"}));
 }
 
+TEST_F(PhysicsTest, AZoneSwitchedOnAroundAStandingBodySeesItAndSeesItLeave) {
+    // A parked train stands still for a long time before a level's zone comes on.
+    SceneObject& parked = box("parked", {0, 0, 0}, {2, 2, 6});
+    body(parked, true);
+    step(50);
+    SceneObject& zone = box("zone", {0, 0, 0}, {8, 4, 8}, true);
+    zone.addComponent<NoticeRecorder>();
+    zone.setActive(false);
+    step(5);
+    zone.setActive(true);
+    step(3);
+    EXPECT_EQ(noticeLog(), (Log{"zone enter parked", "zone stay parked", "zone stay parked",
+                                "zone stay parked"}));
+    noticeLog().clear();
+    parked.setPosition({0, 0, 20});
+    step();
+    EXPECT_EQ(noticeLog(), (Log{"zone exit parked"}));
+}
+
 TEST_F(PhysicsTest, StandingZonesLaidOverEachOtherStayQuiet) {
     // Level zones switched on together over each other are not a meeting.
     SceneObject& level = world().createObject("level");
