@@ -8,7 +8,9 @@
 // ONE STEP (PhysicsWorld::step, called by World after every onFixedUpdate)
 //   1. Colliders and bodies are brought up to date with their components:
 //      disabled or inactive ones leave, enabled ones join, static colliders and
-//      kinematic bodies take their objects' transforms.
+//      kinematic bodies take their objects' transforms. A body the game moves
+//      that stood still this step sleeps: Bullet leaves its bounds alone and
+//      tests its pairs only against what moves.
 //   2. Rail-bound trains move along the track (RailCar.h), stopping at any
 //      standing solid across it; their triggers follow them at once.
 //   3. Bullet advances dynamic bodies by the step; they write their transforms,
