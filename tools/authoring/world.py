@@ -234,16 +234,22 @@ def birds(name, at, count=5, radius=18, seconds=14):
     return node(name, children=flock, position=list(at))
 
 
-def _streaks(count=24, spread=14, top=12):
+# The probe rides this high over the locomotive: clear of the train and the road vehicles
+# (its body is solid, as a kinematic body meets the static zones only so), inside the zones.
+PROBE = 7
+
+
+def _streaks(count=24, spread=14, top=12, base=-PROBE):
     out = []
     for k in range(count):
         x = (k * 7.3) % spread - spread / 2
         z = (k * 4.1) % spread - spread / 2
         phase = round(0.05 + (k * 0.37) % 0.5, 2)
-        out.append(_shape(f"Drop{k}", "box", "Water", (x, top, z), (0.05, 1.2, 0.05), shadows=False,
+        out.append(_shape(f"Drop{k}", "box", "Water", (x, base + top, z), (0.05, 1.2, 0.05), shadows=False,
                           components=[animator("Rain", [], [clip(seconds=0.6, loop=True, position=[
-                              (0, (x, top - top * phase / 0.6, z)), (round(0.6 - phase, 2), (x, 0, z)),
-                              (round(0.6 - phase + 0.001, 3), (x, top, z)), (0.6, (x, top - top * phase / 0.6, z))])])]))
+                              (0, (x, base + top - top * phase / 0.6, z)), (round(0.6 - phase, 2), (x, base, z)),
+                              (round(0.6 - phase + 0.001, 3), (x, base + top, z)),
+                              (0.6, (x, base + top - top * phase / 0.6, z))])])]))
     return out
 
 
@@ -251,10 +257,10 @@ def weather_probe():
     """Rides over the driven locomotive (the first active object tagged "Locomotive") and
     carries WeatherDetect with the rain and snow around it; the zones below switch them."""
     return node("WeatherProbe", [
-        comp("SmoothFollowCamera", targetTag="Locomotive", distance=0, height=0, heightDamping=1000,
+        comp("SmoothFollowCamera", targetTag="Locomotive", distance=0, height=PROBE, heightDamping=1000,
              rotationDamping=1000),
         comp("Rigidbody", isKinematic=True, useGravity=False),
-        comp("BoxCollider", center=[0, 2, 0], size=[2, 2, 2]),
+        comp("BoxCollider", center=[0, 0, 0], size=[2, 2, 2]),
         comp("WeatherDetect", Snowdetect="Snow", Raindetect="Rain")], [
         node("Rain", children=_streaks(), active=False),
         node("Snow", children=_streaks(12, 16, 9), active=False)])
@@ -263,8 +269,8 @@ def weather_probe():
 def rain_zone(name, line_x, y, z_from, z_to):
     """Rain from z_from to z_to along a line at x = line_x: two zones the probe passes."""
     def zone(tag, z):
-        return node(f"{name}{tag}", [comp("BoxCollider", isTrigger=True, size=[14, 10, 4])], tag=tag,
-                    position=[line_x, y + 3, z])
+        return node(f"{name}{tag}", [comp("BoxCollider", isTrigger=True, size=[14, 24, 4])], tag=tag,
+                    position=[line_x, y + 6, z])
     return [zone("RainOn", z_from), zone("RainOff", z_to)]
 
 
