@@ -20,10 +20,11 @@ constexpr int kIntMin = std::numeric_limits<int>::min();
 // The unlock counters' ends are the modes' last levels: the career's 15 shown
 // numbers, the traffic manager's indices 0..13 and the race's 0..10.
 constexpr StoredCount kCounts[] = {
-    {keys::Cashscore, 0, kIntMax},    {keys::Rateus, 0, kIntMax},
-    {keys::Unlocklevels, 0, 15},      {keys::UnlockTrafficlevels, 0, 13},
-    {keys::UnlockRacelevels, 0, 10},  {keys::currentlevel, 0, 15},
-    {keys::pausecounter, 0, kIntMax},
+    {keys::Cashscore, 0, kIntMax},  // Only ever counted up; a low stored count just brings the rate
+                                    // prompt later.
+    {keys::Rateus, kIntMin, kIntMax},   {keys::Unlocklevels, 0, 15},
+    {keys::UnlockTrafficlevels, 0, 13}, {keys::UnlockRacelevels, 0, 10},
+    {keys::currentlevel, 0, 15},        {keys::pausecounter, 0, kIntMax},
 };
 
 int clampTo(long long value, int min, int max) {

@@ -63,7 +63,7 @@ TEST(ProgressLimits, AStoredCountOutsideItsRangeIsClampedWithAWarning) {
     } cases[] = {
         {keys::Cashscore, -2147483196, 0},
         {keys::Cashscore, 1200, 1200},
-        {keys::Rateus, -1, 0},
+        {keys::Rateus, -1, -1},
         {keys::Unlocklevels, 99, 15},
         {keys::Unlocklevels, -4, 0},
         {keys::UnlockTrafficlevels, 14, 13},

@@ -31,6 +31,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -489,6 +490,7 @@ int main(int argc, char** argv) {
                   << (o.replay ? o.replay->string() : commands.string()) << std::endl;
 
         bool pendingRestart = false;
+        std::set<std::string> visited;
         long long frames = 0;
         const auto start = std::chrono::steady_clock::now();
         for (long long step = 0;; ++step) {
@@ -536,12 +538,16 @@ int main(int argc, char** argv) {
                 break;
             }
             if (o.mode == "console") ih::Log::take();  // faults in calls are the console's answer
+            visited.insert(session->world().scenes().current());
             if (session->console().quitRequested() && !o.replay) pendingRestart = true;
         }
-        if (status == 0)
+        if (status == 0) {
             std::cout << "ih_monkey " << o.mode << ": " << history.size() << " commands, "
                       << frames + session->world().time().frameCount << " frames, no fault (seed "
-                      << o.seed << ")" << std::endl;
+                      << o.seed << "); scenes:";
+            for (const std::string& v : visited) std::cout << " " << v;
+            std::cout << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cerr << "ih_monkey: " << e.what() << " (seed " << o.seed << ")\n";
         status = 2;
