@@ -4,11 +4,12 @@
 // instantiate the corpus's prefabs (tests/engine/scene/corpus/assets/prefabs/)
 // and, in a third load, the game's own (assets/prefabs/).
 //
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DIRONHORSE_FUZZ=ON \
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DIRONHORSE_FUZZ=ON
 //         -DIRONHORSE_DESKTOP=OFF -DIRONHORSE_BENCH=OFF
 //   ninja -C build-fuzz fuzz_scene_loader
-//   build-fuzz/tools/fuzz/fuzz_scene_loader -max_total_time=600 new-inputs/ \
+//   build-fuzz/tools/fuzz/fuzz_scene_loader -max_total_time=600 new-inputs/
 //       tests/engine/scene/corpus/ assets/scenes/ assets/prefabs/
+// (each command on one line)
 
 #include <cstddef>
 #include <cstdint>
