@@ -22,9 +22,12 @@ constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr StoredCount kCounts[] = {
     {keys::Cashscore, 0, kIntMax},  // Only ever counted up; a low stored count just brings the rate
                                     // prompt later.
-    {keys::Rateus, kIntMin, kIntMax},   {keys::Unlocklevels, 0, 15},
-    {keys::UnlockTrafficlevels, 0, 13}, {keys::UnlockRacelevels, 0, 10},
-    {keys::currentlevel, 0, 15},        {keys::pausecounter, 0, kIntMax},
+    {keys::Rateus, kIntMin, kIntMax},
+    {keys::Unlocklevels, 0, 15},
+    {keys::UnlockTrafficlevels, 0, 13},
+    {keys::UnlockRacelevels, 0, 10},
+    {keys::currentlevel, 0, 15},
+    {keys::pausecounter, 0, kIntMax},
 };
 
 int clampTo(long long value, int min, int max) {

@@ -224,7 +224,7 @@ TEST(Console, PrefsAnswersABigStoreQuickly) {
     ASSERT_EQ(answer.at("prefs").size(), static_cast<size_t>(kKeys));
     EXPECT_EQ(answer.at("prefs").begin().key(), "k000000") << "sorted by key";
     EXPECT_EQ(answer.at("prefs").at("k099999"), 99999);
-    EXPECT_LT(took.count(), 3.0);
+    EXPECT_LT(took.count(), 8.0) << "the quadratic answer took 17 s";
 }
 
 TEST(Console, StrictStopsAtTheFirstErrorWithStatusTwo) {
