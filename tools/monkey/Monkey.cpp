@@ -445,15 +445,17 @@ std::vector<std::string> readLines(const fs::path& file) {
 
 int fail(const Options& o, const std::string& what, const std::vector<std::string>& history,
          const fs::path& commands) {
-    std::cerr << "ih_monkey " << o.mode << ": FAILED after " << history.size() << " commands (seed "
-              << o.seed << "): " << what << "\n";
+    std::cerr << "ih_monkey " << o.mode << ": FAILED after " << history.size() << " commands ("
+              << (o.replay ? "replay of " + o.replay->string() : "seed " + std::to_string(o.seed))
+              << "): " << what << "\n";
     const size_t from = history.size() > 60 ? history.size() - 60 : 0;
     std::cerr << "--- the commands" << (from ? " (the last 60)" : "") << ":\n";
     for (size_t i = from; i < history.size(); ++i) std::cerr << history[i] << "\n";
-    std::cerr << "--- all of them are in " << commands.string() << "; run them again with\n"
+    const fs::path& list = o.replay ? *o.replay : commands;
+    std::cerr << "--- all of them are in " << list.string() << "; run them again with\n"
               << "  ih_monkey " << o.mode << (o.scene.empty() ? "" : " --scene " + o.scene)
               << (o.level ? " --level " + std::to_string(*o.level) : "") << " --replay "
-              << commands.string() << "\n";
+              << list.string() << "\n";
     for (const ih::LogLine& l : ih::Log::take())
         std::cerr << "log " << ih::logLevelName(l.level) << ": " << l.text << "\n";
     return 1;
@@ -486,8 +488,12 @@ int main(int argc, char** argv) {
         if (o.replay) replay = readLines(*o.replay);
         std::ofstream out;
         if (!o.replay) out.open(commands);
-        std::cout << "ih_monkey " << o.mode << ": seed " << o.seed << ", commands in "
-                  << (o.replay ? o.replay->string() : commands.string()) << std::endl;
+        if (o.replay)
+            std::cout << "ih_monkey " << o.mode << ": replaying " << o.replay->string()
+                      << std::endl;
+        else
+            std::cout << "ih_monkey " << o.mode << ": seed " << o.seed << ", commands in "
+                      << commands.string() << std::endl;
 
         bool pendingRestart = false;
         std::set<std::string> visited;
