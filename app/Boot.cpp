@@ -32,21 +32,71 @@
 
 namespace ih {
 
-std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
-                                    const std::filesystem::path& workingDir) {
+std::filesystem::path recordedAssetsDir() {
+#ifdef IRONHORSE_RECORDED_ASSETS
+    return IRONHORSE_RECORDED_ASSETS;
+#else
+    return {};
+#endif
+}
+
+std::string AssetsSearch::failure() const {
+    std::string where;
+    for (const std::string& l : looked) where += (where.empty() ? "" : "; ") + l;
+    return "no assets folder with the game's scenes found (looked in: " + where +
+           "); use --assets DIR";
+}
+
+AssetsSearch findAssets(const std::filesystem::path& executable,
+                        const std::filesystem::path& workingDir,
+                        const std::filesystem::path& recorded) {
     namespace fs = std::filesystem;
-    for (fs::path start : {executable.parent_path(), workingDir}) {
-        if (start.empty()) continue;
+    AssetsSearch s;
+    auto holdsScenes = [](const fs::path& dir) {
+        std::error_code ec;
+        return fs::is_directory(dir / "scenes", ec);
+    };
+    auto upward = [&](const fs::path& start) {
+        if (start.empty()) return false;
         std::error_code ec;
         fs::path dir = fs::weakly_canonical(start, ec);
         if (ec) dir = start;
+        s.looked.push_back((dir / "assets").string() + " and upward");
         while (true) {
-            if (fs::is_directory(dir / "assets" / "scenes", ec)) return dir / "assets";
-            if (!dir.has_parent_path() || dir.parent_path() == dir) break;
+            if (holdsScenes(dir / "assets")) {
+                s.found = dir / "assets";
+                return true;
+            }
+            if (!dir.has_parent_path() || dir.parent_path() == dir) return false;
             dir = dir.parent_path();
         }
-    }
-    return {};
+    };
+    auto at = [&](const fs::path& dir) {
+        if (dir.empty()) return false;
+        std::error_code ec;
+        fs::path clean = fs::weakly_canonical(dir, ec);
+        if (ec) clean = dir.lexically_normal();
+        s.looked.push_back(clean.string());
+        if (!holdsScenes(clean)) return false;
+        s.found = clean;
+        return true;
+    };
+#ifdef IRONHORSE_INSTALLED_ASSETS
+    const fs::path installed = IRONHORSE_INSTALLED_ASSETS;
+#else
+    const fs::path installed = "../share/ironhorse/assets";
+#endif
+    const fs::path exeDir = executable.parent_path();
+    if (upward(exeDir)) return s;
+    if (!exeDir.empty() && at(exeDir / installed)) return s;
+    if (at(recorded)) return s;
+    upward(workingDir);
+    return s;
+}
+
+std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
+                                    const std::filesystem::path& workingDir) {
+    return findAssets(executable, workingDir).found;
 }
 
 void registerAllTypes() {
@@ -122,9 +172,10 @@ bool App::installScenes(std::string& error) {
     // install, not a scene to make up.
     for (const std::string& name : world.scenes().buildOrder()) {
         if (world.scenes().exists(name)) continue;
-        error = assets_.empty() ? "no assets folder found (use --assets DIR)"
+        error = assets_.empty() ? search_.failure()
                                 : "scene '" + name + "' of the build order has no file " +
-                                      (assets_ / "scenes" / (name + ".json")).string();
+                                      (assets_ / "scenes" / (name + ".json")).string() +
+                                      (options_.assetsDir ? " (the folder given by --assets)" : "");
         return false;
     }
     return true;
@@ -133,11 +184,16 @@ bool App::installScenes(std::string& error) {
 bool App::start(std::string& error) {
     registerAllTypes();
     World& world = *world_;
-    assets_ = options_.assetsDir ? *options_.assetsDir
-                                 : findAssetsDir(executable_, std::filesystem::current_path());
-    if (options_.assetsDir && !std::filesystem::is_directory(*options_.assetsDir)) {
-        error = "--assets " + options_.assetsDir->string() + " is not a folder";
-        return false;
+    if (options_.assetsDir) {
+        assets_ = *options_.assetsDir;
+        if (!std::filesystem::is_directory(assets_)) {
+            error = "--assets " + assets_.string() + " is not a folder";
+            return false;
+        }
+    } else {
+        std::error_code ec;
+        search_ = findAssets(executable_, std::filesystem::current_path(ec));
+        assets_ = search_.found;
     }
     std::filesystem::path prefsPath =
         options_.prefsFile ? *options_.prefsFile : FilePrefs::defaultPath();
@@ -226,6 +282,12 @@ int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err
     console::Console console(app.world());
     int status = 0;
     if (app.options().script) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*app.options().script, ec)) {
+            err << "ironhorse: --script " << app.options().script->string()
+                << " is a folder, not a file of commands\n";
+            return 2;
+        }
         std::ifstream file(*app.options().script);
         if (!file) {
             err << "ironhorse: cannot read script " << app.options().script->string() << '\n';
@@ -236,6 +298,11 @@ int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err
         status = console.run(in, out, app.options().strict);
     }
     app.finish();
+    // A run whose progress was lost must not read as a clean one.
+    if (const std::string problem = app.world().prefs().savingProblem(); !problem.empty()) {
+        err << "ironhorse: progress was not saved: " << problem << '\n';
+        if (app.options().strict && status == 0) status = 2;
+    }
     return status;
 }
 

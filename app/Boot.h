@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/StartOptions.h"
 
@@ -19,8 +20,26 @@ namespace ih {
 
 class World;
 
-/// The nearest folder with an "assets/scenes" folder inside, looking upward
-/// from `executable`'s folder and then from `workingDir`; empty when none.
+/// The assets folder this build recorded (the source tree's), or empty.
+std::filesystem::path recordedAssetsDir();
+
+/// Where the game's assets are, and where the search looked.
+struct AssetsSearch {
+    std::filesystem::path found;  // empty when none was found
+    std::vector<std::string> looked;
+    /// "no assets folder ... looked in ..." for a search that found none.
+    std::string failure() const;
+};
+
+/// The game's assets folder (one holding "scenes"), looked for in this order:
+/// upward from `executable`'s folder (a build inside the source tree), the
+/// installed layout beside it (<prefix>/bin -> <prefix>/share/ironhorse/assets),
+/// `recorded` (the source tree the build came from), then upward from `workingDir`.
+AssetsSearch findAssets(const std::filesystem::path& executable,
+                        const std::filesystem::path& workingDir,
+                        const std::filesystem::path& recorded = recordedAssetsDir());
+
+/// findAssets(...).found.
 std::filesystem::path findAssetsDir(const std::filesystem::path& executable,
                                     const std::filesystem::path& workingDir);
 
@@ -54,12 +73,14 @@ private:
     StartOptions options_;
     std::filesystem::path executable_;
     std::filesystem::path assets_;
+    AssetsSearch search_;
     std::unique_ptr<World> world_;
 };
 
 /// `ironhorse --headless`: the console on `in` (or the --script file), answers
 /// on `out`. Returns the exit status: 0, or 2 after a start-up failure or (with
-/// --strict) a console error.
+/// --strict) a console error or progress that could not be saved (which is
+/// reported on `err` at the end either way).
 int runHeadless(App& app, std::istream& in, std::ostream& out, std::ostream& err);
 
 /// `ironhorse --validate`: the scene validator's exit status (0 clean, 1

@@ -39,8 +39,9 @@ std::string usage() {
   --strict              the first console error ends the run with exit code 2
   --scene NAME          start in this scene (default: build index 0)
   --prefs FILE          the preferences store (default: the user's data folder)
-  --assets DIR          the folder holding scenes/ (default: found upward from
-                        the program and the working folder)
+  --assets DIR          the folder holding scenes/ (default: beside the program,
+                        where it is installed, the source tree it was built
+                        from, or upward from the working folder)
   --level N             start the first scene at level N (a scene with levels;
                         a number outside its levels is refused)
   --memory MB           the device's memory

@@ -614,9 +614,16 @@ Json Console::prefCommand(CommandLine& line) {
 
 Json Console::prefsCommand(CommandLine& line) {
     line.finish("prefs");
+    // The keys come sorted and unique: appended as they are, since the ordered
+    // object's own insert looks each key up first (quadratic over a big store).
     Json all = Json::object();
-    for (auto& [k, v] : world_.prefs().all()) all[k] = v;
-    return {{"prefs", all}};
+    auto& entries = all.get_ref<Json::object_t&>();
+    const auto stored = world_.prefs().all();
+    entries.reserve(stored.size());
+    for (const auto& [k, v] : stored) entries.Container::emplace_back(k, Json(v));
+    Json answer = Json::object();
+    answer.get_ref<Json::object_t&>().Container::emplace_back("prefs", std::move(all));
+    return answer;
 }
 
 Json Console::staticCommand(CommandLine& line) {

@@ -23,6 +23,7 @@
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/AdOverlay.h"
+#include "app/desktop/Ui/SavingNotice.h"
 #include "app/desktop/Ui/UiPainter.h"
 #include "app/desktop/Window.h"
 #include "engine/core/Log.h"
@@ -391,6 +392,8 @@ void DesktopRun::draw() {
                    static_cast<float>(width_), static_cast<float>(height_));
     overlay_.paint(*ImGui::GetBackgroundDrawList(), world_, now, static_cast<float>(width_),
                    static_cast<float>(height_));
+    desktop::paintSavingNotice(*ImGui::GetForegroundDrawList(), world_.prefs(),
+                               static_cast<float>(width_), static_cast<float>(height_));
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

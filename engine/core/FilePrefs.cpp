@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -141,21 +142,58 @@ std::string FilePrefs::keyProblem(std::string_view key) {
 
 // --- reading ------------------------------------------------------------------------------
 
+namespace {
+
+/// How deep arrays and objects nest in `text`, counted without parsing it, so
+/// that no recursive step (the parser, a printed value) ever sees a deep file.
+int nestingDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+/// A stored value as a warning shows it: numbers and short texts as written,
+/// containers by their kind only (they may be large or deep).
+std::string shownValue(const nlohmann::json& value) {
+    if (value.is_array()) return fmt::format("an array of {}", value.size());
+    if (value.is_object()) return fmt::format("an object of {}", value.size());
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > 80) text = text.substr(0, 77) + "...";
+    return text;
+}
+
+}  // namespace
+
 void FilePrefs::load() {
     const std::string file = path_.string();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO at the store's name must not hold the start. O_NOCTTY:
+    // nor may a terminal become ours.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;  // a fresh install
-        keepBadFile("cannot open it: " + errnoText(errno));
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return;  // a fresh install
+        // Lack of permission or an I/O fault says nothing about the contents.
+        runReadOnly("cannot open it: " + errnoText(err));
         return;
     }
     std::string text;
     struct stat st {};
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::string readError;
-    if (!regular) {
-        readError = "it is not a regular file";
-    } else {
+    if (regular) {
         char buf[8192];
         for (;;) {
             const ssize_t got = ::read(fd, buf, sizeof buf);
@@ -171,15 +209,19 @@ void FilePrefs::load() {
     }
     ::close(fd);
     if (!regular) {
-        // Not ours to move aside; saving will fail and say so until it is removed.
-        logWarning("prefs: {} is not a regular file; starting with an empty store", file);
+        // Not ours to read, move aside or replace.
+        runReadOnly("it is not a regular file");
         return;
     }
     if (!readError.empty()) {
-        keepBadFile(readError);
+        runReadOnly(readError);
         return;
     }
 
+    if (const int depth = nestingDepth(text); depth > kMaxDepth) {
+        keepBadFile(fmt::format("its values nest {} deep, more than {}", depth, kMaxDepth));
+        return;
+    }
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         keepBadFile(text.empty() ? "it is empty" : "it is not valid JSON");
@@ -192,6 +234,7 @@ void FilePrefs::load() {
     for (const auto& [key, value] : j.items()) {
         if (std::string why = keyProblem(key); !why.empty()) {
             logWarning("prefs: {}: key \"{}\" dropped: {}", file, shownKey(key), why);
+            keepBeforeSave_ = true;
             continue;
         }
         bool inRange = false;
@@ -204,51 +247,61 @@ void FilePrefs::load() {
                       v <= std::numeric_limits<int32_t>::max();
         } else {
             logWarning("prefs: {}: key \"{}\" dropped: its value {} is not an integer", file,
-                       shownKey(key), value.dump());
+                       shownKey(key), shownValue(value));
+            keepBeforeSave_ = true;
             continue;
         }
         if (!inRange) {
             logWarning("prefs: {}: key \"{}\" dropped: its value {} is outside the 32-bit range",
-                       file, shownKey(key), value.dump());
+                       file, shownKey(key), shownValue(value));
+            keepBeforeSave_ = true;
             continue;
         }
         values_[key] = static_cast<int>(value.get<int64_t>());
     }
 }
 
-void FilePrefs::keepBadFile(const std::string& why) {
+void FilePrefs::runReadOnly(const std::string& why) {
+    readOnly_ = fmt::format("{} could not be read ({})", path_.string(), why);
+    logError(
+        "prefs: {}; playing on an empty store that is not saved, and the file is left as it is",
+        readOnly_);
+}
+
+std::string FilePrefs::keepCopy(std::string& error) {
     const std::string file = path_.string();
     const std::string base = file + ".corrupt-" + utcStamp();
-    std::string kept, keepError;
-    for (int n = 0; n < 1000 && kept.empty() && keepError.empty(); ++n) {
+    for (int n = 0; n < 1000; ++n) {
         const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
         // link() never replaces an existing name, so an earlier kept copy is safe.
-        if (::link(file.c_str(), candidate.c_str()) == 0) {
-            ::unlink(file.c_str());
-            kept = candidate;
-        } else if (errno == EEXIST) {
-            continue;
-        } else {
-            // A file system without hard links: check, then move.
-            std::error_code ec;
-            if (fs::exists(candidate, ec) || ec) continue;
-            if (::rename(file.c_str(), candidate.c_str()) == 0) {
-                kept = candidate;
-            } else {
-                keepError = errnoText(errno);
-            }
-        }
+        if (::link(file.c_str(), candidate.c_str()) == 0) return candidate;
+        if (errno == EEXIST) continue;
+        // A file system without hard links: copy, never over an existing name.
+        std::error_code ec;
+        if (fs::copy_file(file, candidate, fs::copy_options::none, ec)) return candidate;
+        if (ec == std::errc::file_exists) continue;
+        error = ec.message();
+        return {};
     }
+    error = "no free name";
+    return {};
+}
+
+void FilePrefs::keepBadFile(const std::string& why) {
+    const std::string file = path_.string();
+    std::string keepError;
+    const std::string kept = keepCopy(keepError);
     if (!kept.empty()) {
+        ::unlink(file.c_str());
         logWarning(
             "prefs: {} could not be used ({}); starting with an empty store; the old file is kept as {}",
             file, why, kept);
-    } else {
-        logWarning(
-            "prefs: {} could not be used ({}); starting with an empty store; the old file could not be kept ({}) "
-            "and will be replaced at the next save",
-            file, why, keepError.empty() ? "no free name" : keepError);
+        return;
     }
+    // What cannot be kept is never replaced.
+    logWarning("prefs: {} could not be used ({}) and could not be kept aside ({})", file, why,
+               keepError);
+    runReadOnly("it is damaged and could not be kept aside");
 }
 
 void FilePrefs::removeStaleTemps() {
@@ -291,8 +344,19 @@ std::map<std::string, int, std::less<>> FilePrefs::all() const { return values_;
 
 // --- saving -------------------------------------------------------------------------------
 
+std::string FilePrefs::savingProblem() const {
+    if (!readOnly_.empty()) return readOnly_;
+    if (failures_ > 0) return "could not save " + path_.string() + ": " + lastError_;
+    return {};
+}
+
 void FilePrefs::flush() {
     if (!dirty_) return;
+    if (!readOnly_.empty()) {
+        if (!readOnlyTold_) logError("prefs: progress is not being saved: {}", readOnly_);
+        readOnlyTold_ = true;
+        return;
+    }
     std::string error;
     bool ok = false;
     try {
@@ -353,6 +417,20 @@ bool FilePrefs::save(std::string& error) {
     if (!(written && flushed && synced && closed)) {
         error = "cannot write a temp file in " + dir.string() + ": " + errnoText(err);
         return false;
+    }
+
+    if (keepBeforeSave_) {
+        // The store held entries this save leaves out: keep what it held first.
+        std::string keepError;
+        const std::string kept = keepCopy(keepError);
+        if (kept.empty() && fs::exists(path_, ec)) {
+            error = "cannot keep the old file, which held dropped entries, aside: " + keepError;
+            return false;
+        }
+        keepBeforeSave_ = false;
+        if (!kept.empty())
+            logWarning("prefs: {} held entries that were dropped; the old file is kept as {}",
+                       path_.string(), kept);
     }
 
     if (beforeRename_) beforeRename_(fs::path(temp.path));

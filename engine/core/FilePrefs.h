@@ -12,13 +12,19 @@
 //
 // Reading at start-up:
 //   - no file: a fresh install, the store starts empty;
-//   - unreadable or malformed (not a JSON object): the store starts empty and
-//     the bad file is kept beside it as "<name>.corrupt-<UTC time>[-N]", with a
-//     warning naming both;
+//   - malformed (not a JSON object, or values nested deeper than kMaxDepth): the
+//     store starts empty and the bad file is kept beside it as
+//     "<name>.corrupt-<UTC time>[-N]", with a warning naming both;
 //   - entries with a key outside 1..256 characters or a value that is not an
-//     integer in signed 32-bit range are dropped with a warning naming the key.
+//     integer in signed 32-bit range are dropped with a warning naming the key;
+//     the original file is kept aside the same way before the first save that
+//     would write the store without them;
+//   - a file that cannot be opened or read (permission, I/O error) or is not a
+//     regular file (a FIFO, a device, a folder) is not damage: the store runs in
+//     memory, says so, and never saves over what it could not read. Only
+//     regular files are opened, and without blocking.
 // A failed save is logged as an error, the values stay in memory and the next
-// flush tries again.
+// flush tries again. savingProblem() says why nothing is being saved.
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +39,8 @@ namespace ih {
 class FilePrefs : public Prefs {
 public:
     static constexpr size_t kMaxKeyLength = 256;
+    /// The store is flat; a file nesting deeper than this is damaged.
+    static constexpr int kMaxDepth = 64;
 
     /// Loads `file` (see above); its parent directories are made on the first save.
     explicit FilePrefs(std::filesystem::path file);
@@ -55,8 +63,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     /// Writes made since the last successful save.
     bool dirty() const { return dirty_; }
-    /// Whether the last save attempt failed (it is retried at the next flush).
-    bool failing() const { return failures_ > 0; }
+    /// Whether the last save attempt failed (it is retried at the next flush), or
+    /// saving is off because the file could not be read.
+    bool failing() const { return failures_ > 0 || !readOnly_.empty(); }
+    std::string savingProblem() const override;
 
     /// Tests only: runs after the temp file is written and synced, just before it
     /// is renamed over the store. Lets a test simulate a crash at that point.
@@ -70,6 +80,11 @@ public:
 private:
     void load();
     void keepBadFile(const std::string& why);
+    /// Links (or copies) the store to a free "<name>.corrupt-..." name, leaving the
+    /// store itself in place; the kept name, or empty with `error` set.
+    std::string keepCopy(std::string& error);
+    /// Saving is off for good: `why` names what could not be read.
+    void runReadOnly(const std::string& why);
     void removeStaleTemps();
     /// Writes the store; on failure returns false and fills `error`.
     bool save(std::string& error);
@@ -77,7 +92,10 @@ private:
     std::filesystem::path path_;
     std::map<std::string, int, std::less<>> values_;
     bool dirty_ = false;
-    int failures_ = 0;  // consecutive failed saves
+    int failures_ = 0;             // consecutive failed saves
+    std::string readOnly_;         // why saving is off, empty while it is on
+    bool readOnlyTold_ = false;    // the first refused save has been logged
+    bool keepBeforeSave_ = false;  // the file held entries the next save drops
     std::string lastError_;
     std::function<void(const std::filesystem::path&)> beforeRename_;
 };

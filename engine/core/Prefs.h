@@ -19,6 +19,10 @@ public:
     /// Makes every write so far durable; cheap when nothing changed. The world
     /// calls it at the end of every frame, on application pause and on quit.
     virtual void flush() {}
+    /// Why progress is not being saved (the store could not be read, or saving
+    /// keeps failing), or empty while it is. The window shows it to the player;
+    /// a headless run reports it at exit.
+    virtual std::string savingProblem() const { return {}; }
 };
 
 /// A store that lives only as long as the process (tests, tools).

@@ -4,6 +4,7 @@
 // career's shared count and the traffic-manager and race scenes' index). Every
 // step is a read of the store followed by a write, at the moment it happens.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +15,42 @@ class Prefs;
 
 namespace game::progress {
 
+/// A count the game keeps in the store and the range it can hold. A stored
+/// value outside it (an edited or damaged file) is read as the nearest end of
+/// the range, with a warning; adding to a count saturates at its ends.
+struct StoredCount {
+    std::string_view key;
+    int min = 0;
+    int max = 0;
+};
+
+/// Every count of the game's progress: coins, completions, the three unlock
+/// counters, the level index and the pause count.
+std::span<const StoredCount> storedCounts();
+
+/// The range of `key`'s count, or nullptr when the key is not a count.
+const StoredCount* storedCount(std::string_view key);
+
+/// `key` as read from the store, clamped to its range (with a warning and the
+/// clamped value written back when it was outside). Keys that are not counts
+/// read as stored.
+int readCount(ih::Prefs& prefs, std::string_view key);
+
+/// Clamps every stored count into its range, with a warning for each one that
+/// was outside. Returns how many were changed. Run once before the first scene.
+int clampStoredCounts(ih::Prefs& prefs);
+
+/// `key` := its value + `amount`, saturating at its range (or at the 32-bit
+/// limits for a key that is not a count). Returns the new value.
+int addToCount(ih::Prefs& prefs, std::string_view key, int amount);
+
 /// Coins: "Cashscore" read, `amount` added (negative to spend), written, and
-/// the new balance shown in `balance` when one is given. Returns the balance.
+/// the new balance shown in `balance` when one is given. The balance saturates
+/// at 0 and at the 32-bit limit. Returns the balance.
 int addCoins(ih::Prefs& prefs, int amount, ih::Label* balance = nullptr);
 
-/// One more completed level, counted over all modes in "Rateus". Returns the new count.
+/// One more completed level, counted over all modes in "Rateus" (saturating).
+/// Returns the new count.
 int countCompletion(ih::Prefs& prefs);
 
 /// When a completion shows the rate prompt. The career scenes count completions

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
+#include "app/desktop/Ui/SavingNotice.h"
+#include "engine/core/FilePrefs.h"
 #include "game/Game.h"
 #include "tests/app/console/ConsoleTestScene.h"
 
@@ -217,18 +220,62 @@ TEST(Boot, DeviceOptionsHoldBeforeTheFirstScene) {
               console::Json({{"value", false}}));
 }
 
-TEST(Boot, FindsTheAssetsFolderUpwardFromTheProgramThenTheWorkingFolder) {
+// The program finds its assets beside it (a build inside the source tree), in
+// the installed layout, in the source tree its build recorded (a build folder
+// anywhere), or upward from the working folder; without them it names every
+// place it looked.
+TEST(Boot, FindsTheAssetsWhereverTheProgramWasBuiltOrInstalled) {
+    namespace fs = std::filesystem;
     const TempDir root("app-assets");
-    std::filesystem::create_directories(root / "repo/assets/scenes");
-    std::filesystem::create_directories(root / "repo/build/app");
-    std::filesystem::create_directories(root / "elsewhere/deep");
-    std::filesystem::create_directories(root / "other/assets/scenes");
-    auto found = [&](const char* exe, const char* cwd) {
-        return findAssetsDir(root / exe, root / cwd);
+    for (const char* d : {"repo/assets/scenes", "repo/build/app", "out/build/app", "usr/bin",
+                          "usr/share/ironhorse/assets/scenes", "elsewhere/deep",
+                          "other/assets/scenes", "noscenes/assets"})
+        fs::create_directories(root / d);
+    struct Case {
+        const char* exe;
+        const char* cwd;
+        const char* recorded;
+        const char* found;  // empty: none
+    } cases[] = {
+        {"repo/build/app/ironhorse", "other", "", "repo/assets"},
+        {"repo/build/app/ironhorse", "other", "other/assets", "repo/assets"},
+        {"out/build/app/ironhorse", "elsewhere", "repo/assets", "repo/assets"},
+        {"usr/bin/ironhorse", "other", "repo/assets", "usr/share/ironhorse/assets"},
+        {"elsewhere/deep/ironhorse", "other", "", "other/assets"},
+        {"elsewhere/deep/ironhorse", "other", "noscenes/assets", "other/assets"},
+        {"elsewhere/deep/ironhorse", "elsewhere", "gone/assets", ""},
     };
-    EXPECT_EQ(found("repo/build/app/ironhorse", "other"), root / "repo/assets");
-    EXPECT_EQ(found("elsewhere/deep/ironhorse", "other"), root / "other/assets");
-    EXPECT_EQ(found("elsewhere/deep/ironhorse", "elsewhere"), std::filesystem::path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exe) + " in " + c.cwd + ", recorded " + c.recorded);
+        const AssetsSearch s =
+            findAssets(root / c.exe, root / c.cwd, *c.recorded ? root / c.recorded : fs::path());
+        EXPECT_EQ(s.found, *c.found ? root / c.found : fs::path());
+        if (*c.found) continue;
+        const std::string failure = s.failure();
+        for (const fs::path& place :
+             {root / "elsewhere/deep/assets", root / "gone/assets",
+              root / "elsewhere/share/ironhorse/assets", root / "elsewhere/assets"})
+            EXPECT_NE(failure.find(place.string()), std::string::npos) << failure;
+        EXPECT_NE(failure.find("--assets DIR"), std::string::npos) << failure;
+    }
+    EXPECT_FALSE(recordedAssetsDir().empty()) << "the build records its source tree's assets";
+}
+
+TEST(Boot, AnAssetsFolderWithoutTheScenesStopsTheStartNamingIt) {
+    const TempDir dir("app-noscenes");
+    std::filesystem::create_directories(dir / "assets");
+    StartOptions o;
+    o.headless = true;
+    o.prefsFile = dir / "prefs.json";
+    o.assetsDir = dir / "assets";
+    App app(o, {});
+    std::string error;
+    EXPECT_FALSE(app.start(error));
+    const std::string first = game::sceneBuildOrder().at(0);
+    EXPECT_NE(error.find((dir / "assets" / "scenes" / (first + ".json")).string()),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("--assets"), std::string::npos) << error;
 }
 
 TEST(Boot, HeadlessRunReadsItsScript) {
@@ -266,6 +313,75 @@ TEST(Boot, HeadlessRunReadsItsScript) {
     std::ostringstream out, err;
     EXPECT_EQ(runHeadless(app, in, out, err), 2);
     EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
+
+    StartOptions folder = missing;
+    folder.script = dir.path();
+    App folderApp(folder, {});
+    std::ostringstream folderErr;
+    EXPECT_EQ(runHeadless(folderApp, in, out, folderErr), 2);
+    EXPECT_NE(folderErr.str().find("is a folder"), std::string::npos) << folderErr.str();
+}
+
+// Progress that could not be saved is said at the end of a headless run, and
+// under --strict the run fails.
+TEST(Boot, AHeadlessRunSaysWhenProgressWasNotSaved) {
+    const TempDir dir("app-unsaved");
+    {
+        std::ofstream blocker(dir / "blocker");  // a file where the store's folder should be
+        std::ofstream script(dir / "s.txt");
+        script << "pref Cashscore 25\nframes 2\n";
+    }
+    struct Run {
+        bool strict;
+        bool saved;
+        int status;
+    } runs[] = {{true, false, 2}, {false, false, 0}, {true, true, 0}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(std::string(r.strict ? "strict" : "lenient") + (r.saved ? ", saved" : ""));
+        StartOptions o;
+        o.headless = true;
+        o.strict = r.strict;
+        o.prefsFile = r.saved ? dir / "ok" / "prefs.json" : dir / "blocker" / "prefs.json";
+        o.scene = "ConsoleTest";
+        o.script = dir / "s.txt";
+        App app(o, {});
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(app, in, out, err), r.status) << err.str();
+        EXPECT_EQ(err.str().find("progress was not saved") != std::string::npos, !r.saved)
+            << err.str();
+        if (!r.saved) {
+            EXPECT_NE(err.str().find((dir / "blocker").string()), std::string::npos) << err.str();
+        }
+    }
+}
+
+// The window's notice while progress is not being saved.
+TEST(Boot, TheWindowNoticeSaysWhyProgressIsNotSaved) {
+    struct DrawList {
+        int rects = 0;
+        std::string text;
+        void AddRectFilled(const std::array<float, 2>&, const std::array<float, 2>&, unsigned) {
+            ++rects;
+        }
+        void AddText(const void*, float, const std::array<float, 2>&, unsigned, const char* b,
+                     const char* e, float) {
+            text.assign(b, e);
+        }
+    };
+    MemoryPrefs saved;
+    DrawList none;
+    desktop::paintSavingNotice(none, saved, 320, 180);
+    EXPECT_EQ(none.rects, 0);
+
+    const TempDir dir("app-notice");
+    std::filesystem::create_directories(dir / "prefs.json");
+    FilePrefs unreadable(dir / "prefs.json");
+    DrawList shown;
+    desktop::paintSavingNotice(shown, unreadable, 320, 180);
+    EXPECT_EQ(shown.rects, 1);
+    EXPECT_EQ(shown.text.rfind("Progress is not being saved: ", 0), 0u) << shown.text;
+    EXPECT_NE(shown.text.find((dir / "prefs.json").string()), std::string::npos) << shown.text;
 }
 
 }  // namespace

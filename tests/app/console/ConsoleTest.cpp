@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -204,6 +206,25 @@ TEST(Console, APrefWrittenBetweenFramesIsOnDiskAtOnce) {
     ASSERT_EQ(s.ask("pref Cashscore 90"), Json({{"ok", true}}));
     FilePrefs reader(s.dir / "prefs.json");
     EXPECT_EQ(reader.getInt("Cashscore"), 90);
+}
+
+// "prefs" on a big store answers in time linear in its keys: 100,000 keys took
+// seconds per answer when each key was looked up in the answer being built.
+TEST(Console, PrefsAnswersABigStoreQuickly) {
+    ConsoleSession s;
+    constexpr int kKeys = 100000;
+    char key[16];
+    for (int i = 0; i < kKeys; ++i) {
+        std::snprintf(key, sizeof key, "k%06d", i);
+        s.world().prefs().setInt(key, i);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Json answer = s.ask("prefs");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(answer.at("prefs").size(), static_cast<size_t>(kKeys));
+    EXPECT_EQ(answer.at("prefs").begin().key(), "k000000") << "sorted by key";
+    EXPECT_EQ(answer.at("prefs").at("k099999"), 99999);
+    EXPECT_LT(took.count(), 8.0) << "the quadratic answer took 17 s";
 }
 
 TEST(Console, StrictStopsAtTheFirstErrorWithStatusTwo) {

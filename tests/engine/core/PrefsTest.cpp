@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 
@@ -304,12 +308,15 @@ TEST_F(PrefsFile, AFailedSaveIsRetried) {
     };
     for (const Case& c : cases) {
         Log::clear();
-        c.block();
         FilePrefs prefs(c.target);
+        EXPECT_EQ(prefs.savingProblem(), "") << c.name;
+        c.block();  // after the start: what was there could be read
         Log::clear();
         prefs.setInt("Cashscore", 300);
         for (int i = 0; i < 3; ++i) prefs.flush();
         EXPECT_TRUE(prefs.failing()) << c.name;
+        EXPECT_NE(prefs.savingProblem().find(c.cause), std::string::npos)
+            << c.name << ": " << prefs.savingProblem();
         EXPECT_TRUE(prefs.dirty()) << c.name;
         EXPECT_EQ(prefs.getInt("Cashscore"), 300) << c.name;
         ASSERT_EQ(linesAt(LogLevel::Error).size(), 1u) << c.name << ": once, not every frame";
@@ -321,10 +328,156 @@ TEST_F(PrefsFile, AFailedSaveIsRetried) {
         c.unblock();
         prefs.flush();
         EXPECT_FALSE(prefs.failing()) << c.name;
+        EXPECT_EQ(prefs.savingProblem(), "") << c.name;
         EXPECT_FALSE(prefs.dirty()) << c.name;
         EXPECT_TRUE(logged(LogLevel::Warning, {"saved after 3 failed attempts"})) << c.name;
         EXPECT_EQ(FilePrefs(c.target).getInt("Cashscore"), 300) << c.name;
     }
+}
+
+// Nothing in a store file may stop the game from starting: a file nesting
+// values deep enough to overflow a recursive parser or printer is damage, kept
+// aside like any other.
+TEST_F(PrefsFile, ADeeplyNestedFileIsKeptAsideWithoutCrashing) {
+    constexpr int kDeep = 100000;
+    const std::string arrays = std::string(kDeep, '[') + std::string(kDeep, ']');
+    std::string objects;
+    for (int i = 0; i < kDeep; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(kDeep, '}');
+    const std::string cases[] = {
+        arrays, R"({"Cashscore": 5, "Coins": )" + arrays + "}",
+        R"({"Cashscore": 5, "Coins": )" + objects + "}",
+        // Brackets inside a text do not nest.
+    };
+    for (const std::string& bad : cases) {
+        Log::clear();
+        std::error_code ec;
+        for (auto& n : namesIn(dir, "prefs.json")) fs::remove(dir / n, ec);
+        writeText(file, bad);
+        FilePrefs prefs(file);
+        EXPECT_TRUE(prefs.all().empty()) << bad.substr(0, 40);
+        const auto kept = namesIn(dir, "prefs.json.corrupt-");
+        ASSERT_EQ(kept.size(), 1u) << bad.substr(0, 40);
+        EXPECT_EQ(readText(dir / kept[0]), bad);
+        EXPECT_TRUE(logged(LogLevel::Warning, {file.string(), "deep", kept[0]}));
+        EXPECT_FALSE(prefs.failing()) << "a damaged file kept aside does not stop saving";
+    }
+    Log::clear();
+    writeText(file, R"({"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[": 3,)"
+                    R"( "\"[": 4})");
+    FilePrefs texts(file);
+    EXPECT_EQ(texts.all().size(), 2u);
+    EXPECT_TRUE(linesAt(LogLevel::Warning).empty());
+}
+
+// A value the store cannot hold is dropped, but the file it came from is the
+// player's: before the first save that would write the store without it, the
+// original is kept aside, once.
+TEST_F(PrefsFile, AnEntryDroppedAtStartIsKeptAsideBeforeTheSaveThatLosesIt) {
+    const std::string values[] = {
+        "500.0", "\"500\"", "1e300",       "2147483648", "-2147483649",
+        "true",  "null",    R"({"a": 1})", "[500]",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        Log::clear();
+        std::error_code ec;
+        for (auto& n : namesIn(dir, "prefs.json")) fs::remove(dir / n, ec);
+        const std::string original = R"({"Cashscore": 120, "Coins": )" + value + "}";
+        writeText(file, original);
+        {
+            FilePrefs prefs(file);
+            EXPECT_EQ(prefs.all(), (std::map<std::string, int, std::less<>>{{"Cashscore", 120}}));
+            EXPECT_TRUE(logged(LogLevel::Warning, {file.string(), "\"Coins\"", "dropped"}));
+            EXPECT_TRUE(namesIn(dir, "prefs.json.corrupt-").empty()) << "nothing lost yet";
+            prefs.setInt("Cashscore", 130);
+            prefs.flush();
+            prefs.setInt("Cashscore", 140);
+            prefs.flush();
+            EXPECT_FALSE(prefs.failing());
+        }
+        const auto kept = namesIn(dir, "prefs.json.corrupt-");
+        ASSERT_EQ(kept.size(), 1u) << "kept once, before the first save";
+        EXPECT_EQ(readText(dir / kept[0]), original);
+        EXPECT_TRUE(logged(LogLevel::Warning, {"dropped", kept[0]}));
+        EXPECT_EQ(FilePrefs(file).all(),
+                  (std::map<std::string, int, std::less<>>{{"Cashscore", 140}}));
+    }
+    // A clean store is never copied.
+    for (auto& n : namesIn(dir, "prefs.json")) fs::remove(dir / n);
+    writeText(file, R"({"Cashscore": 1})");
+    {
+        FilePrefs prefs(file);
+        prefs.setInt("Cashscore", 2);
+    }
+    EXPECT_TRUE(namesIn(dir, "prefs.json.corrupt-").empty());
+}
+
+// What cannot be opened or read is not damage: the game plays on an empty
+// store in memory, says why progress is not saved, and leaves the file as it
+// found it. Only regular files are read, and opening one never waits.
+TEST_F(PrefsFile, AStoreThatCannotBeReadIsLeftAloneAndNotSavedOver) {
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: not possible here (skipped)
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(file.c_str(), 0600) == 0; }, "not a regular file"},
+        {"a folder", [&] { return fs::create_directory(file); }, "not a regular file"},
+        {"a symbolic link to itself", [&] { return ::symlink(file.c_str(), file.c_str()) == 0; },
+         "cannot open"},
+        {"no permission to read",
+         [&] {
+             writeText(file, R"({"Cashscore": 900})");
+             fs::permissions(file, fs::perms::none);
+             return ::access(file.c_str(), R_OK) != 0;  // the superuser reads it anyway
+         },
+         "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        for (auto& n : namesIn(dir, "prefs.json")) fs::remove_all(dir / n, ec);
+        Log::clear();
+        if (!c.make()) continue;
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+
+        auto opened =
+            std::async(std::launch::async, [&] { return std::make_unique<FilePrefs>(file); });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked reader go before failing, or the test would hang.
+            const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            FAIL() << "opening the store blocked";
+        }
+        std::unique_ptr<FilePrefs> prefs = opened.get();
+        EXPECT_TRUE(prefs->all().empty());
+        EXPECT_TRUE(prefs->failing());
+        EXPECT_NE(prefs->savingProblem().find(file.string()), std::string::npos)
+            << prefs->savingProblem();
+        EXPECT_NE(prefs->savingProblem().find(c.cause), std::string::npos)
+            << prefs->savingProblem();
+        EXPECT_TRUE(logged(LogLevel::Error, {file.string(), c.cause}));
+
+        Log::clear();
+        prefs->setInt("Cashscore", 50);
+        for (int i = 0; i < 3; ++i) prefs->flush();
+        EXPECT_EQ(prefs->getInt("Cashscore"), 50) << "play goes on";
+        EXPECT_EQ(linesAt(LogLevel::Error).size(), 1u) << "said once, not every frame";
+        prefs.reset();
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0) << "the file is still there";
+        EXPECT_EQ(after.st_ino, before.st_ino) << "and it is the same file";
+        EXPECT_TRUE(namesIn(dir, "prefs.json.corrupt-").empty()) << "nothing moved aside";
+        for (auto& n : namesIn(dir, "prefs.json"))
+            EXPECT_EQ(n.find(".tmp-"), std::string::npos) << n;
+    }
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_all, ec);
 }
 
 }  // namespace
