@@ -109,7 +109,8 @@ protected:
         rival = buildTrain("Rival", kRivalZ, "AiLocomotive");
         rival.root->setActive(false);
         gm->Rival = rival.root;
-        rtc = &rival.root->addComponent<game::RivalTrainController>();
+        // On the locomotive: the object whose body meets the zones.
+        rtc = &rival.loco->addComponent<game::RivalTrainController>();
         rtc->train = rival.data;
         rtc->gmr = gm;
         rival.data->RTC = rtc;
@@ -168,7 +169,8 @@ protected:
     /// kinematic body and a 4 m box collider.
     Rig buildTrain(const std::string& name, float z, const char* tag) {
         Rig rig;
-        rig.root = &obj(name);
+        // Filled while inactive, as a scene load fills its objects before they start.
+        rig.root = &obj(name, nullptr, false);
         rig.root->setPosition({0, 0, z});
         rig.data = &rig.root->addComponent<TrainData>();
         for (int c = 0; c < kCars; ++c) {
@@ -185,12 +187,13 @@ protected:
         rig.loco->setTag(tag);
         rig.loco->addComponent<ih::Rigidbody>().isKinematic = true;
         rig.loco->addComponent<ih::BoxCollider>().size = {4.f, 2.f, 2.f};
+        rig.root->setActive(true);
         return rig;
     }
 
     Rig buildPlayerTrain(int i) {
         Rig rig = buildTrain("Train" + std::to_string(i), 0.f, "Trainplayer");
-        rig.root->setActive(false);
+        rig.root->setActive(false);  // until the manager shows the chosen one
         auto& events = rig.loco->addComponent<TrainManagerRace>();
         events.TD = rig.data;
         events.camepos = &obj("Rig", rig.root);
