@@ -37,7 +37,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "game/common/TrainModify.h"
+#include "game/race/BridgelevelData.h"
 #include "game/race/GamemanagerRace.h"
+#include "game/race/RaceMarkers.h"
 #include "game/race/RivalBrake.h"
 #include "game/race/RivalTrainController.h"
 #include "game/race/TrainData.h"
@@ -118,10 +120,25 @@ protected:
         buildHud();
     }
 
+    /// Stage 5 is the bridge stage, as in the scene: a BridgelevelData in `Levels`.
+    static constexpr int kBridgeStage = 5;
+
     void buildStage(int i) {
         const std::string n = std::to_string(i);
         auto& stageObj = obj("Stage" + n, nullptr, false);
-        auto& stage = stageObj.addComponent<levelData>();
+        levelData* record = nullptr;
+        if (i == kBridgeStage) {
+            auto& bridge = obj("Bridge", &stageObj).addComponent<game::BridgeRace>();
+            bridge.shipanim = &barrier(bridge.object());
+            bridge.path1 = &obj("Path1", &bridge.object());
+            bridge.path2 = &obj("Path2", &bridge.object());
+            auto& b = stageObj.addComponent<game::BridgelevelData>();
+            b.BR = &bridge;
+            record = &b;
+        } else {
+            record = &stageObj.addComponent<levelData>();
+        }
+        levelData& stage = *record;
         stage.playerSpline = &track("PlayerTrack", 0.f, &stageObj);
         stage.RivalSpline = &track("RivalTrack", kRivalZ, &stageObj);
         for (int c = 0; c < kCars; ++c) {
@@ -339,6 +356,9 @@ protected:
     float timeScale() const { return world().time().timeScale; }
     static bool shown(const ih::Ref<ih::SceneObject>& o) { return o->activeSelf(); }
     levelData& stage(int i) { return *gm->Levels[i]; }
+    game::BridgeRace& bridge() {
+        return *static_cast<game::BridgelevelData&>(stage(kBridgeStage)).BR;
+    }
     TrainData& player() { return *gm->train; }
     Rig& playerRig(int i = 0) { return trains[i]; }
     TrainManagerRace& events(int i = 0) {
