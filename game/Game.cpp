@@ -13,6 +13,7 @@
 #include "game/front/Front.h"
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
+#include "game/race/Race.h"
 #include "game/station/Station.h"
 #include "game/traffic/Traffic.h"
 #include "game/train/Train.h"
@@ -74,6 +75,7 @@ void registerGameTypes() {
     registerPropsTypes();
     registerStationTypes();
     registerTraffic();
+    registerRaceTypes();
 }
 
 const std::vector<std::string>& sceneBuildOrder() {
