@@ -39,37 +39,60 @@ CAR_PITCH = 12.0    # metres between car centres
 AXLE = 3.5          # metres from a car's centre to each axle
 LEAD = 62.0         # the locomotive's start, metres along the line
 RIVAL_X = -10.0
-JUNCTION_SPAN = 200.0
+JUNCTION_SPAN = 160.0
 LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
 REWARD = 500
 
-# Per stage: junction kinds in order with the point where each leaves the main line,
-# booster zones, the finish, the stage signal's delay and what is special.
+# Per stage: the junction kinds in order, how many boosters, the stage signal's delay and
+# what is special. layout() turns it into metres along the line.
 PLAN = [
-    dict(junctions=[("short", 320)], boosters=[700], finish=1000, delay=2.0, idea="A straight sprint",
-         rival=dict(slow=[150]), tutorial=True),
-    dict(junctions=[("short", 320)], boosters=[640], finish=1150, delay=2.0, curve=(760, 180),
-         idea="A curve where braking pays", tutorial=True),
-    dict(junctions=[("trap", 320), ("short", 640)], boosters=[1000], finish=1300, delay=2.0, loop=200,
+    dict(junctions=["short"], boosters=1, delay=2.0, rival=dict(slow=[150]), tutorial=True,
+         idea="A straight sprint"),
+    dict(junctions=["short"], boosters=1, delay=1.0, curve=(500, 180), finish=860, tutorial=True,
+         rival=dict(ahead=20), idea="A curve where braking pays"),
+    dict(junctions=["trap", "short"], boosters=1, delay=1.0, loop=200, rival=dict(ahead=20),
          idea="The wrong branch is longer"),
-    dict(junctions=[("short", 320), ("trap", 640)], boosters=[180, 1000], finish=1350, delay=2.0,
-         rival=dict(slow=[600]), idea="A slow-down zone for the rival"),
-    dict(junctions=[("trap", 320), ("short", 640)], boosters=[180, 1000], finish=1350, delay=2.0, grade=True,
-         idea="Over the hill"),
-    dict(junctions=[("short", 320), ("trap", 640)], boosters=[180, 1000], finish=1350, delay=3.0, bridge=1060,
-         idea="The lifting bridge"),
-    dict(junctions=[("short", 320), ("trap", 640), ("short", 960)], boosters=[180, 1320], finish=1650,
-         delay=2.0, crash=True, idea="Obstacles on the loop"),
-    dict(junctions=[("trap", 320), ("short", 640), ("short", 960)], boosters=[180, 1320], finish=1650,
-         delay=0.0, rival=dict(ahead=20, fast=[100]), idea="The rival starts early"),
-    dict(junctions=[("short", 320), ("trap", 640), ("short", 960)], boosters=[180, 1300, 1620], finish=1950,
-         delay=2.0, idea="A long race, two boosters in a row"),
-    dict(junctions=[("short", 320), ("short", 640), ("trap", 960)], boosters=[180, 1300, 1620], finish=1950,
-         delay=2.0, night=True, idea="Racing at night"),
-    dict(junctions=[("short", 320), ("trap", 640), ("short", 960), ("short", 1280)],
-         boosters=[180, 1620, 1940], finish=2250, delay=2.0, rival=dict(fast=[100, 500, 900, 1300, 1700]),
+    dict(junctions=["short", "trap"], boosters=2, delay=1.0, rival=dict(ahead=30, slow=[480], fast=[100, 700]),
+         idea="A slow-down zone for the rival"),
+    dict(junctions=["trap", "short"], boosters=2, delay=1.0, grade=(780, 1320), finish=1350,
+         rival=dict(ahead=30, fast=[100, 500, 900]), idea="Over the hill"),
+    dict(junctions=["short", "trap"], boosters=2, delay=1.0, bridge=1000, finish=1150,
+         rival=dict(ahead=30, fast=[100, 500, 900]), idea="The lifting bridge"),
+    dict(junctions=["short", "trap", "short"], boosters=2, delay=1.0, crash=True,
+         rival=dict(ahead=30, fast=[100, 500, 900]), idea="Obstacles on the loop"),
+    dict(junctions=["trap", "short", "short"], boosters=2, delay=0.0,
+         rival=dict(ahead=50, fast=[100, 500, 900], factor=2), idea="The rival starts early"),
+    dict(junctions=["short", "trap", "short"], boosters=3, delay=1.0,
+         rival=dict(ahead=30, fast=[100, 500, 900, 1300]), idea="A long race, two boosters in a row"),
+    dict(junctions=["short", "short", "trap"], boosters=3, delay=1.0, night=True,
+         rival=dict(ahead=30, fast=[100, 500, 900, 1300]), idea="Racing at night"),
+    dict(junctions=["short", "trap", "short", "short"], boosters=3, delay=1.0,
+         rival=dict(ahead=40, fast=[100, 400, 700, 1000, 1300, 1600], factor=2),
          idea="The finale: the fastest rival"),
 ]
+FIRST_JUNCTION = 300.0
+JUNCTION_PITCH = 280.0
+FIRST_BOOSTER = 150.0
+BOOSTER_GAP = 300.0   # a boost (6 s) is over before the next booster
+
+
+def layout(plan):
+    """(junction kinds with the point a where each leaves the main line, booster zones,
+    the finish), metres along the line."""
+    junctions = [(kind, FIRST_JUNCTION + JUNCTION_PITCH * k) for k, kind in enumerate(plan["junctions"])]
+    last_b = junctions[-1][1] + JUNCTION_SPAN
+    boosters = [FIRST_BOOSTER] + [last_b + 60 + BOOSTER_GAP * i for i in range(plan["boosters"] - 1)]
+    finish = plan.get("finish", max(boosters[-1] + 330, last_b + 250))
+    return junctions, boosters, finish
+
+
+def stage_plan(n):
+    """PLAN[n] with its junctions, boosters and finish in metres."""
+    plan = dict(PLAN[n])
+    plan["junctions"], plan["boosters"], plan["finish"] = layout(PLAN[n])
+    return plan
+
+
 LOOP = 120.0  # how far the loops swing out (stage 2's own loop is wider)
 
 # Junction buttons of a stage's panel, by junction: their keys and pad buttons.
@@ -136,11 +159,12 @@ class Shape:
 
     def __init__(self, plan):
         self.curve = plan.get("curve")
-        self.grade = plan.get("grade", False)
+        self.grade = plan.get("grade")
 
     def height(self, u):
-        if self.grade and 380 < u < 1180:
-            return 22.0 * math.sin(math.pi * (u - 380) / 800)
+        if self.grade and self.grade[0] < u < self.grade[1]:
+            g0, g1 = self.grade
+            return 18.0 * math.sin(math.pi * (u - g0) / (g1 - g0))
         return 0.0
 
     def at(self, u, v=0.0):
@@ -173,7 +197,7 @@ class Shape:
 class Stage:
     def __init__(self, n):
         self.n = n
-        self.plan = PLAN[n]
+        self.plan = stage_plan(n)
         self.shape = Shape(self.plan)
         self.root = f"{S}/Stages/Stage{n}"
         self.tracks, self.joins, self.zones, self.scenery, self.props = [], [], [], [], []
@@ -215,7 +239,7 @@ class Stage:
             pts.append(sh.at(a - 20))
             ia = len(pts)
             pts.append(sh.at(a))
-            loop = [sh.at(a + 50, self.loop), sh.at(b - 50, self.loop)]
+            loop = [sh.at(a + 40, self.loop), sh.at(b - 40, self.loop)]
             straight = [sh.at(a + JUNCTION_SPAN / 2)]
             if kind == "short":
                 pts += loop
@@ -263,9 +287,9 @@ class Stage:
     def build_junctions(self):
         for k, (kind, a) in enumerate(self.plan["junctions"]):
             prompt = "TrackChangeLeft" if kind == "short" else "TrackChangeRight"
-            self.zone(f"Prompt{k}", prompt, a - 110)
+            self.zone(f"Prompt{k}", prompt, a - 100)
             join = self.path("Joins", f"Join{k}")
-            zpath = self.zone(f"Junction{k}", "JunctionCollide", a - 40,
+            zpath = self.zone(f"Junction{k}", "JunctionCollide", a - 35,
                               components=[comp("JunctionController", usejunction=False, junction=join)],
                               children=[box("Post", (5, 1.5, 0), (0.4, 5, 0.4), "Sign"),
                                         box("Straight", (5, 4.3, 0), (1.2, 1.2, 1.2), "SignalGreen"),
@@ -286,7 +310,7 @@ class Stage:
                             onColor=[1, 0.8, 0.1, 1], offColor=[1, 1, 1, 1])]))
             if kind == "trap" and self.plan.get("crash"):
                 # Wagons left standing on the loop: a train sent round it runs into them.
-                for i, u in enumerate((a + 90, a + 110)):
+                for i, u in enumerate((a + 70, a + 90)):
                     p = self.shape.at(u, self.loop)
                     p[1] += 1.4
                     self.props.append({"name": f"Obstacle{i}", "tag": "Crash", "position": p,
@@ -674,3 +698,347 @@ def scene():
 
 def write(out):
     out.scene("TrainRacescene", scene())
+
+
+# --- the console scripts that play each stage ----------------------------------------------------
+#
+# A small model of the race, frame by frame at 60 frames a second: the speeds ease toward
+# their targets as the trains' own easing does (the gap shrinks by the frame's share of a
+# second, times the train's factor), the controllers follow the current speed from 4.5 s of
+# game time on, and a zone counts as reached when the locomotive's front (5 m ahead of its
+# centre) touches it. The scripts wait by its clock, with margins wide enough for the
+# trains' 0.02 s steps.
+
+FRAME = 1 / 60
+PROMPT = 4.0        # the start prompt, seconds of game time after the scene starts
+FIRST_SPEED = 4.5   # the controllers take the trains' speed from then on
+HALF = 5.0          # the locomotive's front, metres ahead of its centre
+ZONE_HALF = 1.5     # a zone's half depth along the line
+SLIDER_HOLD = 0.1   # unscaled seconds the script lets the prompt stand
+
+
+def _route_extra(plan, switched):
+    """Metres the player's route adds to the straight line when the junctions in `switched`
+    are switched (a short junction left alone, or a trap taken, runs round the loop)."""
+    loop = plan.get("loop", LOOP)
+    chord = math.hypot(loop, 40) * 2 + JUNCTION_SPAN - 80
+    extra = []
+    for k, (kind, a) in enumerate(plan["junctions"]):
+        on_loop = (kind == "short") != (k in switched)
+        extra.append((a, chord - JUNCTION_SPAN if on_loop else 0.0))
+    return extra
+
+
+class Race:
+    """The player's and the rival's trains through one stage, for a player who sets the
+    slider to `slider` at the prompt, switches the junctions in `switched` and boosts
+    at every booster (when `boost`)."""
+
+    def __init__(self, n, slider=30.0, switched=None, boost=True):
+        self.n, self.plan = n, stage_plan(n)
+        plan = self.plan
+        self.slider = slider
+        self.switched = set(k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short") \
+            if switched is None else set(switched)
+        self.boost = boost
+        self.events = {}
+        self.run()
+
+    def _along(self, d):
+        """The straight-line position of a train `d` metres along its route."""
+        for a, extra in self.extra:
+            if d > a + JUNCTION_SPAN + extra:
+                d -= extra
+            elif d > a:
+                return None  # on the loop
+        return d
+
+    def run(self):
+        plan = self.plan
+        rival = plan.get("rival", {})
+        self.extra = _route_extra(plan, self.switched)
+        t = 0.0
+        p = dict(d=LEAD, cs=0.0, target=0.0)
+        r = dict(d=LEAD + rival.get("ahead", 0), cs=0.0, target=0.0)
+        boosters = list(plan["boosters"]) if self.boost else []
+        pending = []  # (time, what)
+        slow = list(rival.get("slow", []))
+        fast = list(rival.get("fast", []))
+        released = None
+        while t < 200:
+            t += FRAME
+            if t >= PROMPT and "slide" not in self.events:
+                self.events["slide"] = t
+                p["target"] = self.slider
+            for when, what in sorted(pending):
+                if when <= t:
+                    pending.remove((when, what))
+                    if what == "boost":
+                        p["target"] = 45.0
+                    elif what == "TrainGo":
+                        p["target"] = 30.0
+                    elif what == "RivalGo" or what == "release":
+                        r["target"] = 28.0
+            if t >= PROMPT:
+                p["cs"] += (p["target"] - p["cs"]) * min(FRAME, 1.0)
+                r["cs"] += (r["target"] - r["cs"]) * min(rival.get("factor", 1) * FRAME, 1.0)
+            if t >= FIRST_SPEED:
+                p["d"] += p["cs"] * FRAME
+                r["d"] += r["cs"] * FRAME
+            front = p["d"] + HALF
+            along = self._along(front)
+            if "signal" not in self.events and front >= 70 - ZONE_HALF:
+                self.events["signal"] = t
+                released = t + plan["delay"]
+                pending.append((released, "release"))
+            for k, (_, a) in enumerate(plan["junctions"]):
+                if f"junction{k}" not in self.events and front >= a:
+                    self.events[f"junction{k}"] = t
+            if boosters and along is not None and along >= boosters[0] - ZONE_HALF:
+                u = boosters.pop(0)
+                self.events.setdefault("boosters", []).append(t)
+                pending.append((t + 6.0 + 1.0, "TrainGo"))
+                self.events.setdefault("boost_at", []).append(t + 1.0)
+                # The script taps BOOST a second after the booster armed it.
+                pending.append((t + 1.0, "boost"))
+            rfront = r["d"] + HALF
+            if slow and rfront >= slow[0] - ZONE_HALF:
+                slow.pop(0)
+                r["target"] = 15.0
+            if fast and rfront >= fast[0] - ZONE_HALF:
+                fast.pop(0)
+                r["target"] = 30.0
+                pending.append((t + 10.0, "RivalGo"))
+            if "player_finish" not in self.events and along is not None and along >= plan["finish"] - ZONE_HALF - 2:
+                self.events["player_finish"] = t
+            if "rival_finish" not in self.events and rfront >= plan["finish"] - ZONE_HALF - 2:
+                self.events["rival_finish"] = t
+            if "player_finish" in self.events and "rival_finish" in self.events:
+                break
+        self.events.setdefault("player_finish", 999.0)
+        self.events.setdefault("rival_finish", 999.0)
+
+    @property
+    def margin(self):
+        return self.events["rival_finish"] - self.events["player_finish"]
+
+
+def _header(n, what):
+    plan = stage_plan(n)
+    kinds = ", ".join(kind for kind, _ in plan["junctions"])
+    return [f"# Stage index {n} ({plan['idea']}): junctions {kinds}; {len(plan['boosters'])} booster(s).",
+            f"# {what}",
+            "# Written by tools/authoring/race_scene.py --scripts."]
+
+
+def _start(n, slider):
+    """Up to the start prompt, and the slider that ends it; the clock is then at the
+    prompt's game time."""
+    return [f"assert get {S}/Stages/Stage{n} == {{\"activeSelf\": true}}",
+            f"assert get {UI}/Controls/Stage{n} == {{\"activeSelf\": true}}",
+            f"assert get {H}/LevelText Label.text == {{\"value\": \"{n + 1}\"}}",
+            f"seconds {PROMPT + SLIDER_HOLD:.2f}",
+            "# The start prompt holds play until the slider moves.",
+            "assert time == {\"timeScale\": 0.0}",
+            f"assert get {H}/SliderHint == {{\"activeSelf\": true}}",
+            f"assert get {S}/Rival == {{\"activeSelf\": true}}",
+            f"slide {H}/SpeedSlider {slider:g}",
+            "frames 1",
+            "assert time == {\"timeScale\": 1.0}"]
+
+
+def _moves(n, switched, boost=True, slider=30.0):
+    """The player's moves from the slider on: the points switched at once, each boost a
+    second after its booster armed it. Returns the lines and the model run."""
+    race = Race(n, slider=slider, switched=switched, boost=boost)
+    lines = []
+    controls = f"{UI}/Controls/Stage{n}"
+    zones = f"{S}/Stages/Stage{n}/Zones"
+    for k in sorted(switched):
+        kind = race.plan["junctions"][k][0]
+        lines += [f"# Points {k + 1} ({'the short way' if kind == 'short' else 'onto the loop'}).",
+                  f"click {controls}/J{k + 1}", "frames 1",
+                  f"assert get {zones}/Junction{k}/Switched == {{\"activeSelf\": true}}"]
+    clock = PROMPT + FRAME * (1 + len(switched))
+    for k, at in enumerate(race.events.get("boost_at", [])):
+        lines += [f"seconds {at - clock:.2f}",
+                  f"# Booster {k + 1} has armed the boost.",
+                  f"assert get {H}/BoostFull == {{\"activeSelf\": true}}",
+                  f"assert get {H}/Boost Button.interactable == true",
+                  f"click {H}/Boost",
+                  f"assert get {H}/SpeedEffect == {{\"activeSelf\": true}}",
+                  f"assert get {H}/Boost Button.interactable == false"]
+        clock = at
+    return lines, race, clock
+
+
+def win_script(n):
+    plan = stage_plan(n)
+    switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short"]
+    moves, race, clock = _moves(n, switched)
+    done = race.events["player_finish"] + 2.0
+    unlock = min(n + 1, 10)
+    lines = _header(n, "Flat out, the short way at every junction, every boost: the player wins.") + [
+        f"pref UnlockRacelevels {n}", "frames 1"] + _start(n, 30) + moves + [
+        f"seconds {done - clock:.2f}",
+        "# Over the line first: the completion panel a second later, play frozen behind it.",
+        f"assert get {OV}/Complete == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Failed == {{\"activeSelf\": false}}",
+        f"assert get {S}/Stages/Stage{n}/Zones/RivalFinish == {{\"activeSelf\": false}}",
+        f"assert get {OV}/Complete/Reward Label.text == {{\"value\": \"{REWARD}\"}}",
+        f"assert get {OV}/Complete/Balance Label.text == {{\"value\": \"{REWARD}\"}}",
+        f"assert get {OV}/RateUs == {{\"activeSelf\": {'true' if n in (2, 6, 9) else 'false'}}}",
+        f"assert get {OV}/Complete/Next == {{\"activeSelf\": {'false' if n == STAGES - 1 else 'true'}}}",
+        "assert time == {\"timeScale\": 0.0, \"listenerVolume\": 0.0}",
+        f"assert prefs == {{\"prefs\": {{\"Cashscore\": {REWARD}, \"Rateus\": 1, "
+        f"\"UnlockRacelevels\": {unlock}, \"currentlevel\": {n}}}}}",
+        "# The rival's arrival later changes nothing.",
+        "seconds 2",
+        f"assert get {OV}/Failed == {{\"activeSelf\": false}}",
+        f"assert pref Cashscore == {{\"value\": {REWARD}}}"]
+    if n < STAGES - 1:
+        lines += ["# Next: the same scene at the following stage.",
+                  f"click {OV}/Complete/Next",
+                  "frames 2",
+                  "assert time == {\"scene\": \"TrainRacescene\", \"timeScale\": 1.0}",
+                  f"assert pref currentlevel == {{\"value\": {n + 1}}}",
+                  f"assert get {S}/Stages/Stage{n + 1} == {{\"activeSelf\": true}}",
+                  f"assert get {S}/Stages/Stage{n} == {{\"activeSelf\": false}}",
+                  f"assert get {OV}/Complete == {{\"activeSelf\": false}}"]
+    return "\n".join(lines) + "\n"
+
+
+def loss_script(n, slider=12.0):
+    plan = stage_plan(n)
+    moves, race, clock = _moves(n, [], boost=False, slider=slider)
+    done = race.events["rival_finish"] + 1.0
+    lines = _header(n, f"The slider only at {slider:g}: the rival finishes first and the race is lost.") + [
+        f"pref UnlockRacelevels {n}", "frames 1"] + _start(n, slider) + moves + [
+        f"seconds {done - clock:.2f}",
+        "# The failed panel at once, without banners; the player's train still runs.",
+        f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
+        f"assert get {S}/Stages/Stage{n}/Zones/Finish == {{\"activeSelf\": false}}",
+        "assert time == {\"timeScale\": 1.0, \"listenerVolume\": 0.0}",
+        f"assert prefs == {{\"prefs\": {{\"UnlockRacelevels\": {n}, \"currentlevel\": {n}}}}}",
+        "assert pref Cashscore == {\"present\": false}",
+        "# Retry: the same stage again.",
+        f"click {OV}/Failed/Restart",
+        "frames 2",
+        f"assert get {S}/Stages/Stage{n} == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Failed == {{\"activeSelf\": false}}"]
+    return "\n".join(lines) + "\n"
+
+
+def route_loss_script(n=2):
+    """Flat out with every boost, but the wrong way at every junction: the loops lose it."""
+    plan = stage_plan(n)
+    switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "trap"]
+    moves, race, clock = _moves(n, switched)
+    done = race.events["rival_finish"] + 1.0
+    lines = _header(n, "Flat out and every boost, but round the loop at every junction: the rival wins.") + [
+        "frames 1"] + _start(n, 30) + moves + [
+        f"seconds {done - clock:.2f}",
+        f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
+        "assert pref Cashscore == {\"present\": false}",
+        "assert pref UnlockRacelevels == {\"present\": false}"]
+    return "\n".join(lines) + "\n"
+
+
+def crash_script(n=6):
+    """The points onto the loop where wagons stand: the crash fails the race."""
+    plan = stage_plan(n)
+    trap = next(k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "trap")
+    switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short" and k < trap] + [trap]
+    moves, race, clock = _moves(n, switched)
+    at = race.events[f"junction{trap}"] + 4.0
+    loco = f"{TR}/Player0/Car0"
+    lines = _header(n, "The points onto the loop with the wagons on it: the train crashes, the race fails.") + [
+        "frames 1"] + _start(n, 30) + moves + [
+        f"seconds {at - clock:.2f}",
+        "# Crashed: the train stands, the explosion shows, the failed panel follows 2 s later.",
+        f"assert get {loco}/Explosion == {{\"activeSelf\": true}}",
+        f"assert get {TR}/Player0 TrainData.currentSpeed == 0",
+        f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
+        "assert pref Cashscore == {\"present\": false}",
+        "# The rival's arrival later does not change the outcome.",
+        f"seconds {race.events['rival_finish'] - at + 2:.2f}",
+        f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
+        "assert pref UnlockRacelevels == {\"present\": false}"]
+    return "\n".join(lines) + "\n"
+
+
+def _win_moves(n):
+    """The lines of win_script(n) from the start checks to the completion panel."""
+    body = win_script(n).split("\n")
+    start = next(i for i, line in enumerate(body) if line.startswith(f"assert get {S}/Stages/Stage{n} =="))
+    end = next(i for i, line in enumerate(body) if line.startswith(f"assert get {OV}/Complete ==")) + 1
+    return body[start:end]
+
+
+def menu_script():
+    return "\n".join([
+        "# From the main menu's race entry through the garage to race stage index 2 (shown as 3),",
+        "# won, and home again: the next stage is open in the menu.",
+        "# Written by tools/authoring/race_scene.py --scripts.",
+        "pref UnlockTrafficlevels 5",
+        "pref UnlockRacelevels 2",
+        "scene MainMenu",
+        "frames 2",
+        "click /Canvas/Title/Play",
+        "assert get /Canvas/ModeSelection/Race == {\"activeSelf\": true}",
+        "click /Canvas/ModeSelection/Race",
+        "assert get /Canvas/Garage == {\"activeSelf\": true}",
+        "click /Canvas/Garage/Owned/Use",
+        "assert get /Canvas/RaceLevels == {\"activeSelf\": true}",
+        "assert get /Canvas/RaceLevels/Grid/Level3 Button.interactable == true",
+        "assert get /Canvas/RaceLevels/Grid/Level4 Button.interactable == false",
+        "click /Canvas/RaceLevels/Grid/Level3",
+        "frames 1",
+        "assert time == {\"scene\": \"TrainRacescene\", \"buildIndex\": 5}",
+        "assert pref currentlevel == {\"value\": 2}",
+        "assert static Menu.LevelnumbersRace == {\"value\": 2}",
+        "frames 1"] + _win_moves(2) + [
+        "assert pref UnlockRacelevels == {\"value\": 3}",
+        f"click {OV}/Complete/Home",
+        "frames 2",
+        "assert time == {\"scene\": \"MainMenu\"}",
+        "assert pref IsNext == {\"value\": 0}",
+        "assert get /Canvas/RaceLevels/Grid/Level4 Button.interactable == true"]) + "\n"
+
+
+def notice_script(traffic_notice):
+    """The traffic scene's race notice as tests/scenarios/station/race_notice.txt reaches
+    it (`traffic_notice`, that script's text), then race stage index 0 won."""
+    return "\n".join([
+        "# The traffic manager's level index 4 won as tests/scenarios/station/race_notice.txt wins",
+        "# it; its race notice opens race stage index 0, which is then won.",
+        "# Written by tools/authoring/race_scene.py --scripts.",
+        traffic_notice.rstrip("\n"),
+        "frames 1"] + _win_moves(0) + [
+        "assert pref UnlockRacelevels == {\"value\": 1}",
+        f"assert pref Cashscore == {{\"value\": {2 * REWARD}}}"]) + "\n"
+
+
+def write_scripts(folder):
+    import os
+
+    def put(name, text):
+        with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+
+    for n in range(STAGES):
+        put(f"win{n}.txt", win_script(n))
+        put(f"lose{n}.txt", loss_script(n))
+    put("wrong_way.txt", route_loss_script())
+    put("crash.txt", crash_script())
+    put("menu_to_stage.txt", menu_script())
+    with open(os.path.join(folder, "..", "station", "race_notice.txt"), encoding="utf-8") as f:
+        put("from_traffic.txt", notice_script(f.read()))
+
+
+if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--scripts":
+    write_scripts(sys.argv[2])
