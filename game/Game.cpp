@@ -13,6 +13,7 @@
 #include "game/front/Front.h"
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
+#include "game/race/Race.h"
 #include "game/station/Station.h"
 #include "game/train/Train.h"
 
@@ -72,6 +73,7 @@ void registerGameTypes() {
     registerCargoTypes();
     registerPropsTypes();
     registerStationTypes();
+    registerRaceTypes();
 }
 
 const std::vector<std::string>& sceneBuildOrder() {

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+/// Registers the race mode's components.
+void registerRaceTypes();
+}  // namespace game
