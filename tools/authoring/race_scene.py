@@ -61,13 +61,13 @@ PLAN = [
     dict(junctions=["short", "trap", "short"], boosters=2, delay=1.0, crash=True,
          rival=dict(ahead=30, fast=[100, 500, 900]), idea="Obstacles on the loop"),
     dict(junctions=["trap", "short", "short"], boosters=2, delay=0.0,
-         rival=dict(ahead=50, fast=[100, 500, 900], factor=2), idea="The rival starts early"),
+         rival=dict(ahead=50, fast=[100, 500, 900]), idea="The rival starts early"),
     dict(junctions=["short", "trap", "short"], boosters=3, delay=1.0,
          rival=dict(ahead=30, fast=[100, 500, 900, 1300]), idea="A long race, two boosters in a row"),
     dict(junctions=["short", "short", "trap"], boosters=3, delay=1.0, night=True,
          rival=dict(ahead=30, fast=[100, 500, 900, 1300]), idea="Racing at night"),
     dict(junctions=["short", "trap", "short", "short"], boosters=3, delay=1.0,
-         rival=dict(ahead=40, fast=[100, 400, 700, 1000, 1300, 1600], factor=2),
+         rival=dict(ahead=40, fast=[100, 400, 700, 1000, 1300, 1600]),
          idea="The finale: the fastest rival"),
 ]
 FIRST_JUNCTION = 300.0
@@ -309,14 +309,19 @@ class Stage:
                 extra=[comp("RouteIndicator", junction=zpath, onObjects=[on], offObjects=[off],
                             onColor=[1, 0.8, 0.1, 1], offColor=[1, 1, 1, 1])]))
             if kind == "trap" and self.plan.get("crash"):
-                # Wagons left standing on the loop: a train sent round it runs into them.
+                # Wagons lying across the loop: a train sent round it runs into them. The loop
+                # swings a little wider than its control points, so they reach well to each side.
                 for i, u in enumerate((a + 70, a + 90)):
                     p = self.shape.at(u, self.loop)
                     p[1] += 1.4
                     self.props.append({"name": f"Obstacle{i}", "tag": "Crash", "position": p,
-                                       "components": [comp("BoxCollider", size=[3, 3, 8])],
-                                       "children": [box("Wagon", (0, 0, 0), (3, 3, 8), "Livery2"),
-                                                    box("Stripe", (0, 1.6, 0), (3.1, 0.3, 8.1), "SignalRed")]})
+                                       # Kinematic: a train moved by the game meets other
+                                       # bodies, not static solids.
+                                       "components": [comp("Rigidbody", isKinematic=True, useGravity=False),
+                                                      comp("BoxCollider", size=[30, 3, 3.2])],
+                                       "children": [box("Wagon", (-7, 0, 0), (14, 3, 3), "Livery2"),
+                                                    box("Wagon2", (7.5, 0, 0.2), (14, 3, 3), "Livery1"),
+                                                    box("Stripe", (0, 1.6, 0), (29, 0.3, 3.1), "SignalRed")]})
 
     def build_boosters(self):
         plan = self.plan
@@ -324,12 +329,20 @@ class Stage:
             if k == 0 and plan.get("tutorial"):
                 self.zone("BoostHint", "TuTCollider", u - 80)
             self.zone(f"Booster{k}", "BoasterON", u, children=[
-                box("Pad", (0, -1.7, 0), (4, 0.15, 3), "SignalYellow"),
-                box("Arch", (0, 3.5, 0), (9, 0.5, 0.5), "SignalYellow")])
+                box("Arch", (0, 3.5, 0), (9, 0.5, 0.5), "SignalYellow"),
+                # The pad the train runs over: touching it lights the train's booster flame.
+                {"name": "Pad", "tag": "BoosterOn", "position": [0, -1.7, 0],
+                 "components": [comp("Rigidbody", isKinematic=True, useGravity=False),
+                                comp("BoxCollider", size=[4, 0.3, 3])],
+                 "children": [box("Plate", (0, 0, 0), (4, 0.15, 3), "SignalYellow")]}])
             self.zone(f"BoosterEnd{k}", "BoasterOff", u + 150)
 
     def build_rival_zones(self):
         rival = self.plan.get("rival", {})
+        # The rival's waiting place: it stands in it from the start, and the start
+        # signal's release sets it going.
+        self.zone("RivalWait", "detect", LEAD + rival.get("ahead", 0), RIVAL_X, size=(6, 5, 14),
+                  components=[comp("TrackController", Stop=False)])
         for k, u in enumerate(rival.get("slow", [])):
             self.zone(f"RivalSlow{k}", "RivalSlow", u, RIVAL_X, children=[
                 box("Sign", (-4, 1.5, 0), (0.3, 3, 2), "SignalYellow")])
@@ -455,7 +468,7 @@ class Stage:
             RivalPositions=rival, Rivaltrainaxilfront=[p + AXLE for p in rival],
             Rivaltrainaxilback=[p - AXLE for p in rival],
             greenlight=self.green, redlight=self.red, Singnalanim=self.anims,
-            Delaytime=self.plan["delay"], Stagedetect=win, Rivaldetect=lose, Gmr=M)
+            Delaytime=self.plan["delay"], Stagedetect=win, Rivaldetect=lose)
         if record == "BridgelevelData":
             fields["BR"] = self.path("Props", "Bridge")
         root = {"name": f"Stage{self.n}", "active": False, "components": [comp(record, **fields)],
@@ -479,10 +492,11 @@ def tree(name, p):
 
 # --- the trains ------------------------------------------------------------------------------
 
-def train(name, tag, livery, extra_lead=(), root_components=(), visible=True):
+def train(name, tag, livery, extra_lead=(), root_components=(), visible=True, route=None):
     """A spline-driven train: per car a body follower and a front and a back axle follower,
     all children of the root (which stays at the origin), sharing one route."""
     base = f"{TR}/{name}" if name != "Rival" else f"{S}/Rival"
+    route = route or base
     children = []
     for c in range(CARS):
         lead = c == 0
@@ -493,7 +507,7 @@ def train(name, tag, livery, extra_lead=(), root_components=(), visible=True):
                               box("Nose", (0, 1.4, 5.2), (2.6, 1.8, 0.6), "Sign")]
         body_children[0]["components"].append(comp("TrainModify", TrainMats=LIVERIES, Mesh=f"{base}/Car{c}/Body"))
         car = {"name": f"Car{c}", "components": [
-            comp("SplineFollower", positionUnit=1, startPosition=LEAD - CAR_PITCH * c, speed=0, route=base)],
+            comp("SplineFollower", positionUnit=1, startPosition=LEAD - CAR_PITCH * c, speed=0, route=route)],
             "children": body_children}
         if lead:
             car["tag"] = tag
@@ -503,7 +517,7 @@ def train(name, tag, livery, extra_lead=(), root_components=(), visible=True):
         for side, off in (("F", AXLE), ("B", -AXLE)):
             children.append({"name": f"Axle{side}{c}", "components": [
                 comp("SplineFollower", positionUnit=1, startPosition=LEAD - CAR_PITCH * c + off, speed=0,
-                     route=base)],
+                     route=route)],
                 "children": [box("Bogie", (0, 0.35, 0), (2.2, 0.7, 2.4), "Sleeper")]})
     parts = lambda what: [{"spline": f"{base}/{what}{c}"} for c in range(CARS)]
     data = comp("TrainData", trainpart=parts("Car"), axilfront=parts("AxleF"), axilback=parts("AxleB"),
@@ -536,11 +550,15 @@ def player_train(i):
 
 
 def rival_train():
+    """The rival: its train record sits on the locomotive, beside the controller that hears
+    the rival's zones and the brake that reads the stop zones it stands in."""
     base = S + "/Rival"
     loco = base + "/Car0"
-    t = train("Rival", "AiLocomotive", "Livery3", extra_lead=[
-        comp("RivalTrainController", train=base, gmr=M), comp("RivalBrake"), comp("AiSpeedControlRace", gmr=M)])
-    t["components"][1]["fields"]["RTC"] = loco
+    t = train("Rival", "AiLocomotive", "Livery3", route=loco)
+    route, data = t.pop("components")
+    data["fields"]["RTC"] = loco
+    t["children"][0]["components"] += [route, data, comp("RivalTrainController", train=loco, gmr=M),
+                                       comp("RivalBrake"), comp("AiSpeedControlRace", gmr=M)]
     t["active"] = False
     return t
 
@@ -704,14 +722,15 @@ def write(out):
 #
 # A small model of the race, frame by frame at 60 frames a second: the speeds ease toward
 # their targets as the trains' own easing does (the gap shrinks by the frame's share of a
-# second, times the train's factor), the controllers follow the current speed from 4.5 s of
-# game time on, and a zone counts as reached when the locomotive's front (5 m ahead of its
-# centre) touches it. The scripts wait by its clock, with margins wide enough for the
+# second), the controllers follow the current speed from 4.5 s of game time on (the
+# rival's from 6.5 s: it comes into the scene at 2 s), and a zone counts as reached when
+# the locomotive's front (5 m ahead of its centre) touches it. The scripts wait by its clock, with margins wide enough for the
 # trains' 0.02 s steps.
 
 FRAME = 1 / 60
 PROMPT = 4.0        # the start prompt, seconds of game time after the scene starts
-FIRST_SPEED = 4.5   # the controllers take the trains' speed from then on
+FIRST_SPEED = 4.5   # the controllers take the player's train's speed from then on
+RIVAL_SPEED = 6.5   # and the rival's (it comes into the scene 2 s after the start)
 HALF = 5.0          # the locomotive's front, metres ahead of its centre
 ZONE_HALF = 1.5     # a zone's half depth along the line
 SLIDER_HOLD = 0.1   # unscaled seconds the script lets the prompt stand
@@ -781,9 +800,10 @@ class Race:
                         r["target"] = 28.0
             if t >= PROMPT:
                 p["cs"] += (p["target"] - p["cs"]) * min(FRAME, 1.0)
-                r["cs"] += (r["target"] - r["cs"]) * min(rival.get("factor", 1) * FRAME, 1.0)
+                r["cs"] += (r["target"] - r["cs"]) * min(FRAME, 1.0)
             if t >= FIRST_SPEED:
                 p["d"] += p["cs"] * FRAME
+            if t >= RIVAL_SPEED:
                 r["d"] += r["cs"] * FRAME
             front = p["d"] + HALF
             along = self._along(front)
@@ -951,8 +971,9 @@ def crash_script(n=6):
     plan = stage_plan(n)
     trap = next(k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "trap")
     switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short" and k < trap] + [trap]
-    moves, race, clock = _moves(n, switched)
-    at = race.events[f"junction{trap}"] + 4.0
+    moves, race, clock = _moves(n, switched, boost=False)
+    # Round the first bend of the loop (about 130 m) to the wagons, and 2 s more.
+    at = race.events[f"junction{trap}"] + 8.0
     loco = f"{TR}/Player0/Car0"
     lines = _header(n, "The points onto the loop with the wagons on it: the train crashes, the race fails.") + [
         "frames 1"] + _start(n, 30) + moves + [
