@@ -53,7 +53,9 @@ void playStage(PlayFixture& f, const PlayRow& row, const Hands& h) {
     const std::string hud = kHud;
     m.add({until(
         "the start prompt",
-        [hud](World& w) { return showing(w, hud + "/SliderHint") && w.time().timeScale == 0.f; },
+        [hud](World& w) {
+            return showing(w, hud + "/StartWords/SliderHint") && w.time().timeScale == 0.f;
+        },
         8.0)});
     m.add(h.speedTo(kPanel, kFlatOut));
     m.add({until(

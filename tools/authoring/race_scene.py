@@ -572,7 +572,9 @@ def hud():
         image("SpeedEffect", (0.5, 0.5), (0, 0), (1920, 1080), "white", (1, 0.7, 0.2, 0.18), active=False),
         {"name": "SpeedSlider", "components": [
             rect((-120, -20), (90, 560), (1, 0.5)),
-            comp("Slider", minValue=0, maxValue=30, value=0, direction=2, onValueChanged=[call("TrainSpeedControl")]),
+            # The first move of the slider also clears the start's words (the fade panel).
+            comp("Slider", minValue=0, maxValue=30, value=0, direction=2,
+                 onValueChanged=[call("TrainSpeedControl"), call("Fadeinfadeout")]),
             keys("speed")],
          "children": [image("Handle", (0.5, 1), (0, 40), (150, 50), "button", (0.2, 0.7, 1, 1), active=False,
                             children=[label("Label", "SPEED", size=(150, 50), font=26)])]},
@@ -584,7 +586,9 @@ def hud():
             color=(0.85, 0.2, 0.2, 1), font=30),
         button("Boost", (1, 0), (-560, 130), (200, 200), "BOOST", {"onClick": [call("TrainBoost")]}, keys("boost"),
             sprite="circle", color=(1, 0.6, 0.1, 1), font=30),
-        image("BoostFull", (1, 0), (-560, 260), (200, 30), "white", (0.2, 1, 0.3, 1), active=False),
+        # The boost prompt sits on the full gauge: it shows while a boost is armed.
+        image("BoostFull", (1, 0), (-560, 260), (200, 30), "white", (0.2, 1, 0.3, 1), active=False, children=[
+            label("BoostHint", "Boost ready: tap BOOST", (0.5, 0.5), (0, 50), (420, 50), 28, active=False)]),
         image("BoostDrain", (1, 0), (-560, 260), (200, 30), "white", (1, 0.4, 0.1, 1), active=False),
         button("Horn", (0, 0), (140, 130), (180, 180), "HORN", {
             "onPress": [call("Honk", "bool", boolValue=True)],
@@ -604,20 +608,22 @@ def hud():
                       image("RightMark", (0.5, 0.5), (100, 0), (90, 70), "arrow_right", (1, 1, 1, 1)),
                       label("GreenLeft", "<", (0.5, 0.5), (-100, 60), (80, 60), 48, active=False),
                       label("GreenRight", ">", (0.5, 0.5), (100, 60), (80, 60), 48, active=False)]},
-        label("LeftPrompt", "Points ahead: switch them for the short way", (0.5, 0.5), (0, 140), (1100, 60), 34,
+        label("LeftPrompt", "Points ahead: switch them for the short way", (0, 0.5), (330, 120), (560, 50), 28,
               active=False),
-        label("RightPrompt", "Points ahead: the branch is a long loop", (0.5, 0.5), (0, 80), (1100, 60), 34,
+        label("RightPrompt", "Points ahead: the branch is a long loop", (0, 0.5), (330, 70), (560, 50), 28,
               active=False),
         {"name": "StartLights", "components": [rect((0, -150), (300, 120), (0.5, 1))], "children": [
             image("Red", (0.5, 0.5), (-60, 0), (90, 90), "circle", (0.95, 0.1, 0.1, 1), active=False),
             image("Green", (0.5, 0.5), (60, 0), (90, 90), "circle", (0.1, 0.95, 0.2, 1), active=False)]},
-        label("Busy", "Signal red: the rival waits", (0.5, 1), (0, -230), (900, 50), 30, active=False),
-        label("Proceed", "Green: the rival is off!", (0.5, 1), (0, -230), (900, 50), 30, active=False),
-        label("StartCount", "Beat the rival to the finish", (0.5, 0.5), (0, 220), (1100, 70), 44, active=False),
-        label("SliderHint", "Slide the speed up to start the race", (1, 0.5), (-480, 0), (560, 80), 34,
-              active=False),
-        label("BoostHint", "Pass the booster, then tap BOOST", (1, 0), (-560, 330), (520, 60), 30, active=False),
-        image("Fade", (0.5, 0.5), (0, 0), (1920, 1080), "white", (0, 0, 0, 0.6), active=False),
+        label("Busy", "Start signal red", (0.5, 1), (0, -230), (900, 50), 30, active=False),
+        label("Proceed", "Green: the rival is off!", (0.5, 1), (0, -275), (900, 50), 30, active=False),
+        # The start's words, cleared when the slider first moves.
+        {"name": "StartWords", "components": [fill()], "children": [
+            image("Shade", (0.5, 0.5), (0, 160), (1200, 240), "panel", (0, 0, 0, 0.35)),
+            label("StartCount", "Beat the rival to the finish", (0.5, 0.5), (0, 220), (1100, 70), 44,
+                  active=False),
+            label("SliderHint", "Slide the speed up to start the race", (0.5, 0.5), (0, 130), (1100, 70), 40,
+                  active=False)]},
     ]}
 
 
@@ -669,8 +675,8 @@ def manager():
         gameplaypanel=[OV + "/Complete", OV + "/Failed", OV + "/PausePanel", OV + "/Loading"],
         Levelcompletepanel=OV + "/Complete", Nextbtn=OV + "/Complete/Next", pausedpanel=OV + "/CarPause",
         rateuspanel=OV + "/RateUs", leveltext=H + "/LevelText", scoretext=OV + "/Complete/Reward",
-        scoretext3=OV + "/Complete/Balance", StartStageCount=H + "/StartCount",
-        tutorialSlider=H + "/SliderHint", tutorialBoost=H + "/BoostHint", boastbtn=H + "/Boost",
+        scoretext3=OV + "/Complete/Balance", StartStageCount=H + "/StartWords/StartCount",
+        tutorialSlider=H + "/StartWords/SliderHint", tutorialBoost=H + "/BoostFull/BoostHint", boastbtn=H + "/Boost",
         BoasterImagefill=H + "/BoostFull", BoasterImagedrain=H + "/BoostDrain", SpeedEffectimg=H + "/SpeedEffect",
         HornAudio=S + "/Audio/Horn", WheelAudio=S + "/Audio/Wheels", EngineAudio=S + "/Audio/Engine",
         CrashAudio=S + "/Audio/Crash", Musicaudio=S + "/Audio/Music", levelfinishaudio=S + "/Audio/Finish",
@@ -681,7 +687,7 @@ def manager():
         Greenleft=H + "/Route/GreenLeft", Greenright=H + "/Route/GreenRight", leftanim=H + "/LeftPrompt",
         rightanim=H + "/RightPrompt", leftbtnmat=H + "/Route/LeftMark", rightbtnmat=H + "/Route/RightMark",
         lvlcmpEffect1=OV + "/Effects/Confetti1", lvlcmpEffect2=OV + "/Effects/Confetti2",
-        fadeinfadeoutpanel=H + "/Fade", leftrightimageonff=H + "/Route", **lists)]}
+        fadeinfadeoutpanel=H + "/StartWords", leftrightimageonff=H + "/Route", **lists)]}
 
 
 def audio():
@@ -724,8 +730,8 @@ def write(out):
 # their targets as the trains' own easing does (the gap shrinks by the frame's share of a
 # second), the controllers follow the current speed from 4.5 s of game time on (the
 # rival's from 6.5 s: it comes into the scene at 2 s), and a zone counts as reached when
-# the locomotive's front (5 m ahead of its centre) touches it. The scripts wait by its clock, with margins wide enough for the
-# trains' 0.02 s steps.
+# the locomotive's front (5 m ahead of its centre) touches it. The scripts wait by its
+# clock, with margins wide enough for the trains' 0.02 s steps.
 
 FRAME = 1 / 60
 PROMPT = 4.0        # the start prompt, seconds of game time after the scene starts
@@ -860,11 +866,12 @@ def _start(n, slider):
             f"seconds {PROMPT + SLIDER_HOLD:.2f}",
             "# The start prompt holds play until the slider moves.",
             "assert time == {\"timeScale\": 0.0}",
-            f"assert get {H}/SliderHint == {{\"activeSelf\": true}}",
+            f"assert get {H}/StartWords/SliderHint == {{\"activeSelf\": true}}",
             f"assert get {S}/Rival == {{\"activeSelf\": true}}",
             f"slide {H}/SpeedSlider {slider:g}",
             "frames 1",
-            "assert time == {\"timeScale\": 1.0}"]
+            "assert time == {\"timeScale\": 1.0}",
+            f"assert get {H}/StartWords == {{\"activeSelf\": false}}"]
 
 
 def _moves(n, switched, boost=True, slider=30.0):
