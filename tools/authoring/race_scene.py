@@ -305,9 +305,9 @@ class Stage:
                 {"onClick": [bind(zpath, "JunctionController", "Junction"),
                              bind(H + "/Route", "Leftrightbuttontrain",
                                   "lefttraindir" if side == "left" else "Righttraindir")]},
-                binding(key, pad), color=(1, 1, 1, 1), font=26,
+                binding(key, pad), color=(0.2, 0.35, 0.6, 1), font=26,
                 extra=[comp("RouteIndicator", junction=zpath, onObjects=[on], offObjects=[off],
-                            onColor=[1, 0.8, 0.1, 1], offColor=[1, 1, 1, 1])]))
+                            onColor=[1, 0.75, 0.1, 1], offColor=[0.2, 0.35, 0.6, 1])]))
             if kind == "trap" and self.plan.get("crash"):
                 # Wagons lying across the loop: a train sent round it runs into them. The loop
                 # swings a little wider than its control points, so they reach well to each side.
@@ -395,6 +395,13 @@ class Stage:
                 box("Post", (6, 1.5, 0), (0.3, 4, 0.3), "Sign"),
                 box("Board", (6, 4, 0), (2.5, 2.5, 0.2), "SignalYellow")])
             self.zone("CurveBrake", "Untagged", u0 - 60, components=[comp("ScebrakeRace")])
+        if plan.get("grade"):
+            # The bank the two lines climb over the hill on.
+            g0, g1 = plan["grade"]
+            for k, u in enumerate(range(int(g0), int(g1), 20)):
+                h = self.shape.height(u + 10)
+                if h > 0.5:
+                    self.props.append(box(f"Bank{k}", (RIVAL_X / 2, h / 2, u + 10), (24, h, 20.5), "Ballast"))
         if plan.get("bridge"):
             u = plan["bridge"]
             p = self.shape.at(u, 0)
