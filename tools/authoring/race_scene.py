@@ -5,7 +5,7 @@ them (tests/scenarios/race) from the same plan.
 Every stage is the same kind of line, laid out along +z: the player's line at x = 0 and
 the rival's beside it at x = -10, the start signal a few metres ahead of both trains,
 then the stage's junctions, booster zones and the finish. A junction is one of two kinds,
-both leaving the main line at point a and rejoining it 200 m on at point b:
+both leaving the main line at point a and rejoining it 160 m on at point b:
 
   short  the main line swings out in a wide loop to the right and the branch runs
          straight on: switching the points is the short way (prompt "TrackChangeLeft",
@@ -43,13 +43,17 @@ JUNCTION_SPAN = 160.0
 LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
 REWARD = 500
 
-# Per stage: the junction kinds in order, how many boosters, the stage signal's delay and
-# what is special. layout() turns it into metres along the line.
+# Per stage: the junction kinds in order, how many boosters, the stage signal's delay (how
+# long the rival is held after the player's train starts) and what is special: `rival`
+# gives its start `ahead` of the player's (metres) and the places along its line where it
+# slows to 15 (`slow`) or speeds up to 30 for 10 s (`fast`); `curve` (start, radius),
+# `grade` (from, to), `bridge` and `finish` are metres along the line. layout() turns the
+# rest into metres.
 PLAN = [
     dict(junctions=["short"], boosters=1, delay=2.0, rival=dict(slow=[150]), tutorial=True,
          idea="A straight sprint"),
     dict(junctions=["short"], boosters=1, delay=1.0, curve=(500, 180), finish=860, tutorial=True,
-         rival=dict(ahead=20), idea="A curve where braking pays"),
+         rival=dict(ahead=20), idea="Round the long curve"),
     dict(junctions=["trap", "short"], boosters=1, delay=1.0, loop=200, rival=dict(ahead=20),
          idea="The wrong branch is longer"),
     dict(junctions=["short", "trap"], boosters=2, delay=1.0, rival=dict(ahead=30, slow=[480], fast=[100, 700]),
