@@ -22,7 +22,13 @@ void RivalBrake::onTriggerStay(ih::Collider& other) {
         held_ = true;
     } else if (held_) {
         held_ = false;
-        if (TrainData* data = getComponent<TrainData>()) data->StartTrain();
+        // Beside the train's TrainData, or on a car below it.
+        for (ih::SceneObject* o = &object(); o; o = o->parent()) {
+            if (TrainData* data = o->getComponent<TrainData>()) {
+                data->StartTrain();
+                break;
+            }
+        }
     }
 }
 

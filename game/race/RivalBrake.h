@@ -1,5 +1,6 @@
 #pragma once
-// Beside the rival's TrainData: a stop zone ("detect" with a TrackController)
+// On the rival's locomotive (the object whose body meets the zones), beside
+// its TrainData or below it: a stop zone ("detect" with a TrackController)
 // that holds the rival marks it held; when the zone lets go, the rival's
 // current speed reaches its followers at once instead of with the next frame's
 // hand-over. The zone's own effect on the speed is the rival controller's.

@@ -27,7 +27,8 @@ void RivalTrainController::reflect(ih::TypeBuilder<RivalTrainController>& t) {
 }
 
 void RivalTrainController::onCreate() {
-    if (!train) train = getComponent<TrainData>();
+    for (ih::SceneObject* o = &object(); o && !train; o = o->parent())
+        train = o->getComponent<TrainData>();
 }
 
 GamemanagerRace* RivalTrainController::manager() {

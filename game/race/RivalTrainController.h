@@ -1,6 +1,7 @@
 #pragma once
-// The rival's controller: the zones along the rival's track set its target
-// speed, and the start lights release it (RivalGo, target 28).
+// The rival's controller, on its locomotive (the object whose body meets the
+// zones; `train` defaults to the TrainData there or above it): the zones along the rival's track
+// set its target speed, and the start lights release it (RivalGo, target 28).
 //
 // Zones, as the rival's collider enters them (each tag tested in turn):
 //   "detect"      target 0; the zone is hidden (the rival waits for the lights)
