@@ -751,6 +751,8 @@ RIVAL_SPEED = 6.5   # and the rival's (it comes into the scene 2 s after the sta
 HALF = 5.0          # the locomotive's front, metres ahead of its centre
 ZONE_HALF = 1.5     # a zone's half depth along the line
 SLIDER_HOLD = 0.1   # unscaled seconds the script lets the prompt stand
+# The manager's race states (its `raceState`) the scripts check.
+STATE_COMPLETE, STATE_FAILED, STATE_LOST = 4, 6, 7
 
 
 def _route_extra(plan, switched):
@@ -920,6 +922,7 @@ def win_script(n):
         f"pref UnlockRacelevels {n}", "frames 1"] + _start(n, 30) + moves + [
         f"seconds {done - clock:.2f}",
         "# Over the line first: the completion panel a second later, play frozen behind it.",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_COMPLETE}",
         f"assert get {OV}/Complete == {{\"activeSelf\": true}}",
         f"assert get {OV}/Failed == {{\"activeSelf\": false}}",
         f"assert get {S}/Stages/Stage{n}/Zones/RivalFinish == {{\"activeSelf\": false}}",
@@ -930,8 +933,10 @@ def win_script(n):
         "assert time == {\"timeScale\": 0.0, \"listenerVolume\": 0.0}",
         f"assert prefs == {{\"prefs\": {{\"Cashscore\": {REWARD}, \"Rateus\": 1, "
         f"\"UnlockRacelevels\": {unlock}, \"currentlevel\": {n}}}}}",
-        "# The rival's arrival later changes nothing.",
+        "# Frozen behind the panel: the rival never gets in, nothing is paid twice.",
         "seconds 2",
+        "assert time == {\"timeScale\": 0.0}",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_COMPLETE}",
         f"assert get {OV}/Failed == {{\"activeSelf\": false}}",
         f"assert pref Cashscore == {{\"value\": {REWARD}}}"]
     if n < STAGES - 1:
@@ -954,6 +959,7 @@ def loss_script(n, slider=12.0):
         f"pref UnlockRacelevels {n}", "frames 1"] + _start(n, slider) + moves + [
         f"seconds {done - clock:.2f}",
         "# The failed panel at once, without banners; the player's train still runs.",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_LOST}",
         f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
         f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
         f"assert get {S}/Stages/Stage{n}/Zones/Finish == {{\"activeSelf\": false}}",
@@ -977,6 +983,7 @@ def route_loss_script(n=2):
     lines = _header(n, "Flat out and every boost, but round the loop at every junction: the rival wins.") + [
         "frames 1"] + _start(n, 30) + moves + [
         f"seconds {done - clock:.2f}",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_LOST}",
         f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
         f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
         "assert pref Cashscore == {\"present\": false}",
@@ -997,6 +1004,7 @@ def crash_script(n=6):
         "frames 1"] + _start(n, 30) + moves + [
         f"seconds {at - clock:.2f}",
         "# Crashed: the train stands, the explosion shows, the failed panel follows 2 s later.",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_FAILED}",
         f"assert get {loco}/Explosion == {{\"activeSelf\": true}}",
         f"assert get {TR}/Player0 TrainData.currentSpeed == 0",
         f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
@@ -1004,6 +1012,7 @@ def crash_script(n=6):
         "assert pref Cashscore == {\"present\": false}",
         "# The rival's arrival later does not change the outcome.",
         f"seconds {race.events['rival_finish'] - at + 2:.2f}",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_FAILED}",
         f"assert get {OV}/Failed == {{\"activeSelf\": true}}",
         f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
         "assert pref UnlockRacelevels == {\"present\": false}"]
