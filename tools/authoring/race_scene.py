@@ -1019,6 +1019,38 @@ def crash_script(n=6):
     return "\n".join(lines) + "\n"
 
 
+def pause_script(n=0, hold=3.0):
+    """Stage `n` won as win_script wins it, with the application sent away and back during
+    the start prompt (the prompt still holds) and the pause button used in the race (the
+    race stands while the panel is open)."""
+    plan = stage_plan(n)
+    switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short"]
+    moves, race, clock = _moves(n, switched)
+    start = _start(n, 30)
+    at = start.index(f"slide {H}/SpeedSlider 30")
+    start[at:at] = ["app pause", "app resume", "# Back from the background: the start prompt still holds play.",
+                    "frames 2", "assert time == {\"timeScale\": 0.0}"]
+    loco = f"{TR}/Player0/Car0"
+    return "\n".join(_header(n, "Won, with the application away during the start prompt and a pause in the race.") + [
+        "frames 1"] + start + moves + [
+        "seconds 2",
+        f"click {H}/Pause",
+        f"assert get {OV}/PausePanel == {{\"activeSelf\": true}}",
+        "assert time == {\"timeScale\": 0.0, \"listenerVolume\": 0.0}",
+        "assert pref pausecounter == {\"value\": 1}",
+        f"seconds {hold:g}",
+        "# Still paused: nothing has moved on.",
+        "assert time == {\"timeScale\": 0.0}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
+        f"click {OV}/PausePanel/Resume",
+        f"assert get {OV}/PausePanel == {{\"activeSelf\": false}}",
+        "assert time == {\"timeScale\": 1.0, \"listenerVolume\": 1.0}",
+        f"seconds {race.events['player_finish'] + 2.0 - clock - 2:.2f}",
+        f"assert get {M} GamemanagerRace.raceState == {STATE_COMPLETE}",
+        f"assert get {OV}/Complete == {{\"activeSelf\": true}}",
+        f"assert pref Cashscore == {{\"value\": {REWARD}}}"]) + "\n"
+
+
 def _win_moves(n):
     """The lines of win_script(n) from the start checks to the completion panel."""
     body = win_script(n).split("\n")
@@ -1083,6 +1115,7 @@ def write_scripts(folder):
         put(f"lose{n}.txt", loss_script(n))
     put("wrong_way.txt", route_loss_script())
     put("crash.txt", crash_script())
+    put("pause.txt", pause_script())
     put("menu_to_stage.txt", menu_script())
     with open(os.path.join(folder, "..", "station", "race_notice.txt"), encoding="utf-8") as f:
         put("from_traffic.txt", notice_script(f.read()))
