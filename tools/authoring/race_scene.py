@@ -1051,6 +1051,30 @@ def pause_script(n=0, hold=3.0):
         f"assert pref Cashscore == {{\"value\": {REWARD}}}"]) + "\n"
 
 
+def camera_script(n=1):
+    """The camera button's three views on the player's train, in the race."""
+    loco = f"{TR}/Player0/Car0"
+    cam = f"{S}/Camera"
+    return "\n".join(_header(n, "The camera button: orbit, then the cab, then the chase view again.") + [
+        "frames 1"] + _start(n, 30) + [
+        "seconds 3",
+        f"click {H}/CameraButton",
+        "# The orbit view: its touch area shown.",
+        f"assert get {H}/OrbitTouch == {{\"activeSelf\": true}}",
+        f"assert get {loco}/Interior == {{\"activeSelf\": false}}",
+        "seconds 1",
+        f"click {H}/CameraButton",
+        "# The cab: the rig at the front pose, the cab interior shown.",
+        f"assert get {cam} SmoothFollowCamera.distance == 0.1",
+        f"assert get {H}/OrbitTouch == {{\"activeSelf\": false}}",
+        f"assert get {loco}/Interior == {{\"activeSelf\": true}}",
+        "seconds 1",
+        f"click {H}/CameraButton",
+        f"assert get {cam} SmoothFollowCamera.distance == 25",
+        f"assert get {cam} SmoothFollowCamera.height == 8",
+        f"assert get {loco}/Interior == {{\"activeSelf\": false}}"]) + "\n"
+
+
 def _win_moves(n):
     """The lines of win_script(n) from the start checks to the completion panel."""
     body = win_script(n).split("\n")
@@ -1116,6 +1140,7 @@ def write_scripts(folder):
     put("wrong_way.txt", route_loss_script())
     put("crash.txt", crash_script())
     put("pause.txt", pause_script())
+    put("camera.txt", camera_script())
     put("menu_to_stage.txt", menu_script())
     with open(os.path.join(folder, "..", "station", "race_notice.txt"), encoding="utf-8") as f:
         put("from_traffic.txt", notice_script(f.read()))
