@@ -623,11 +623,12 @@ def hud():
               active=False),
         label("RightPrompt", "Points ahead: the branch is a long loop", (0, 0.5), (330, 70), (560, 50), 28,
               active=False),
-        {"name": "StartLights", "components": [rect((0, -150), (300, 120), (0.5, 1))], "children": [
-            image("Red", (0.5, 0.5), (-60, 0), (90, 90), "circle", (0.95, 0.1, 0.1, 1), active=False),
-            image("Green", (0.5, 0.5), (60, 0), (90, 90), "circle", (0.1, 0.95, 0.2, 1), active=False)]},
-        label("Busy", "Start signal red", (0.5, 1), (0, -230), (900, 50), 30, active=False),
-        label("Proceed", "Green: the rival is off!", (0.5, 1), (0, -275), (900, 50), 30, active=False),
+        # Under the stage's name and its idea (the stage's control panel, 150 px down).
+        {"name": "StartLights", "components": [rect((0, -215), (200, 70), (0.5, 1))], "children": [
+            image("Red", (0.5, 0.5), (-40, 0), (60, 60), "circle", (0.95, 0.1, 0.1, 1), active=False),
+            image("Green", (0.5, 0.5), (40, 0), (60, 60), "circle", (0.1, 0.95, 0.2, 1), active=False)]},
+        label("Busy", "Start signal red", (0.5, 1), (0, -275), (900, 44), 28, active=False),
+        label("Proceed", "Green: the rival is off!", (0.5, 1), (0, -315), (900, 44), 28, active=False),
         # The start's words, cleared when the slider first moves.
         {"name": "StartWords", "components": [fill()], "children": [
             image("Shade", (0.5, 0.5), (0, 160), (1200, 240), "panel", (0, 0, 0, 0.35)),
