@@ -919,8 +919,16 @@ def win_script(n):
     moves, race, clock = _moves(n, switched)
     done = race.events["player_finish"] + 2.0
     unlock = min(n + 1, 10)
+    # The stages share the four trains out, each in another livery.
+    t, livery = n % TRAINS, (n + 1) % len(LIVERIES)
     lines = _header(n, "Flat out, the short way at every junction, every boost: the player wins.") + [
-        f"pref UnlockRacelevels {n}", "frames 1"] + _start(n, 30) + moves + [
+        f"pref UnlockRacelevels {n}",
+        f"# Train {t} in livery {livery}, as the garage leaves them; the scene starts again with them.",
+        f"pref Trainnum {t}", f"pref train{t}texture {livery}", "scene TrainRacescene", "frames 1",
+        f"assert get {TR}/Player{t} == {{\"activeSelf\": true}}",
+        f"assert get {TR}/Player{(t + 1) % TRAINS} == {{\"activeSelf\": false}}"] + [
+        f"assert get {TR}/Player{t}/Car{c}/Body Renderer.sharedMaterial == \"{LIVERIES[livery]}\""
+        for c in (0, CARS - 1)] + _start(n, 30) + moves + [
         f"seconds {done - clock:.2f}",
         "# Over the line first: the completion panel a second later, play frozen behind it.",
         f"assert get {M} GamemanagerRace.raceState == {STATE_COMPLETE}",
