@@ -619,9 +619,9 @@ def hud():
                       image("RightMark", (0.5, 0.5), (100, 0), (90, 70), "arrow_right", (1, 1, 1, 1)),
                       label("GreenLeft", "<", (0.5, 0.5), (-100, 60), (80, 60), 48, active=False),
                       label("GreenRight", ">", (0.5, 0.5), (100, 60), (80, 60), 48, active=False)]},
-        label("LeftPrompt", "Points ahead: switch them for the short way", (0, 0.5), (330, 120), (560, 50), 28,
+        label("LeftPrompt", "Points ahead: switch for the short way", (0, 0.5), (330, 120), (560, 50), 28,
               active=False),
-        label("RightPrompt", "Points ahead: the branch is a long loop", (0, 0.5), (330, 70), (560, 50), 28,
+        label("RightPrompt", "Points ahead: the branch is a loop", (0, 0.5), (330, 70), (560, 50), 28,
               active=False),
         # Under the stage's name and its idea (the stage's control panel, 150 px down).
         {"name": "StartLights", "components": [rect((0, -215), (200, 70), (0.5, 1))], "children": [
