@@ -8,10 +8,7 @@
 
 namespace game {
 
-void RivalBrake::reflect(ih::TypeBuilder<RivalBrake>& t) {
-    t.state("held", &RivalBrake::held_);
-    t.looksUpTag("detect");
-}
+void RivalBrake::reflect(ih::TypeBuilder<RivalBrake>& t) { t.state("held", &RivalBrake::held_); }
 
 void RivalBrake::onTriggerStay(ih::Collider& other) {
     ih::SceneObject& zone = other.object();

@@ -23,7 +23,8 @@ void RivalTrainController::reflect(ih::TypeBuilder<RivalTrainController>& t) {
     t.field("gmr", &RivalTrainController::gmr);
     t.method("RivalGo", &RivalTrainController::RivalGo);
     t.method("rivalTrainSpeedStop", &RivalTrainController::rivalTrainSpeedStop);
-    for (const char* tag : {"detect", "RivalSpeed", "Lose", "RivalSlow"}) t.looksUpTag(tag);
+    // The rival's finish; its other zones are there where a stage wants them.
+    t.looksUpTag("Lose");
 }
 
 void RivalTrainController::onCreate() {

@@ -40,10 +40,9 @@ void TrainManagerRace::reflect(ih::TypeBuilder<TrainManagerRace>& t) {
     t.method("levelfail", &TrainManagerRace::levelfail);
     t.method("startt", &TrainManagerRace::startt);
     t.method("Indicatoronoff", &TrainManagerRace::Indicatoronoff);
-    for (const char* tag :
-         {"SignalStop", "Win", "JunctionCollide", "TrackChangeRight", "TrackChangeLeft",
-          "BoasterON", "BoasterOff", "TuTCollider", "Crash", "BoosterOn"})
-        t.looksUpTag(tag);
+    // The zones every stage has; the others (prompts, boost prompt, crash and
+    // booster objects) are there where a stage wants them.
+    for (const char* tag : {"SignalStop", "Win", "JunctionCollide", "BoasterON"}) t.looksUpTag(tag);
 }
 
 void TrainManagerRace::onCreate() { invoke("startt", kLookupDelay); }

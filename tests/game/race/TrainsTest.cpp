@@ -107,16 +107,18 @@ TEST_F(RaceScene, TheRivalsZonesSetItsTargetAndALaterZoneDropsTheReturnToTwentyE
         std::vector<const char*> zones;  // at 40, 80, 120 m along the rival's track
         float after5s, after16s;
         bool lost;
+        bool stopCalled = false;  // rivalTrainSpeedStop once the zones are passed
     };
     const Case cases[] = {
         {{"RivalSpeed"}, 30.f, 28.f, false},
         {{"RivalSlow"}, 15.f, 15.f, false},
         {{"RivalSpeed", "RivalSlow"}, 15.f, 15.f, false},
         {{"RivalSpeed", "detect"}, 0.f, 0.f, false},
+        {{"RivalSpeed"}, 0.f, 0.f, false, true},
         {{"Lose"}, 0.f, 0.f, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.zones.back());
+        SCOPED_TRACE(::testing::Message() << c.zones.back() << " " << c.stopCalled);
         rebuild();
         std::vector<ih::SceneObject*> laid;
         for (size_t i = 0; i < c.zones.size(); ++i)
@@ -126,6 +128,7 @@ TEST_F(RaceScene, TheRivalsZonesSetItsTargetAndALaterZoneDropsTheReturnToTwentyE
         // The rival is shown 2 s after set-up and moves from 4.5 s later on, at
         // about 25 m/s: it passes every zone within 5 s of the start.
         play(5.0);
+        if (c.stopCalled) rtc->rivalTrainSpeedStop();
         EXPECT_FLOAT_EQ(rival.data->targetspeed, c.after5s);
         play(11.0);
         EXPECT_FLOAT_EQ(rival.data->targetspeed, c.after16s);
