@@ -973,6 +973,7 @@ def loss_script(n, slider=12.0):
         f"assert get {OV}/Complete == {{\"activeSelf\": false}}",
         f"assert get {S}/Stages/Stage{n}/Zones/Finish == {{\"activeSelf\": false}}",
         "assert time == {\"timeScale\": 1.0, \"listenerVolume\": 0.0}",
+        f"assert get {TR}/Player0 TrainData.currentSpeed == {slider:g}",
         f"assert prefs == {{\"prefs\": {{\"UnlockRacelevels\": {n}, \"currentlevel\": {n}}}}}",
         "assert pref Cashscore == {\"present\": false}",
         "# Retry: the same stage again.",
