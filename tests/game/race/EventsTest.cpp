@@ -210,7 +210,9 @@ TEST_F(RaceEvents, TheFailZoneFailsTheRaceThroughTheRaceManager) {
         EXPECT_EQ(gm->raceState(), c.state);
         EXPECT_EQ(loco.child(0).child(1).activeSelf(), !c.raceWon);
         EXPECT_EQ(body.frozen(ih::Freeze::All), !c.raceWon);
-        if (cab) EXPECT_NE(cab->Campos->eulerAngles().y, 0.f);
+        if (cab) {
+            EXPECT_NE(cab->Campos->eulerAngles().y, 0.f);
+        }
         EXPECT_TRUE(ih::test::takeFaults().empty());
     }
 }
