@@ -22,7 +22,7 @@ import kit  # noqa: E402
 
 # In the order they run: the driven train first, since the passenger train starts from it.
 SCRIPTS = ["driven_train", "passenger_scene", "train_test_scene", "main_menu", "boot_scene", "track_prefabs",
-           "cargo_scene", "traffic_scene", "empty_scenes"]
+           "cargo_scene", "traffic_scene", "race_scene", "empty_scenes"]
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 
 

@@ -1,7 +1,7 @@
 """The scenes of the build order whose levels are still to come: a root object of the
 scene's name and nothing else. build.py runs this."""
 
-EMPTY = ["TrainRacescene"]
+EMPTY = []
 
 
 def write(out):
