@@ -127,9 +127,9 @@ TEST_F(VehicleYard, HandOversRunVehicleOneVehicleTwoTrain) {
     EXPECT_TRUE(car1->getComponent<ih::Rigidbody>()->frozen(ih::Freeze::All));
     EXPECT_FALSE(shown(first));
     EXPECT_TRUE(shown(gm->fadeinfadeoutpanelcargo));
-    play(1.9);
+    play(1.7);  // 0.1 s went by in the visit
     EXPECT_FALSE(drive(car2).enabled());
-    play(0.2);
+    play(0.4);
     EXPECT_TRUE(drive(car2).enabled());
     EXPECT_EQ(gm->carcamera->targetVehicle(), &drive(car2));
     EXPECT_FALSE(shown(gm->fadeinfadeoutpanelcargo));
