@@ -112,6 +112,10 @@ protected:
 // of turn parks nothing and hands nothing over.
 TEST_F(VehicleYard, HandOversRunVehicleOneVehicleTwoTrain) {
     second->setActive(true);  // reachable from the start
+    auto& guide1 = obj("Guide1");
+    auto& guide2 = obj("Guide2", nullptr, false);
+    lifter1().level1 = &guide1;
+    lifter1().level2 = &guide2;
     start(6);
     EXPECT_TRUE(drive(car1).enabled());
     EXPECT_FALSE(drive(car2).enabled());  // waits for its turn
@@ -127,6 +131,9 @@ TEST_F(VehicleYard, HandOversRunVehicleOneVehicleTwoTrain) {
     EXPECT_TRUE(car1->getComponent<ih::Rigidbody>()->frozen(ih::Freeze::All));
     EXPECT_FALSE(shown(first));
     EXPECT_TRUE(shown(gm->fadeinfadeoutpanelcargo));
+    EXPECT_FALSE(guide1.activeSelf());
+    EXPECT_TRUE(guide2.activeSelf());
+    EXPECT_FALSE(car1->getComponent<ih::AudioSource>()->enabled());
     play(1.7);  // 0.1 s went by in the visit
     EXPECT_FALSE(drive(car2).enabled());
     play(0.4);
