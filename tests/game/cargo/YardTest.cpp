@@ -166,9 +166,10 @@ TEST_F(VehicleYard, OnlyTheNextCheckpointOfTheRouteCounts) {
     };
     const Case cases[] = {
         {"in order", {0, 1, 2}, 3, {false, false, false}},
-        {"another route's first", {3, 0}, 1, {false, true, false}},
+        {"another route's before the first", {3}, 0, {true, false, false}},
+        {"another route's after the first", {0, 3}, 1, {false, true, false}},
+        {"another route's, then on", {0, 3, 1}, 2, {false, false, true}},
         {"an extra one past the end", {0, 1, 2, 3}, 3, {false, false, false}},
-        {"another route's between", {0, 3, 1}, 2, {false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
