@@ -4,6 +4,11 @@
 
 #include "engine/core/Reflection.h"
 #include "game/cargo/coupling/Coupling.h"
+#include "game/cargo/crane/Cargolifter.h"
+#include "game/cargo/crane/Cargomovement.h"
+#include "game/cargo/crane/Containerdown.h"
+#include "game/cargo/crane/Dects.h"
+#include "game/cargo/crane/containterlift.h"
 #include "game/cargo/flow/Gamemanagers.h"
 #include "game/cargo/zones/CargoZones.h"
 #include "game/cargo/zones/Tankertrainman.h"
@@ -24,6 +29,11 @@ void registerCargoTypes() {
     ih::Registry::add<Bokislection>("Bokislection");
     ih::Registry::add<Attachdetach>("Attachdetach");
     ih::Registry::add<Thirdpersonindud>("Thirdpersonindud");
+    ih::Registry::add<Cargolifter>("Cargolifter");
+    ih::Registry::add<Cargomovement>("Cargomovement");
+    ih::Registry::add<containterlift>("containterlift");
+    ih::Registry::add<Containerdown>("Containerdown");
+    ih::Registry::add<Dects>("Dects");
 }
 
 }  // namespace game

@@ -10,7 +10,11 @@
 #include "engine/kits/DrivableVehicle.h"
 #include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/VehicleCamera.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/cargo/crane/Containerdown.h"
+#include "game/cargo/crane/Dects.h"
+#include "game/cargo/crane/containterlift.h"
 #include "game/cargo/zones/CargoZones.h"
 #include "game/cargo/zones/Tankertrainman.h"
 #include "game/common/AdCalls.h"
@@ -240,6 +244,7 @@ void Gamemanagers::onCreate() {
     const int L = levelselectionnumber;
 
     if (L < kFirstVehicleLevel) {
+        stage_ = Stage::Train;
         show(cameraaon, true);
         show(Locomotive, true);
         carcamera->object().setActive(false);
@@ -260,9 +265,14 @@ void Gamemanagers::onCreate() {
         cargocar1 = world().findWithTag("Cargocarone");
         cargocar2 = world().findWithTag("Cargocartwo");
         carcamera->setTarget(vehicleOf(cargocar1));
+        // Both vehicles read the same pedals: the second waits, switched off,
+        // until the first is parked, or the player would drive both at once.
+        if (ih::DrivableVehicle* second = vehicleOf(cargocar2)) second->setEnabled(false);
+        stage_ = Stage::FirstVehicle;
         show(containerlifterbtn, false);
         show(traincontainerbtn, true);
     } else {
+        stage_ = Stage::Crane;
         show(containerlifterbtn, true);
         showEntry(Newcargolevels, L - kFirstVehicleLevel, "Newcargolevels", true);
         show(traincanvas, true);
@@ -452,7 +462,17 @@ void Gamemanagers::SliderSpeedbtnfunc() {
 // --- hand-overs between the parts of a level
 // ------------------------------------------------------
 
+bool Gamemanagers::awaitsParking(int place) const {
+    return (place == 1 && stage_ == Stage::FirstVehicle) ||
+           (place == 2 && stage_ == Stage::SecondVehicle);
+}
+
 void Gamemanagers::fadeloadpanel() {
+    if (stage_ != Stage::FirstVehicle) {
+        ih::logWarning("fadeloadpanel: the first vehicle is not the one being parked; ignored");
+        return;
+    }
+    stage_ = Stage::SecondVehicle;
     show(fadeinfadeoutpanelcargo, true);
     carcamera->setTarget(nullptr);
     invoke("cargopa", 2.f);
@@ -470,6 +490,11 @@ void Gamemanagers::cargopa() {
 }
 
 void Gamemanagers::fadeloadpaneltwo() {
+    if (stage_ != Stage::SecondVehicle) {
+        ih::logWarning("fadeloadpaneltwo: the second vehicle is not the one being parked; ignored");
+        return;
+    }
+    stage_ = Stage::Train;
     show(fadeinfadeoutpanelcargo, true);
     invoke("cargopatwo", 2.f);
     invoke("Fadeinfadeoutcargo", 2.f);
@@ -485,7 +510,17 @@ void Gamemanagers::cargopatwo() {
     show(envirom, false);
 }
 
+void Gamemanagers::containerset(ih::SceneObject* container, ih::SceneObject* mainCollider) {
+    droppedContainer_ = container;
+    droppedMain_ = mainCollider;
+}
+
 void Gamemanagers::fadeloadpanelcontainer() {
+    if (stage_ != Stage::Crane) {
+        ih::logWarning("fadeloadpanelcontainer: no crane part to hand over from; ignored");
+        return;
+    }
+    stage_ = Stage::Train;
     show(fadeinfadeoutpanel, true);
     invoke("cargopatwocontainer", 2.f);
     invoke("Fadeinfadeout", 2.f);
@@ -497,7 +532,24 @@ void Gamemanagers::cargopatwocontainer() {
     showEntry(Newcargolevels, levelselectionnumber - kFirstVehicleLevel, "Newcargolevels", false);
     show(containerlifterbtn, false);
     show(traincontainerbtn, true);
-    if (ih::SceneObject* collider = world().findWithTag("Maincoll")) destroy(*collider);
+    // The crane camera goes with the crane; left on it would draw over the
+    // train camera for the whole run.
+    show(liftercam, false);
+    // The main collider the drop recorded goes, no other: the first object
+    // with its tag may be another container of the yard. Where the tag sits
+    // on the container itself, only its colliders go, so the load stays on
+    // the wagon.
+    ih::SceneObject* main = droppedMain_.get();
+    if (!main || main->destroyed() || !main->compareTag("Maincoll")) {
+        ih::logWarning("cargopatwocontainer: no main collider recorded by the drop; none removed");
+        return;
+    }
+    if (main == droppedContainer_.get()) {
+        for (const auto& c : main->components())
+            if (auto* collider = dynamic_cast<ih::Collider*>(c.get())) destroy(*collider);
+    } else {
+        destroy(*main);
+    }
 }
 
 void Gamemanagers::Fadeinfadeout() { show(fadeinfadeoutpanel, false); }
@@ -508,11 +560,28 @@ void Gamemanagers::pickupcontainerblue(bool on) { show(pickupcontainblue, on); }
 
 void Gamemanagers::pickupcontainergreen(bool on) { show(pickupcontaingreen, on); }
 
-// The crane's hook and slot sensors come with the crane levels; until then the
-// buttons only take themselves away.
-void Gamemanagers::pickupcontainerbutton() { show(pickupcontainblue, false); }
+void Gamemanagers::pickupcontainerbutton() {
+    show(pickupcontainblue, false);
+    containterlift* hook = world().findObjectOfType<containterlift>();
+    if (!hook || !hook->Container) {
+        // Nothing square under the hook (it slid off in the same frame): the
+        // sensor stays and offers the button again when it is square.
+        ih::logWarning("pickupcontainerbutton: no container under the hook");
+        return;
+    }
+    hook->pickupcon();
+    if (Dects* guide = world().findObjectOfType<Dects>()) guide->pickupbtn();
+}
 
-void Gamemanagers::dropupcontainerbutton() { show(pickupcontaingreen, false); }
+void Gamemanagers::dropupcontainerbutton() {
+    show(pickupcontaingreen, false);
+    Containerdown* slot = world().findObjectOfType<Containerdown>();
+    if (!slot || !slot->Container) {
+        ih::logWarning("dropupcontainerbutton: no container on the wagon's slot");
+        return;
+    }
+    slot->Dropupcon();
+}
 
 // --- coupling
 // --------------------------------------------------------------------------------------

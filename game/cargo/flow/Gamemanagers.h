@@ -122,8 +122,11 @@ public:
     void increaseSpeedfunc();
     void decreaseSpeedfunc();
     void SliderSpeedbtnfunc();
+    /// Hand-over after the first vehicle is parked: to the second 2 s later.
     void fadeloadpanel();
+    /// Hand-over after the second vehicle is parked: to the train 2 s later.
     void fadeloadpaneltwo();
+    /// Hand-over after the container is set down: to the train 2 s later.
     void fadeloadpanelcontainer();
     void pickupcontainerblue(bool on);
     void pickupcontainergreen(bool on);
@@ -162,6 +165,18 @@ public:
     void brakeButtonUsed() override;
     void reverseSelected() override;
     void signalTurnedGreen() override;
+
+    /// The part of the level being played. The hand-overs run only in this
+    /// order (vehicle one, vehicle two, train; crane, train), each once: a
+    /// parking place reached out of turn, or a second drop, hands nothing over.
+    enum class Stage { FirstVehicle, SecondVehicle, Crane, Train };
+    Stage stage() const { return stage_; }
+    /// True while parking place 1 ("Firstparking") or 2 ("Secondparking") is
+    /// the next one the level waits for.
+    bool awaitsParking(int place) const;
+    /// The drop records what it set on the wagon: the container, which rides
+    /// on, and the object of its main collider, which the hand-over removes.
+    void containerset(ih::SceneObject* container, ih::SceneObject* mainCollider);
 
     int levelNumber() const { return levelselectionnumber; }
     /// True until the level's outcome is decided: the zones play their
@@ -205,6 +220,9 @@ private:
     /// "free again" after a coupling means back to these.
     int designerConstraints_ = 0;
     bool coupled_ = false;
+    Stage stage_ = Stage::Train;
+    ih::Ref<ih::SceneObject> droppedContainer_;
+    ih::Ref<ih::SceneObject> droppedMain_;
 };
 
 }  // namespace game
