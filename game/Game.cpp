@@ -10,6 +10,7 @@
 #include "game/cargo/Cargo.h"
 #include "game/cargo/junction/Junction.h"
 #include "game/common/Common.h"
+#include "game/common/Progress.h"
 #include "game/front/Front.h"
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
@@ -90,6 +91,9 @@ const std::vector<std::string>& sceneBuildOrder() {
 void installGame(ih::World& world) {
     registerGameTypes();
     world.scenes().setBuildOrder(sceneBuildOrder());
+    // A count out of its range in the store (an edited or older file) is put back
+    // in range once, here, rather than wherever a rule happens to read it.
+    progress::clampStoredCounts(world.prefs());
 }
 
 LevelRange levelRange(std::string_view scene) {
