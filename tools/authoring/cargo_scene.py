@@ -294,9 +294,9 @@ def level8():
     the finish barrier."""
     return level_root(8, vehicle_run([
         zone("GateZone", "Gateon", (5, 1.5, 215), (10, 6, 50), fields={"gateanim": "../../Gate"}),
-        yard.gate("Gate", (6.2, 0, 246), yaw=15),
-        box("GateFenceL", (-6, 1.2, 244), (10, 2.4, 0.3), "Rail", rot=(0, 15, 0)),
-        box("GateFenceR", (19, 1.2, 250), (10, 2.4, 0.3), "Rail", rot=(0, 15, 0)),
+        yard.gate("Gate", (7.8, 0.4, 246), yaw=5),
+        box("GateFenceL", (-1.4, 1.6, 245.2), (11, 2.4, 0.3), "Rail", rot=(0, 5, 0)),
+        box("GateFenceR", (16.6, 1.6, 246.8), (11, 2.4, 0.3), "Rail", rot=(0, 5, 0)),
         finish_barrier("FinishBarrier", (36, 3, 560)),
         crash("EndBuffer", (36, 3, 680)),
     ]))
