@@ -78,8 +78,8 @@ def stack(name):
     """The container stack around the one to load: a row beside it, containers
     ahead of and behind it, some two high."""
     colours = ["Livery1", "Livery0", "Livery2", "Livery1", "Livery2", "Livery0"]
-    spots = [(-7, 0, 0), (-7, 0, 1), (7, 0, 0), (-7, 3.2, 0), (0, 3.2, 0), (0, 3.2, 1), (7, 3.2, 0),
-             (14, 3.2, 0), (14, 0, 0)]
+    spots = [(-7, 0, 0), (-7, 0, 1), (7, 0, 0), (-7, 3.2, 0), (7, 3.2, 0), (7, 3.2, 1), (14, 3.2, 0),
+             (14, 0, 0), (21, 0, 0)]
     rows = [container(f"Box{k}", (CONTAINER_X + dx, up * CONTAINER[1], STACK_Z + dz), colours[k % len(colours)],
                       loadable=False) for k, (dx, dz, up) in enumerate(spots)]
     return {"name": name, "children": rows}
@@ -164,7 +164,7 @@ def crane_yard():
     container to load, the paved apron and the guide markers."""
     apron = box("Apron", (-2740, -0.05, -24), (90, 0.1, 66), "Platform")
     ground = box("YardGround", (-2660, -0.6, 0), (400, 1, 300), "Ground")
-    lamps = [box(f"Lamp{i}", (-2775 + 30 * i, 6, 12), (0.4, 12, 0.4), "Rail") for i in range(4)]
+    lamps = [box(f"Lamp{i}", (-2775 + 30 * i, 6, -62), (0.4, 12, 0.4), "Rail") for i in range(4)]
     return [ground, apron] + crane("/Secondscene/UI/CraneButtons") + [
         stack("Stack"), container("Container", (CONTAINER_X, 0, STACK_Z), "Livery3")] + \
         guide_markers() + lamps
@@ -216,17 +216,17 @@ def crane_buttons(manager):
     L, R = (0, 0), (1, 0)
     pad = [
         # The gantry along the track: FORWARD runs it towards the stack (-x).
-        axis_button("Forward", "Horizontal", -1, L, (110, 300), "GANTRY <", highlight=True),
-        axis_button("Backward", "Horizontal", 1, L, (430, 300), "GANTRY >", highlight=False),
+        axis_button("Forward", "Horizontal", -1, L, (160, 330), "GANTRY <", highlight=True),
+        axis_button("Backward", "Horizontal", 1, L, (480, 330), "GANTRY >", highlight=False),
         # The trolley along the girder: RIGHT runs it out over the stack (-z).
-        axis_button("Left", "Vertical", 1, L, (270, 460), "TROLLEY ^", highlight=False),
-        axis_button("Right", "Vertical", -1, L, (270, 140), "TROLLEY v", highlight=True),
-        axis_button("Up", "Vertical1", 1, R, (-330, 340), "HOOK UP", highlight=False),
-        axis_button("Down", "Vertical1", -1, R, (-330, 140), "HOOK DOWN", highlight=False),
+        axis_button("Left", "Vertical", 1, L, (320, 490), "TROLLEY ^", highlight=False),
+        axis_button("Right", "Vertical", -1, L, (320, 170), "TROLLEY v", highlight=True),
+        axis_button("Up", "Vertical1", 1, R, (-380, 370), "HOOK UP", highlight=False),
+        axis_button("Down", "Vertical1", -1, R, (-380, 170), "HOOK DOWN", highlight=False),
     ]
-    arrow = {"Left": ("forward", L, (270, 600)), "Up": ("forward", R, (-330, 470)),
-             "Down": ("reverse", R, (-490, 140)), "Forward": ("arrow_left", L, (110, 420)),
-             "Backward": ("arrow_right", L, (430, 420))}
+    arrow = {"Left": ("forward", L, (320, 620)), "Up": ("forward", R, (-380, 500)),
+             "Down": ("reverse", R, (-530, 170)), "Forward": ("arrow_left", L, (160, 460)),
+             "Backward": ("arrow_right", L, (480, 460))}
     shown = {"Forward"}
     guide = {"name": "Guide", "components": [stretch()], "children": [
         {"name": n, "active": n in shown,
@@ -237,20 +237,21 @@ def crane_buttons(manager):
         label("CraneHint", "Bring the hook square onto the yellow container", (0.5, 1), (0, -180), (900, 80),
               font=36),
         {"name": "PickUp", "active": False, "components": [
-            rect((-150, 140), (260, 120), (0.5, 0)), comp("Image", sprite="button", color=[0.1, 0.3, 0.8, 0.95]),
+            rect((-150, 190), (260, 120), (0.5, 0)), comp("Image", sprite="button", color=[0.1, 0.3, 0.8, 0.95]),
             comp("Button", sprite="button", onClick=[call("pickupcontainerbutton")])],
          "children": [label("Label", "PICK UP", size=(260, 120))]},
         {"name": "SetDown", "active": False, "components": [
-            rect((150, 140), (260, 120), (0.5, 0)), comp("Image", sprite="button", color=[0.1, 0.6, 0.25, 0.95]),
+            rect((150, 190), (260, 120), (0.5, 0)), comp("Image", sprite="button", color=[0.1, 0.6, 0.25, 0.95]),
             comp("Button", sprite="button", onClick=[call("dropupcontainerbutton")])],
          "children": [label("Label", "SET DOWN", size=(260, 120))]},
     ]}
 
 
 def crane_camera():
-    """The crane camera: high over the apron's far side, looking down at the stack and
-    the track. Above the train camera, so it is the one on screen while it is shown."""
-    return {"name": "CraneCamera", "position": [-2739, 38, 30], "rotation": [36, 180, 0],
+    """The crane camera: up beyond the train's end of the yard, looking along the
+    gantry's run, the girder across the view, the track on the right and the stack
+    on the left. Above the train camera, so it is the one on screen while shown."""
+    return {"name": "CraneCamera", "position": [-2672, 36, -22], "rotation": [30, 270, 0],
             "components": [comp("Camera", farClipPlane=900, fieldOfView=60, depth=2)]}
 
 
@@ -305,11 +306,11 @@ def car_controls(manager):
     and the pause button of the vehicle part."""
     L, R = (0, 0), (1, 0)
     return {"name": "CarHUD", "active": False, "components": [stretch()], "children": [
-        axis_button("Left", "Horizontal", -1, L, (120, 150), "<", "arrow_left", size=(170, 170)),
-        axis_button("Right", "Horizontal", 1, L, (320, 150), ">", "arrow_right", size=(170, 170)),
-        axis_button("Gas", "Vertical", 1, R, (-130, 170), "GAS", "forward", size=(170, 210)),
-        axis_button("Reverse", "Vertical", -1, R, (-330, 150), "BRAKE", "reverse", size=(170, 170)),
-        {"name": "Pause", "components": [rect((90, -90), (120, 120), (0, 1)),
+        axis_button("Left", "Horizontal", -1, L, (170, 180), "<", "arrow_left", size=(170, 170)),
+        axis_button("Right", "Horizontal", 1, L, (370, 180), ">", "arrow_right", size=(170, 170)),
+        axis_button("Gas", "Vertical", 1, R, (-180, 200), "GAS", "forward", size=(170, 210)),
+        axis_button("Reverse", "Vertical", -1, R, (-380, 180), "BRAKE", "reverse", size=(170, 170)),
+        {"name": "Pause", "components": [rect((140, -140), (120, 120), (0, 1)),
                                          comp("Image", sprite="button", color=[0.15, 0.18, 0.24, 0.9]),
                                          comp("Button", sprite="pause", onClick=[
                                              bind(manager, "Gamemanagers", "GameplayController", "string",
