@@ -64,6 +64,9 @@ def train_prefab():
     # coupling would be.
     rear = next(c for c in loco["children"] if c["name"] == "ReverseDetector")
     rear["components"] = [comp("BoxCollider", size=[2.5, 2.5, 0.6])]
+    # Child 1 is the crash effect a crash zone shows when the train backs into it.
+    rear["children"] = [{"name": "Lamp", "position": [0, 0.5, -0.3]},
+                        {"name": "CrashEffect", "active": False, "components": [comp("ParticleEffect")]}]
     ctrl = next(c for c in loco["components"] if c["type"] == "TrainController_v3")
     ctrl["fields"]["wagons"] = ["../Wagon"]
     ctrl["fields"]["wagononfff"] = False
