@@ -287,9 +287,9 @@ def level6():
     """Two lorries, each into its bay straight up the yard; then the freight run
     round the curve to the goods dock (stop inside the dock's zone)."""
     return level_root(6, vehicle_run([
-        zone("BrakeHint", "Scebrake", (36, 3, 470), (8, 6, 4)),
+        zone("BrakeHint", "Scebrake", (36, 3, 478), (8, 6, 4)),
         crash("EndBuffer", (36, 3, 660)),
-    ] + finish_stop((36, 2, 540))))
+    ] + finish_stop((36, 2, 530))))
 
 
 def level8():
