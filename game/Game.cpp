@@ -14,6 +14,7 @@
 #include "game/passenger/Passenger.h"
 #include "game/props/Props.h"
 #include "game/station/Station.h"
+#include "game/traffic/Traffic.h"
 #include "game/train/Train.h"
 
 namespace game {
@@ -72,6 +73,7 @@ void registerGameTypes() {
     registerCargoTypes();
     registerPropsTypes();
     registerStationTypes();
+    registerTraffic();
 }
 
 const std::vector<std::string>& sceneBuildOrder() {

@@ -2,6 +2,7 @@
 the junction and the walking driver with his goal. docs/prefabs-track.md lists the
 overrides each instance takes. build.py runs this."""
 from kit import comp, node, rail
+from world import animator, clip, swing
 
 
 def shape(name, mesh, material, pos, scale, active=True, rotation=None, shadows=True, extra=(), after=()):
@@ -36,9 +37,12 @@ def boarding():
         ways += [node(f"Door{door}Way1", tag=chain, position=first),
                  node(f"Door{door}Way2", tag=chain, position=[2.5, 1.3, z]),
                  node(f"Door{door}Way3", tag=chain, position=[1.5, 1.3, z])]
+    # The doors slide apart along the coach side, each away from the other.
     doors = [shape(f"Door{d}", "box", "Default", [1.6, 1.2, z], [0.1, 2.2, 1.2],
-                   extra=[comp("Animator", controller="Door", parameters=[f"Door{d}Open", f"Door{d}Close"])])
-             for d, z in ((1, -2), (2, 4))]
+                   extra=[animator("Door", [f"Door{d}Open", f"Door{d}Close"], [
+                       clip(f"Door{d}Open", position=[(0.8, (1.6, 1.2, z + away))]),
+                       clip(f"Door{d}Close", position=[(0.8, (1.6, 1.2, z))])])])
+             for d, z, away in ((1, -2, -1.2), (2, 4, 1.2))]
     fields = {"door1": "Doors/Door1", "door2": "Doors/Door2",
               "door1open": "Door1Open", "door1close": "Door1Close", "door2open": "Door2Open",
               "door2close": "Door2Close",
@@ -59,14 +63,35 @@ def boarding():
 
 # --- signals --------------------------------------------------------------------------------
 
+# An arm 6 long turned by a degrees about its end at (6, 1, 8): its centre sits 3 from there.
+def _arm(a):
+    import math
+    r = math.radians(a)
+    return ([round(6 - 3 * math.cos(r), 3), round(1 + 3 * math.sin(r), 3), 8], (0, 0, -a))
+
+
+BARRIER_UP, BARRIER_MID, BARRIER_DOWN = _arm(80), _arm(40), _arm(0)
+
+
+# The lifting bridge: a deck 12 long turned by a degrees about its near end (z 24, y 0.5).
+def _deck(a):
+    import math
+    r = math.radians(a)
+    return ([-14, round(0.5 + 6 * math.sin(r), 3), round(24 + 6 * math.cos(r), 3)], (-a, 0, 0))
+
+
 def mast_and_barrier():
     """The lamp mast (red off, green on) and the barrier every line signal has."""
     return [
         node("Mast", [comp("Renderer", mesh="cylinder", sharedMaterial="Default")], [
             shape("Red", "sphere", "SignalRed", [0, 4.2, 0], [0.5, 0.5, 0.5], active=False),
             shape("Green", "sphere", "SignalGreen", [0, 3.5, 0], [0.5, 0.5, 0.5])], position=[3.5, 0, 4]),
-        shape("Barrier", "box", "Sign", [3, 1, 8], [6, 0.2, 0.2],
-              extra=[comp("Animator", controller="Barrier", parameters=["Barrierdown", "Barrierup"])]),
+        # The arm turns about its outer end (x 6): up it stands at 80 degrees, down it lies
+        # across the line. It starts up, as the signal starts green.
+        shape("Barrier", "box", "Sign", BARRIER_UP[0], [6, 0.2, 0.2], rotation=list(BARRIER_UP[1]),
+              extra=[animator("Barrier", ["Barrierdown", "Barrierup"], [
+                  swing("Barrierdown", [BARRIER_MID, BARRIER_DOWN], 1.2),
+                  swing("Barrierup", [BARRIER_MID, BARRIER_UP], 1.2)])]),
     ]
 
 
@@ -100,8 +125,11 @@ def signal_crossing():
         comp("Pullsignal", **signal_fields(shipanim="Bridge", car1="Road/Car1", car2="Road/Car2",
                                            pathon="Road/PathOn", pathoff="Road/PathOff"))], [
         *mast_and_barrier(),
+        # Raised for the ship ("Shippullopen"), lowered for the road ("Shippullclose").
         shape("Bridge", "box", "Road", [-14, 0.5, 30], [6, 0.5, 12],
-              extra=[comp("Animator", controller="Bridge", parameters=["Shippullopen", "Shippullclose"])]),
+              extra=[animator("Bridge", ["Shippullopen", "Shippullclose"], [
+                  swing("Shippullopen", [_deck(35), _deck(70)], 4),
+                  swing("Shippullclose", [_deck(35), _deck(0)], 4)])]),
         road])
 
 
@@ -172,8 +200,14 @@ def walking_driver():
         comp("WalkerInput"),
         comp("ThirdPersonWalker", camera=None, walkSpeed=2.5, walkParameter="Walk"),
         comp("Thirdpersontracker", firstcollider=[], Secondcollider=[], Thirdcollider=[])], [
+        # A step every 0.3 s: the body bobs and sways from foot to foot.
         shape("Body", "capsule", "Livery1", [0, 0.9, 0], [0.7, 0.9, 0.7],
-              extra=[comp("Animator", controller="Driver", parameters=["Walk"])]),
+              extra=[animator("Driver", ["Walk"], [
+                  clip("Walk", seconds=0.6, loop=True,
+                       position=[(0, (0, 0.9, 0)), (0.15, (0, 1.0, 0)), (0.3, (0, 0.9, 0)),
+                                 (0.45, (0, 1.0, 0)), (0.6, (0, 0.9, 0))],
+                       rotation=[(0, (0, 0, 0)), (0.15, (0, 0, 4)), (0.3, (0, 0, 0)),
+                                 (0.45, (0, 0, -4)), (0.6, (0, 0, 0))])])]),
         shape("Cap", "box", "Livery0", [0, 1.85, 0.05], [0.45, 0.15, 0.5])])
 
 
