@@ -15,6 +15,7 @@ under the trolley; the hook turns back to the world's axes for its own children.
 """
 from kit import bind, comp, keys, label, rect, stretch
 from passenger_scene import box
+from world import animator, clip
 
 # --- the crane ---------------------------------------------------------------------------------
 
@@ -324,11 +325,14 @@ def car_controls(manager):
 # --- the yard gate --------------------------------------------------------------------------------
 
 def gate(name, pos, yaw=0):
-    """A two-leaf yard gate across the line with its zone 40 m before it; the gate's
-    animator opens it once the gate button is pressed."""
+    """A two-leaf yard gate across the line. Its animator, off in the scene, is
+    switched on by the gate button: both leaves swing 100 degrees open, away from
+    the train, in 2.5 s, and stay open; the solid panels swing with them."""
     x, y, z = pos
+    opening = [clip(target="LeafL", seconds=2.5, rotation=[(2.5, (0, -100, 0))]),
+               clip(target="LeafR", seconds=2.5, rotation=[(2.5, (0, 100, 0))])]
     leaves = {"name": "Gate", "position": [x, y, z], "rotation": [0, yaw, 0],
-              "components": [comp("Animator", enabled=False, controller="GateOpen", parameters=[])],
+              "components": [animator("GateOpen", [], opening, enabled=False)],
               "children": [
                   {"name": "LeafL", "position": [-3.2, 0, 0], "children": [
                       box("Panel", (1.6, 1.8, 0), (3.2, 3.0, 0.2), "SignalRed",
