@@ -61,10 +61,13 @@ struct ColliderSlot {
     ShapeKey key;
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
-    // Looked up again only when bodies come and go or the object is re-parented.
+    /// Its own object was moved at this step (a game-moved collider without a body).
+    bool moved = false;
+    // Looked up again only when bodies come and go or an object up the chain is
+    // re-parented (the chain's fingerprint changes).
     bool ownerKnown = false;
     int ownerSeen = -1;
-    const SceneObject* parentSeen = nullptr;
+    uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -102,9 +105,19 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+/// Tests a pair at a step only when one side moves: a body, a collider of one,
+/// or a collider without one that the game moved at this step. Bullet's own
+/// rule (one side awake) would never test a moving trigger against a sleeping
+/// static one; a pair where nothing moved keeps the contacts it had.
+struct PairDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    const BulletScene* scene = nullptr;
+    bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override;
+};
+
 struct BulletScene {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &config};
@@ -132,6 +145,12 @@ struct BulletScene {
                                                              : nullptr;
     }
 
+    /// The body's slot, or nullptr when it has none.
+    BodySlot* slotOf(const Rigidbody& b) const;
+    /// True for what stops a rail-bound train: a standing solid (not a trigger,
+    /// not a rail bed) or a solid of a body the game moves that no train carries.
+    bool blocksTrains(const btCollisionObject* o) const;
+
     // --- joining and leaving -----------------------------------------------------------
     /// Gives the collider a slot and puts it where it belongs; nothing if it has one.
     void addCollider(Collider& c);
@@ -150,6 +169,8 @@ struct BulletScene {
     // --- colliders -----------------------------------------------------------------------
     /// Puts a collider where it belongs now: out, on its own, or in its body.
     void syncCollider(ColliderSlot& c);
+    /// Moves a collider placed on its own to where its object is now.
+    void followPose(ColliderSlot& c);
     void detachCollider(ColliderSlot& c);
 
     // --- bodies ----------------------------------------------------------------------------
@@ -164,9 +185,16 @@ private:
         bool trigger = false;
         bool dynamic = false;
         bool empty = false;
+        bool moves = false;  // a body, a body's collider, or moved by the game this step
+        bool bed = false;    // a rail bed
     };
     Side side(const btCollisionObject* o) const;
 
+public:
+    /// True when the Bullet object moves at this step (PairDispatcher).
+    bool moves(const btCollisionObject* o) const;
+
+private:
     ShapeKey keyOf(const Collider& col) const;
     std::unique_ptr<btCollisionShape> makeShape(const Collider& col, const ShapeKey& k) const;
     btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t);

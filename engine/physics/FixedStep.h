@@ -21,7 +21,7 @@ struct BulletScene;
 class Contacts;
 enum class Mode;
 
-class FixedStep {
+class FixedStep : private Trains::Obstacles {
 public:
     FixedStep(BulletScene& scene, Contacts& contacts);
     FixedStep(const FixedStep&) = delete;
@@ -39,6 +39,8 @@ private:
     // The parts of run(), in their order.
     /// Track pieces rebuilt, bodies' live state and mode, every collider placed.
     void syncComponents();
+    /// Colliders of rail cars that are Bullet objects of their own follow the cars.
+    void followTrains();
     /// Bodies join or leave Bullet and hand it their poses, velocities and forces.
     void placeBodies(float dt, Vec3 gravity);
     /// Dynamic bodies' poses and velocities to their components; forces cleared.
@@ -47,6 +49,8 @@ private:
     void bumpTrains();
 
     Mode modeOf(const Rigidbody& b) const;
+    /// Trains::Obstacles: a sweep of the car's leading face through Bullet.
+    float clearance(const Rigidbody& body, Vec3 direction, float distance) override;
 
     BulletScene& scene_;
     Contacts& contacts_;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BrakingPrediction.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/Rigidbody.h"
@@ -81,6 +82,7 @@ struct Trains::State {
         float distance = 0.f;
         bool against = false;  // car forward runs against the piece direction
         Vec3 lastPos{0.f};
+        float wroteAlong = 0.f;  // the speed along the route it was given at the last step
         bool wrote = false;
         bool warned = false;
         int train = -1;
@@ -448,7 +450,7 @@ struct Trains::State {
         bumps.clear();
     }
 
-    void advance(Train& t, float dt, Vec3 gravity) {
+    void advance(Train& t, float dt, Vec3 gravity, Obstacles* obstacles) {
         float mass = 0.f, momentum = 0.f, resistance = 0.f, allowed = 1.f;
         bool held = false;
         for (CarSlot& c : t.cars) {
@@ -466,6 +468,8 @@ struct Trains::State {
             if (!(b->constraints & Freeze::PositionZ)) free += tan.z * tan.z;
             allowed = std::min(allowed, free);
             float v = glm::dot(b->velocity, tan);
+            // What the game's own controller took off the speed since the last step.
+            const float slowedByGame = speedLost(e.wrote ? e.wroteAlong : v, v);
             float a = glm::dot(b->pendingForce(), tan) / m;
             if (b->useGravity) a += glm::dot(gravity, tan);
             v += a * dt;
@@ -473,16 +477,34 @@ struct Trains::State {
             mass += m;
             momentum += m * v;
             resistance +=
-                m * std::max(e.car->rollingResistance, 0.f) * std::max(b->angularDrag, 0.f);
+                m * rollingSlowdown(e.car->rollingResistance, b->angularDrag, dt, slowedByGame);
         }
         float speed = mass > 0.f ? momentum / mass : 0.f;
-        const float slow = (mass > 0.f ? resistance / mass : 0.f) * dt;
+        const float slow = mass > 0.f ? resistance / mass : 0.f;
         // Rolling resistance only ever slows: a car it can hold stays put.
         speed = std::abs(speed) <= slow ? 0.f : speed - std::copysign(slow, speed);
         if (held) speed = 0.f;
         if (allowed < 0.9999f) speed *= std::max(allowed, 0.f);
 
-        double head = t.head + static_cast<double>(speed) * static_cast<double>(dt);
+        double travel = static_cast<double>(speed) * static_cast<double>(dt);
+        if (speed != 0.f && obstacles) {
+            // A standing solid ahead of any car's leading face: the train goes
+            // as far as it may and stops there, whatever the step's length.
+            const float wanted = std::abs(speed) * dt;
+            float may = wanted;
+            for (const CarSlot& c : t.cars) {
+                const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
+                Vec3 p, tan;
+                if (!b || !place(t, t.head + c.rel, p, tan)) continue;
+                may = std::min(may,
+                               obstacles->clearance(*b, tan * (speed > 0.f ? 1.f : -1.f), wanted));
+            }
+            if (may < wanted) {
+                travel = static_cast<double>(std::copysign(std::max(may, 0.f), speed));
+                speed = 0.f;
+            }
+        }
+        double head = t.head + travel;
         const double back = head + t.minRel, front = head + t.maxRel;
         if (!cover(t, back - kRouteMargin, front + kRouteMargin)) {
             // The buffer stop: no car rolls past the last piece.
@@ -520,6 +542,7 @@ struct Trains::State {
             car.forwardSpeed_ = speed * c.facing;
             car.railGap_ = 0.f;
             car.trainSize_ = size;
+            e.wroteAlong = speed;
             if (Rigidbody* b = e.body.get()) {
                 b->velocity = speed == 0.f ? Vec3(0.f) : tan * speed;
                 b->angularVelocity = speed == 0.f ? Vec3(0.f) : glm::cross(c.lastTangent, tan) / dt;
@@ -572,7 +595,7 @@ void Trains::forget(const Trackable& thing) {
     }
 }
 
-void Trains::step(float dt, Vec3 gravity) {
+void Trains::step(float dt, Vec3 gravity, Obstacles* obstacles) {
     auto& s = *s_;
     if (dt <= 0.f) return;
     // Which cars run, who is coupled to whom, and who was moved by the game.
@@ -608,7 +631,7 @@ void Trains::step(float dt, Vec3 gravity) {
     }
     if (s.dirty) s.rebuild();
     s.applyBumps();
-    for (Train& t : s.trains) s.advance(t, dt, gravity);
+    for (Train& t : s.trains) s.advance(t, dt, gravity, obstacles);
 }
 
 void Trains::trackMoved() { s_->dirty = true; }
