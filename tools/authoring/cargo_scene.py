@@ -356,7 +356,7 @@ def level12():
         other, other_end,
         box("RouteLoop", (-2525, 2.1, 400), (1, 0.2, 6), "SignalYellow", active=False),
         box("RouteMain", (-2530, 2.1, 410), (1, 0.2, 6), "SignalGreen"),
-        zone("BrakeHint", "Scebrake", (-2530, 3, 455), (8, 6, 4)),
+        zone("BrakeHint", "Scebrake", (-2530, 3, 470), (8, 6, 4)),
         crash("EndBuffer", (-2530, 3, 660)),
     ] + finish_stop((-2530, 2, 520)), branches=[rail("Through", main), rail("Branch", branch, active=False)])
 
