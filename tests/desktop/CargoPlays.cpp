@@ -2,6 +2,7 @@
 // vehicle levels (two lorries parked, then the run) and the crane levels (the
 // container loaded, then the run). Mode "cargo" of plays.txt.
 
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -47,8 +48,6 @@ void panelUp(Moves& m) {
 
 void cruise(Moves& m) { m.add(m.h.speedTo(kPanel, kCruise)); }
 
-bool showingPath(World& w, const std::string& path) { return showing(w, path); }
-
 /// Holds a button down until `done`, then lets go.
 void holdUntil(Moves& m, std::string path, const Control& c, std::string what,
                std::function<bool(World&)> done, double within) {
@@ -72,7 +71,7 @@ void parkLorries(Moves& m, int level) {
             [](World& w) { return !showing(w, "/Secondscene/UI/Overlay/FadeCargo"); }, 4.0)});
         holdUntil(
             m, kGas, kGasControl, std::string("parked in ") + bay,
-            [marker](World& w) { return !showingPath(w, marker); }, 15.0);
+            [marker](World& w) { return !showing(w, marker); }, 15.0);
     }
     // Two seconds after the second bay the train has the screen.
     panelUp(m);
@@ -86,38 +85,40 @@ void loadContainer(Moves& m, int level) {
     const std::string gantry = "/Secondscene/Levels/Level" + std::to_string(level) + "/Gantry";
     const std::string trolley = gantry + "/Trolley";
     const std::string hook = trolley + "/Hook";
-    auto button = [](const CraneButton& b) { return std::string(kCrane) + "/" + b.name; };
-    auto worldX = [](std::string path, float at, bool above) {
-        return [path, at, above](World& w) {
-            const float x = need(w, path).position().x;
-            return above ? x >= at : x <= at;
-        };
+    using Done = std::function<bool(World&)>;
+    auto gantryAt = [gantry](float x) {
+        return Done{
+            [gantry, x](World& w) { return std::abs(need(w, gantry).position().x - x) < 0.1f; }};
     };
-    auto localZ = [](std::string path, float at, bool above) {
-        return [path, at, above](World& w) {
-            const float z = need(w, path).localPosition().z;
-            return above ? z >= at : z <= at;
-        };
+    auto localZAt = [](std::string part, float z) {
+        return Done{
+            [part, z](World& w) { return std::abs(need(w, part).localPosition().z - z) < 0.1f; }};
     };
-    const std::string pickUp = std::string(kCrane) + "/PickUp";
-    const std::string setDown = std::string(kCrane) + "/SetDown";
-    holdUntil(m, button(kGantryOut), kGantryOut.control, "the gantry over the stack",
-              worldX(gantry, -2753.9f, false), 6.0);
-    holdUntil(m, button(kTrolleyOut), kTrolleyOut.control, "the trolley over the container",
-              localZ(trolley, -47.9f, false), 8.0);
-    holdUntil(
-        m, button(kHookDown), kHookDown.control, "PICK UP",
-        [pickUp](World& w) { return showingPath(w, pickUp); }, 5.0);
-    m.press("PICK UP", "/Secondscene/UI/CraneButtons/PickUp");
-    holdUntil(m, button(kHookUp), kHookUp.control, "lifted", localZ(hook, -5.1f, true), 5.0);
-    holdUntil(m, button(kGantryBack), kGantryBack.control, "the gantry back over the track",
-              worldX(gantry, -2725.1f, true), 6.0);
-    holdUntil(m, button(kTrolleyIn), kTrolleyIn.control, "the container over the wagon",
-              localZ(trolley, -2.1f, true), 8.0);
-    holdUntil(
-        m, button(kHookDown), kHookDown.control, "SET DOWN",
-        [setDown](World& w) { return showingPath(w, setDown); }, 5.0);
-    m.press("SET DOWN", "/Secondscene/UI/CraneButtons/SetDown");
+    auto buttonUp = [](const char* path) {
+        return Done{[path](World& w) { return showing(w, path); }};
+    };
+    const char* const pickUp = "/Secondscene/UI/CraneButtons/PickUp";
+    const char* const setDown = "/Secondscene/UI/CraneButtons/SetDown";
+    struct Hold {
+        const CraneButton& button;
+        const char* what;
+        Done done;
+        const char* thenPress;  // the button to tap once it is done, or nullptr
+    };
+    const Hold holds[] = {
+        {kGantryOut, "the gantry over the stack", gantryAt(-2754.f), nullptr},
+        {kTrolleyOut, "the trolley over the container", localZAt(trolley, -48.f), nullptr},
+        {kHookDown, "PICK UP", buttonUp(pickUp), pickUp},
+        {kHookUp, "lifted", localZAt(hook, -5.f), nullptr},
+        {kGantryBack, "the gantry back over the track", gantryAt(-2725.f), nullptr},
+        {kTrolleyIn, "the container over the wagon", localZAt(trolley, -2.f), nullptr},
+        {kHookDown, "SET DOWN", buttonUp(setDown), setDown},
+    };
+    for (const Hold& h : holds) {
+        holdUntil(m, std::string(kCrane) + "/" + h.button.name, h.button.control, h.what, h.done,
+                  8.0);
+        if (h.thenPress) m.press(h.what, h.thenPress);
+    }
     panelUp(m);
 }
 
