@@ -267,9 +267,9 @@ def yard_environment():
     """`envirom`: the lorry yard's surroundings, shown for the vehicle part only."""
     return {"name": "YardEnvironment", "active": False, "children": [
         box("Road", (40, 0.01, 14), (20, 0.02, 70), "Road"),
-        box("Shed", (58, 4, 30), (12, 8, 30), "Platform"),
-        box("ShedDoor", (51.9, 3, 24), (0.2, 5.5, 8), "Rail"),
-        box("ShedRoof", (58, 8.3, 30), (13, 0.6, 31), "Rail"),
+        box("Shed", (58, 4, 30), (12, 8, 30), "Rail"),
+        box("ShedDoor", (51.9, 3, 24), (0.2, 5.5, 8), "Sleeper"),
+        box("ShedRoof", (58, 8.3, 30), (13, 0.6, 31), "Sleeper"),
         box("FenceW", (29, 1, 14), (0.2, 2, 70), "Rail"),
         box("FenceN", (40, 1, 50), (22, 2, 0.2), "Rail"),
         box("Pallets", (52, 0.6, 2), (3, 1.2, 3), "Sleeper"),

@@ -318,7 +318,7 @@ def car_controls(manager):
                                                   stringValue="Pausedcar")]),
                                          keys("pause")],
          "children": [label("Label", "II", size=(120, 120))]},
-        label("CarHint", "Drive into the green bay", (0.5, 1), (0, -180), (800, 80), font=36),
+        label("CarHint", "Drive through the arches into the green bay", (0.5, 1), (0, -180), (800, 80), font=36),
     ]}
 
 
