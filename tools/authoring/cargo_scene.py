@@ -410,9 +410,17 @@ def level15():
 
 
 def crane_setup():
-    """Newcargolevels entry of every crane level: the crane camera, shown with the
-    yard and gone with it at the hand-over, when the train camera takes over."""
-    return {"name": "CraneSetup", "active": False, "children": [yard.crane_camera()]}
+    """Newcargolevels entry of every crane level: the crane camera and two buffer
+    stops on the loading track, one ahead of the locomotive and one behind the
+    wagon. All go at the hand-over, when the train camera takes over: until the
+    container is loaded the train's panel is on screen, and the stops keep the
+    train under the crane (and off the run's finish) however the slider is moved."""
+    x, y, z = CRANE_START
+    stops = [box("StopAhead", (x + 8.6, 1.2, z), (3.2, 1.6, 0.8), "SignalRed",
+                 components=[comp("BoxCollider", size=[1, 1, 1])]),
+             box("StopBehind", (x - 34, 1.2, z), (3.2, 1.6, 0.8), "SignalRed",
+                 components=[comp("BoxCollider", size=[1, 1, 1])])]
+    return {"name": "CraneSetup", "active": False, "children": [yard.crane_camera()] + stops}
 
 
 BUILDERS = {3: level3, 5: level5, 6: level6, 8: level8, 10: level10, 12: level12, 14: level14, 15: level15}
