@@ -94,6 +94,8 @@ void Containerdown::Dropupcon() {
     c->setParent(wagon, true);
     Gamemanagers& m = manager();
     m.containerset(c, mainCollider_.get());
+    // Inactive at once, so no step before the end of the frame offers the drop again.
+    object().setActive(false);
     destroy(object());
     m.fadeloadpanelcontainer();
 }

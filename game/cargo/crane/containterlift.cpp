@@ -84,6 +84,9 @@ void containterlift::pickupcon() {
     body->isKinematic = true;
     body->useGravity = false;
     c->setParent(&handle, true);
+    // Off at once: the destruction waits for the end of the frame, and a
+    // physics step before it would offer the hanging container again.
+    setEnabled(false);
     destroy(*this);
 }
 

@@ -23,6 +23,14 @@ void freezeBodyOf(ih::SceneObject& o) {
     body->freezeAll();
 }
 
+/// Switches off the solid colliders of `o` and of everything below it.
+void openPassage(ih::SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* col = dynamic_cast<ih::Collider*>(c.get()); col && !col->isTrigger)
+            col->setEnabled(false);
+    for (ih::SceneObject* child : o.children()) openPassage(*child);
+}
+
 }  // namespace
 
 Gamemanagers& cargoManager(const ih::Component& zone, ih::Ref<Gamemanagers>& cached) {
@@ -176,6 +184,9 @@ void Gateon::gateonofffun(bool on) {
     auto* animator = gateanim->getComponent<ih::Animator>();
     if (!animator) ih::throwFault("the gate " + gateanim->path() + " has no Animator");
     animator->setEnabled(true);
+    // The closed gate's solid colliders stop the train; the opening must let
+    // it through whether or not the animation moves them out of the way.
+    openPassage(*gateanim);
 }
 
 }  // namespace game

@@ -109,7 +109,9 @@ class Gateon : public ih::Component {
 public:
     ih::Ref<ih::SceneObject> gateanim;
 
-    /// true enables the gate's animator (it opens and stays open); false does nothing.
+    /// true enables the gate's animator (it opens and stays open) and switches
+    /// off the gate's solid colliders, which stop the train while it is
+    /// closed; false does nothing.
     void gateonofffun(bool on);
 
     static void reflect(ih::TypeBuilder<Gateon>& t);

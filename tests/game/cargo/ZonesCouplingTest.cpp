@@ -288,6 +288,9 @@ TEST_F(Zones, GateButtonWhileInsideAndTheGateOpensOnRequest) {
     auto& door = obj("Gate");
     auto& anim = door.addComponent<ih::Animator>();
     anim.setEnabled(false);
+    auto& bar = world->createObject("Bar", &door).addComponent<ih::BoxCollider>();
+    auto& sensor = door.addComponent<ih::BoxCollider>();
+    sensor.isTrigger = true;
     gate.gateanim = &door;
     drive(10.f, 60);
     EXPECT_TRUE(shown(gm->gateopenbtn));
@@ -296,8 +299,11 @@ TEST_F(Zones, GateButtonWhileInsideAndTheGateOpensOnRequest) {
     EXPECT_FALSE(anim.enabled());
     gate.gateonofffun(false);
     EXPECT_FALSE(anim.enabled());
+    EXPECT_TRUE(bar.enabled());
     gm->btnopentraingate();
     EXPECT_TRUE(anim.enabled());
+    EXPECT_FALSE(bar.enabled());  // the open gate no longer blocks the line
+    EXPECT_TRUE(sensor.enabled());
 }
 
 // Level 5: the wagon stands apart behind the locomotive at z = 500.
