@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -62,9 +65,72 @@ uintptr_t chainOf(const SceneObject& object) {
 // [SECTION] Set-up and slots
 // =====================================================================================
 
+namespace {
+
+// Blocks up to kClasses × kGrain bytes are kept on free lists by size; each
+// carries its size class in a header that keeps the block 16-byte aligned.
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 64;
+constexpr size_t kHeader = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockPool {
+    std::mutex lock;  // Bullet runs on the main thread; this is for safety only
+    FreeBlock* free[kClasses] = {};
+};
+
+BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool;  // lives as long as any block
+    return *pool;
+}
+
+void* poolAlloc(size_t n) {
+    const size_t cls = (n + kGrain - 1) / kGrain;
+    const bool pooled = cls >= 1 && cls <= kClasses;
+    if (pooled) {
+        BlockPool& pool = blockPool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (FreeBlock* b = pool.free[cls - 1]) {
+            pool.free[cls - 1] = b->next;
+            return b;
+        }
+    }
+    auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + (pooled ? cls * kGrain : n)));
+    if (!raw) return nullptr;
+    std::memcpy(raw, &cls, sizeof cls);
+    return raw + kHeader;
+}
+
+void poolFree(void* p) {
+    if (!p) return;
+    auto* raw = static_cast<unsigned char*>(p) - kHeader;
+    size_t cls = 0;
+    std::memcpy(&cls, raw, sizeof cls);
+    if (cls < 1 || cls > kClasses) {
+        std::free(raw);
+        return;
+    }
+    BlockPool& pool = blockPool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pool.free[cls - 1];
+    pool.free[cls - 1] = b;
+}
+
+}  // namespace
+
+BulletMemory::BulletMemory() {
+    static const bool installed = (btAlignedAllocSetCustom(poolAlloc, poolFree), true);
+    (void)installed;
+}
+
 BulletScene::BulletScene() {
     filter.scene = this;
     dispatcher.scene = this;
+    queryStack.reserve(256);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     bullet.getSolverInfo().m_numIterations = 10;
     // Bodies are always awake and get new bounds each step; static colliders
@@ -92,6 +158,25 @@ bool BulletScene::blocksTrains(const btCollisionObject* o) const {
     const ColliderSlot* c = colliderAt(o->getUserIndex());
     return c && !c->trigger && c->owner < 0 && c->key.kind != ShapeKind::Rail &&
            c->place == Place::Own;
+}
+
+bool BulletScene::anyBlockerIn(const btVector3& lo, const btVector3& hi) {
+    struct Find : btDbvt::ICollide {
+        const BulletScene* scene = nullptr;
+        bool found = false;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!found && o && scene->blocksTrains(o)) found = true;
+        }
+    } find;
+    find.scene = this;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (btDbvt& set : broadphase.m_sets) {
+        set.collideTVNoStackAlloc(set.m_root, box, queryStack, find);
+        if (find.found) break;
+    }
+    return find.found;
 }
 
 // =====================================================================================

@@ -115,7 +115,16 @@ struct PairDispatcher : btCollisionDispatcher {
     bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override;
 };
 
-struct BulletScene {
+/// Routes Bullet's allocations through a pool of small blocks, once per
+/// process and before Bullet allocates anything: the arrays Bullet makes for
+/// every new pair (a train entering a zone) then reuse the blocks of pairs
+/// that ended, so steady steps do not touch the heap. The pool keeps what it
+/// was given (up to the busiest moment of the process).
+struct BulletMemory {
+    BulletMemory();
+};
+
+struct BulletScene : BulletMemory {
     btDefaultCollisionConfiguration config;
     PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -129,6 +138,8 @@ struct BulletScene {
     uint32_t nextSerial = 1;
     /// A body joined, left or changed its live state: colliders look up their owner again.
     bool bodiesChanged = true;
+    /// Kept for box queries of the broadphase, so that they allocate nothing.
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
 
     BulletScene();
     ~BulletScene();
@@ -150,6 +161,9 @@ struct BulletScene {
     /// True for what stops a rail-bound train: a standing solid (not a trigger,
     /// not a rail bed) or a solid of a body the game moves that no train carries.
     bool blocksTrains(const btCollisionObject* o) const;
+
+    /// True when something that blocksTrains() has its bounds in the box.
+    bool anyBlockerIn(const btVector3& lo, const btVector3& hi);
 
     // --- joining and leaving -----------------------------------------------------------
     /// Gives the collider a slot and puts it where it belongs; nothing if it has one.

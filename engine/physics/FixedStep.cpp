@@ -218,6 +218,13 @@ float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance
     const float reach = kSweepBackoff + distance;
     const Vec3 to = from + direction * reach;
     btBoxShape face(bt(half));
+    btVector3 amin, amax, bmin, bmax;
+    face.getAabb(pose(from, q), amin, amax);
+    face.getAabb(pose(to, q), bmin, bmax);
+    amin.setMin(bmin);
+    amax.setMax(bmax);
+    // Most steps nothing stands near a car's face: far cheaper than the sweep.
+    if (!scene_.anyBlockerIn(amin, amax)) return distance;
     FaceSweep sweep(scene_, bt(from), bt(to), bt(direction));
     scene_.bullet.convexSweepTest(&face, pose(from, q), pose(to, q), sweep);
     if (!sweep.hasHit()) return distance;
