@@ -99,6 +99,13 @@ void UVScroller_C::onUpdate() {
     if (!m) return;
     const float t = static_cast<float>(world().time().time - started_);
     const ih::Vec2 offset{t * scrollSpeed * MainoffsetX, t * scrollSpeed * MainoffsetY};
+    // An offset already set is written in place: no name is copied in a steady frame.
+    if (UseCustomTex) {
+        if (auto it = m->textureOffsets.find(CustomTexName); it != m->textureOffsets.end()) {
+            it->second = offset;
+            return;
+        }
+    }
     m->setTextureOffset(UseCustomTex ? std::string_view(CustomTexName) : "_MainTex", offset);
 }
 

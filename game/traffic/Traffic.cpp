@@ -7,6 +7,7 @@
 #include "game/traffic/AiSpwan.h"
 #include "game/traffic/AiTrafficTrigger.h"
 #include "game/traffic/Aicon.h"
+#include "game/traffic/LevelCrossing.h"
 #include "game/traffic/PathScript.h"
 
 namespace game {
@@ -80,7 +81,46 @@ void PathScript::rebuild() {
     walk(walk, object());
 }
 
+// --- LevelCrossing ------------------------------------------------------------------------
+
+void LevelCrossing::reflect(ih::TypeBuilder<LevelCrossing>& t) {
+    t.field("barrier", &LevelCrossing::barrier);
+    t.field("stopLines", &LevelCrossing::stopLines);
+    t.field("openDelay", &LevelCrossing::openDelay);
+    t.state("_closed", &LevelCrossing::closed_);
+    t.method("Close", &LevelCrossing::Close);
+    t.method("Open", &LevelCrossing::Open);
+}
+
+void LevelCrossing::onStart() { set(false); }
+
+void LevelCrossing::set(bool down) {
+    closed_ = down;
+    if (ih::Animator* a = barrier.get()) {
+        a->setBool("Barrierdown", down);
+        a->setBool("Barrierup", !down);
+    }
+    for (const auto& line : stopLines)
+        if (ih::SceneObject* o = line.get()) o->setActive(down);
+}
+
+void LevelCrossing::Close() {
+    cancelInvoke("Open");
+    set(true);
+}
+
+void LevelCrossing::Open() { set(false); }
+
+void LevelCrossing::onTriggerEnter(ih::Collider& other) {
+    if (other.object().compareTag("Locomotive")) Close();
+}
+
+void LevelCrossing::onTriggerExit(ih::Collider& other) {
+    if (other.object().compareTag("Locomotive")) invoke("Open", openDelay);
+}
+
 void registerTraffic() {
+    ih::Registry::add<LevelCrossing>("LevelCrossing");
     ih::Registry::add<AITraffic>("AITraffic");
     ih::Registry::add<AiTraffic>("AiTraffic");
     ih::Registry::add<AiSpwan>("AiSpwan");

@@ -7,6 +7,7 @@ the chosen level's root is active, so the levels may overlap in space.
 import copy
 
 import driven_train
+import world
 from career import CAREER, levels_table
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
 
@@ -128,7 +129,8 @@ def boat(name, start, end, speed):
 
 
 def level_root(n, children):
-    return {"name": f"Level{n}", "active": False, "children": children + scenery(n, children)}
+    return {"name": f"Level{n}", "active": False,
+            "children": children + scenery(n, children) + world.passenger_level(n, children)}
 
 
 # --- the levels -------------------------------------------------------------------------

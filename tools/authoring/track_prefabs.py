@@ -125,11 +125,12 @@ def signal_crossing():
         comp("Pullsignal", **signal_fields(shipanim="Bridge", car1="Road/Car1", car2="Road/Car2",
                                            pathon="Road/PathOn", pathoff="Road/PathOff"))], [
         *mast_and_barrier(),
-        # Raised for the ship ("Shippullopen"), lowered for the road ("Shippullclose").
+        # While the signal is red the road over the water is shut ("Shippullclose") and the
+        # deck stands raised for the boats; green ("Shippullopen") lays it down again.
         shape("Bridge", "box", "Road", [-14, 0.5, 30], [6, 0.5, 12],
               extra=[animator("Bridge", ["Shippullopen", "Shippullclose"], [
-                  swing("Shippullopen", [_deck(35), _deck(70)], 4),
-                  swing("Shippullclose", [_deck(35), _deck(0)], 4)])]),
+                  swing("Shippullclose", [_deck(35), _deck(70)], 4),
+                  swing("Shippullopen", [_deck(35), _deck(0)], 4)])]),
         road])
 
 

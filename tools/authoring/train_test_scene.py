@@ -1,6 +1,7 @@
 """The test line (scenes/TrainTest.json): the driven train on a straight, a curve and a
 siding, with the driving HUD. build.py runs this."""
 from kit import bind, comp, hud_button, keys, rail, rect, stretch
+from world import train_test_world
 
 HUD = "/TrainTest/HUD"
 
@@ -24,6 +25,7 @@ def scene():
                              height=8),
                         comp("CameraFar")]},
         {"name": "Screenshots", "components": [comp("TakeScreenshot")]},
+        *train_test_world(),
         {"name": "HUD", "components": [comp("Canvas"), stretch(),
             comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", backwordbtn="Reverse")],
          "children": [

@@ -14,6 +14,7 @@
 #include "game/traffic/AiSpwan.h"
 #include "game/traffic/AiTrafficTrigger.h"
 #include "game/traffic/Aicon.h"
+#include "game/traffic/LevelCrossing.h"
 #include "tests/support/TestWorld.h"
 
 using namespace game;
@@ -275,6 +276,41 @@ TEST_F(Traffic, AiconRemovesOnlyTheTrainItWasGiven) {
     EXPECT_EQ(world().findPath("/Level/Train"), nullptr);
     EXPECT_NE(world().findPath("/Level"), nullptr);
     EXPECT_NE(world().findPath("/Level/OtherTrain"), nullptr);
+}
+
+TEST_F(Traffic, ACrossingClosesForTheLocomotiveAndOpensAfterItHasLeft) {
+    auto& o = obj("Crossing");
+    auto& crossing = o.addComponent<LevelCrossing>();
+    auto& gate = obj("Gate");
+    crossing.barrier = &gate.addComponent<ih::Animator>();
+    crossing.stopLines.items() = {&obj("StopWest"), nullptr};
+    crossing.openDelay = 3.f;
+    frames(1, 0.02f);
+    EXPECT_FALSE(crossing.stopLines[0]->activeSelf()) << "open at the start";
+    EXPECT_TRUE(crossing.barrier->getBool("Barrierup"));
+
+    auto& car = obj("Car");
+    car.setTag("AiTraffic");
+    crossing.onTriggerEnter(car.addComponent<ih::BoxCollider>());
+    EXPECT_FALSE(crossing.closed()) << "only the locomotive closes it";
+
+    auto& loco = obj("Loco");
+    loco.setTag("Locomotive");
+    auto& box = loco.addComponent<ih::BoxCollider>();
+    crossing.onTriggerEnter(box);
+    EXPECT_TRUE(crossing.closed());
+    EXPECT_TRUE(crossing.stopLines[0]->activeSelf());
+    EXPECT_TRUE(crossing.barrier->getBool("Barrierdown"));
+    crossing.onTriggerExit(box);
+    frames(100, 0.02f);
+    EXPECT_TRUE(crossing.closed()) << "the coaches are still on the road";
+    crossing.onTriggerEnter(box);  // back again (reversing): the pending opening is off
+    frames(200, 0.02f);
+    EXPECT_TRUE(crossing.closed());
+    crossing.onTriggerExit(box);
+    frames(151, 0.02f);
+    EXPECT_FALSE(crossing.closed());
+    EXPECT_FALSE(crossing.stopLines[0]->activeSelf());
 }
 
 }  // namespace
