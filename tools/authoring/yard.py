@@ -260,15 +260,18 @@ def crane_camera():
 
 def road_vehicle(name, tag, pos, yaw, material, enabled, lifter):
     """A drivable lorry: body, cab and wheels, a solid box on a body kept level (no
-    gravity, the ground is flat), the kit's controller and the parking handler."""
+    gravity, the ground is flat), the kit's controller, the parking handler, the
+    engine's sound (the first lorry's goes quiet once it is parked) and the
+    checkpoints' chime."""
     return {"name": name, "tag": tag, "position": list(pos), "rotation": [0, yaw, 0],
             "components": [comp("Rigidbody", mass=1500, useGravity=False, constraints=2 | 8 | 32, drag=0),
                            comp("BoxCollider", size=[2.4, 2.6, 5.6], center=[0, 1.3, 0]),
                            comp("DrivableVehicle", enabled=enabled, maxSpeed=9, reverseSpeed=4, acceleration=5,
                                 steerRate=70, brakeDeceleration=14),
-                           comp("AudioSource", clip="checkpoint", playOnAwake=False),
-                           comp("Cargolifter", chpointSound=".", **lifter)],
+                           comp("AudioSource", clip="engine", loop=True),
+                           comp("Cargolifter", chpointSound="./Chime", **lifter)],
             "children": [
+                {"name": "Chime", "components": [comp("AudioSource", clip="checkpoint", playOnAwake=False)]},
                 box("Chassis", (0, 0.7, 0), (2.2, 0.5, 5.4), "Rail"),
                 box("Cab", (0, 1.6, 1.9), (2.3, 1.7, 1.5), material),
                 box("Windscreen", (0, 2.0, 2.66), (2.0, 0.7, 0.05), "Water"),
