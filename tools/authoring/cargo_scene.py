@@ -1,16 +1,21 @@
 """The cargo career (scenes/Secondscene.json) and its prefab CargoTrain. build.py runs this.
 
 The scene holds an entry for every career level (L = 1..15, as the menu numbers them);
-the levels the passenger scene plays, and the vehicle and crane levels still to come,
-are empty, inactive roots with empty entries in the manager's per-level arrays. Only
-the chosen level's root is active, so the levels may overlap in space. Each level
-places the locomotive at its LocoStart marker heading +z and the wagon at its
-WagonStart marker.
+the levels the passenger scene plays are empty, inactive roots with empty entries in
+the manager's per-level arrays. Only the chosen level's root is active, so the levels
+may overlap in space. Each level places the locomotive at its LocoStart marker and
+the wagon at its WagonStart marker.
+
+The train levels (3, 5) and the vehicle levels (6, 8) run near the origin heading +z;
+the vehicle levels' lorries and bays stand in the yard east of the line. The crane
+levels (10, 12, 14, 15) start under the one gantry crane at x -2740 (yard.py), the
+train heading +x along the loading track, and then run out of the yard.
 """
 import copy
 
 import driven_train
 from career import CAREER, levels_table
+import yard
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
 from passenger_scene import box, panel, scenery, signal_post, zone
 
@@ -21,9 +26,11 @@ LOCO = TRAIN + "/Locomotive"
 H = S + "/UI/HUD"
 O = S + "/UI/Overlay"
 JB = H + "/JunctionButtons"
-BUILT = (3, 5)
+BUILT = (3, 5, 6, 8, 10, 12, 14, 15)
+VEHICLE_LEVELS = (6, 8)
+CRANE_LEVELS = (10, 12, 14, 15)
 
-REWARD = {3: 700, 5: 900}
+REWARD = {3: 700, 5: 900, 6: 1000, 8: 1200, 10: 1300, 12: 1500, 14: 1600, 15: 2000}
 
 
 def cmd(text):
@@ -57,6 +64,9 @@ def train_prefab():
     # coupling would be.
     rear = next(c for c in loco["children"] if c["name"] == "ReverseDetector")
     rear["components"] = [comp("BoxCollider", size=[2.5, 2.5, 0.6])]
+    # Child 1 is the crash effect a crash zone shows when the train backs into it.
+    rear["children"] = [{"name": "Lamp", "position": [0, 0.5, -0.3]},
+                        {"name": "CrashEffect", "active": False, "components": [comp("ParticleEffect")]}]
     ctrl = next(c for c in loco["components"] if c["type"] == "TrainController_v3")
     ctrl["fields"]["wagons"] = ["../Wagon"]
     ctrl["fields"]["wagononfff"] = False
@@ -86,6 +96,7 @@ def train_prefab():
         {"name": "Loads", "children": [
             box(f"Load{k}", (0, 2.45, -4.5 + 3 * k), (2.6, 2.4, 2.8), f"Livery{k % 4}", active=False)
             for k in range(4)]},
+        yard.wagon_slot(),
     ]
     return {"name": "CargoTrain", "children": [loco, wagon]}
 
@@ -216,7 +227,203 @@ def level5():
     ])
 
 
-BUILDERS = {3: level3, 5: level5}
+# --- the vehicle levels: park two lorries, then the run --------------------------------------------
+
+CAR_LANE = (36, 44)   # x of the two lorries' lanes in the yard east of the line
+
+
+def finish_barrier(name, pos, rot=(0, 0, 0)):
+    return zone(name, "Levelcombarrier", pos, (8, 6, 4), rot=rot,
+                fields={"lvlcmpEffect1": O + "/Effects/Confetti1", "lvlcmpEffect2": O + "/Effects/Confetti2",
+                        "levelfinishaudio": S + "/Audio/Finish", "finish": "finish"},
+                visible=box("Bar", (0, 1.5, 0), (8, 0.4, 0.4), "SignalRed"))
+
+
+def lorry_yard(n, routes):
+    """Newcargolevels entry of vehicle level n: the two lorries at the yard's gate,
+    their bays 40 m up the yard and, where `routes` gives them, the checkpoints of
+    each lorry's route (the first lorry's shown from the start, the second's once the
+    first is parked)."""
+    y = f"{S}/Yards/Yard{n}"
+    x1, x2 = CAR_LANE
+    guides = []
+    for car, (x, zs) in enumerate(zip(CAR_LANE, routes)):
+        marks = [yard.checkpoint(f"Check{k}", (x, 0, z), active=(k == 0)) for k, z in enumerate(zs)]
+        guides.append({"name": f"Guide{car + 1}", "active": car == 0, "children": marks})
+    has_route = any(routes)
+    first = {"secondparkingon": y + "/Bay2", "checkpoint": [f"{y}/Guide1/Check{k}" for k in range(len(routes[0]))]}
+    if has_route:
+        first.update(level1=y + "/Guide1", level2=y + "/Guide2")
+    second = {"checkpoint": [f"{y}/Guide2/Check{k}" for k in range(len(routes[1]))]}
+    return {"name": f"Yard{n}", "active": False, "children": [
+        yard.road_vehicle("Lorry1", "Cargocarone", (x1, 0, -12), 0, "Livery1", True, first),
+        yard.road_vehicle("Lorry2", "Cargocartwo", (x2, 0, -12), 0, "Livery0", False, second),
+        yard.parking_bay("Bay1", "Firstparking", (x1, 0, 40)),
+        yard.parking_bay("Bay2", "Secondparking", (x2, 0, 40), active=False),
+    ] + guides}
+
+
+def yard_environment():
+    """`envirom`: the lorry yard's surroundings, shown for the vehicle part only."""
+    return {"name": "YardEnvironment", "active": False, "children": [
+        box("Road", (40, 0.01, 14), (20, 0.02, 70), "Road"),
+        box("Shed", (58, 4, 30), (12, 8, 30), "Rail"),
+        box("ShedDoor", (51.9, 3, 24), (0.2, 5.5, 8), "Sleeper"),
+        box("ShedRoof", (58, 8.3, 30), (13, 0.6, 31), "Sleeper"),
+        box("FenceW", (29, 1, 14), (0.2, 2, 70), "Rail"),
+        box("FenceN", (40, 1, 50), (22, 2, 0.2), "Rail"),
+        box("Pallets", (52, 0.6, 2), (3, 1.2, 3), "Sleeper"),
+        box("Pallets2", (52, 0.6, 7), (3, 1.2, 3), "Sleeper"),
+    ]}
+
+
+def vehicle_run(extra):
+    common = [[0, 0, -90], [0, 0, 0], [0, 0, 150], [8, 0.4, 250], [26, 1.5, 330], [36, 2, 420], [36, 2, 760]]
+    return [rail("Main", common), zone("CameraHint", "Secamera", (0, 1, 30), (8, 6, 4)),
+            coin("Coin1", (0, 1, 110))] + extra
+
+
+def level6():
+    """Two lorries, each into its bay straight up the yard; then the freight run
+    round the curve to the goods dock (stop inside the dock's zone)."""
+    return level_root(6, vehicle_run([
+        zone("BrakeHint", "Scebrake", (36, 3, 478), (8, 6, 4)),
+        crash("EndBuffer", (36, 3, 660)),
+    ] + finish_stop((36, 2, 530))))
+
+
+def level8():
+    """The lorries pass their checkpoints on the way to the bays. On the run a closed
+    yard gate stands across the line: stop in front of it, open it, drive through to
+    the finish barrier."""
+    return level_root(8, vehicle_run([
+        zone("GateZone", "Gateon", (5, 1.5, 215), (10, 6, 50), fields={"gateanim": "../../Gate"}),
+        yard.gate("Gate", (7.8, 0.4, 246), yaw=5),
+        box("GateFenceL", (-1.4, 1.6, 245.2), (11, 2.4, 0.3), "Rail", rot=(0, 5, 0)),
+        box("GateFenceR", (16.6, 1.6, 246.8), (11, 2.4, 0.3), "Rail", rot=(0, 5, 0)),
+        finish_barrier("FinishBarrier", (36, 3, 560)),
+        crash("EndBuffer", (36, 3, 680)),
+    ]))
+
+
+# --- the crane levels: load the container, then the run ------------------------------------------
+
+CRANE_START = (-2713, 0.5, 0)   # the locomotive, heading +x; the wagon 15 m behind
+YARD_LINE = [[-2900, 0, 0], [-2713, 0, 0], [-2620, 0, 0]]
+
+
+def crane_level(n, line, zones, branches=()):
+    """A crane level's root: the yard (the crane and its container), the line out of
+    it and the run's zones. Houses and trees follow the part of the line past the
+    yard (`line` from its third point on)."""
+    rails = [rail("Main", line)] + list(branches)
+    out = yard.crane_yard() + rails + zones
+    return {"name": f"Level{n}", "active": False,
+            "children": out + scenery(n, [rail("Out", line[2:])])}
+
+
+def level10():
+    """Load the container; then out of the yard, round the bend, over a coin and
+    through the finish barrier."""
+    line = YARD_LINE + [[-2570, 0.3, 20], [-2550, 1, 80], [-2550, 1, 600]]
+    return crane_level(10, line, [
+        crash("YardEnd", (-2890, 1, 0), buffer=True) | {"rotation": [0, 90, 0]},
+        coin("Coin1", (-2550, 2, 200)),
+        zone("BrakeHint", "Scebrake", (-2550, 2, 330), (8, 6, 4)),
+        finish_barrier("FinishBarrier", (-2550, 2, 420)),
+        crash("EndBuffer", (-2550, 2, 560)),
+    ])
+
+
+def level12():
+    """Load the container; the run takes the points (the left branch ends at a buffer)
+    and waits at a signal while a freight train crosses; the goods dock is the finish."""
+    line = YARD_LINE + [[-2570, 0.3, 20], [-2550, 1, 80], [-2550, 1, 140]]
+    main = [[-2550, 1, 140], [-2545, 1.3, 220], [-2530, 2, 300], [-2530, 2, 700]]
+    branch = [[-2550, 1, 140], [-2560, 1, 220], [-2575, 1, 280]]
+    other, other_end = passing_train("FreightTrain", (-2520, 3, 300), (-2520, 3, 640), 22)
+    return crane_level(12, line, [
+        crash("YardEnd", (-2890, 1, 0)) | {"rotation": [0, 90, 0]},
+        zone("Junction", "Pathcontrollers", (-2550, 2, 112), (10, 6, 50),
+             fields={"LeftPath": "../../Branch", "CenterPath": "../../Through", "RightPath": "../../Through",
+                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+        crash("BranchEnd", (-2575, 2, 276)),
+        rail("Loop", [[-2520, 2, 280], [-2520, 2, 700]]),
+        signal_post((-2530, 2, 400)),
+        signal_zone("LoopSignal", (-2530, 3, 372), 16,
+                    {"trainai": "../../FreightTrain", "left2": "../../RouteLoop", "center": "../../RouteMain",
+                     "Delaytime": 6}, "../Signal"),
+        other, other_end,
+        box("RouteLoop", (-2525, 2.1, 400), (1, 0.2, 6), "SignalYellow", active=False),
+        box("RouteMain", (-2530, 2.1, 410), (1, 0.2, 6), "SignalGreen"),
+        zone("BrakeHint", "Scebrake", (-2530, 3, 470), (8, 6, 4)),
+        crash("EndBuffer", (-2530, 3, 660)),
+    ] + finish_stop((-2530, 2, 520)), branches=[rail("Through", main), rail("Branch", branch, active=False)])
+
+
+def level14():
+    """Load the container; ahead on the yard's long siding wait three coins and a
+    buffer; the finish is the goods dock behind the crane, which the train reaches in
+    reverse (stop with the locomotive inside its zone)."""
+    line = [[-2900, 0, 0], [-2713, 0, 0], [-2500, 0, 0], [-2440, 0, 0]]
+    dock = [box("Dock", (-2812, 0.5, -5.5), (40, 1, 4), "Platform"),
+            box("DockCrates", (-2812, 2, -6), (6, 2, 3), "Livery2"),
+            zone("FinishStop", "Levelup", (-2812, 1.5, 0), (6, 4, 30), rot=(0, 90, 0),
+                 visible=box("Marker", (0, 3.5, -15), (6, 0.3, 0.3), "Zone"))]
+    return crane_level(14, line, [
+        coin("Coin1", (-2680, 1, 0)) | {"rotation": [0, 90, 0]},
+        coin("Coin2", (-2640, 1, 0)) | {"rotation": [0, 90, 0]},
+        coin("Coin3", (-2600, 1, 0)) | {"rotation": [0, 90, 0]},
+        zone("BrakeHint", "Scebrake", (-2570, 1, 0), (8, 6, 4), rot=(0, 90, 0)),
+        crash("EndBuffer", (-2480, 1, 0)) | {"rotation": [0, 90, 0]},
+        crash("YardEnd", (-2880, 1, 0)) | {"rotation": [0, 90, 0]},
+    ] + dock)
+
+
+def level15():
+    """The finale: load the container, then the long run: a coin, the points, the
+    loop signal with the crossing freight train, a second coin and the finish
+    barrier."""
+    line = YARD_LINE + [[-2570, 0.3, 20], [-2550, 1, 80], [-2550, 1, 140]]
+    main = [[-2550, 1, 140], [-2540, 1.5, 240], [-2515, 3, 330], [-2500, 4, 420], [-2500, 4, 900]]
+    branch = [[-2550, 1, 140], [-2562, 1, 230], [-2580, 1, 290]]
+    other, other_end = passing_train("FreightTrain", (-2490, 5, 420), (-2490, 5, 820), 22)
+    return crane_level(15, line, [
+        crash("YardEnd", (-2890, 1, 0)) | {"rotation": [0, 90, 0]},
+        coin("Coin1", (-2550, 2, 60)),
+        zone("Junction", "Pathcontrollers", (-2550, 2, 112), (10, 6, 50),
+             fields={"LeftPath": "../../Branch", "CenterPath": "../../Through", "RightPath": "../../Through",
+                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+        crash("BranchEnd", (-2580, 2, 286)),
+        rail("Loop", [[-2490, 4, 400], [-2490, 4, 900]]),
+        signal_post((-2500, 4, 520)),
+        signal_zone("LoopSignal", (-2500, 5, 492), 16,
+                    {"trainai": "../../FreightTrain", "left2": "../../RouteLoop", "center": "../../RouteMain",
+                     "Delaytime": 6}, "../Signal"),
+        other, other_end,
+        box("RouteLoop", (-2495, 4.1, 520), (1, 0.2, 6), "SignalYellow", active=False),
+        box("RouteMain", (-2500, 4.1, 530), (1, 0.2, 6), "SignalGreen"),
+        coin("Coin2", (-2500, 5, 580)),
+        finish_barrier("FinishBarrier", (-2500, 5, 680)),
+        crash("EndBuffer", (-2500, 5, 820)),
+    ], branches=[rail("Through", main), rail("Branch", branch, active=False)])
+
+
+def crane_setup():
+    """Newcargolevels entry of every crane level: the crane camera and two buffer
+    stops on the loading track, one ahead of the locomotive and one behind the
+    wagon. All go at the hand-over, when the train camera takes over: until the
+    container is loaded the train's panel is on screen, and the stops keep the
+    train under the crane (and off the run's finish) however the slider is moved."""
+    x, y, z = CRANE_START
+    stops = [box("StopAhead", (x + 8.6, 1.2, z), (3.2, 1.6, 0.8), "SignalRed",
+                 components=[comp("BoxCollider", size=[1, 1, 1])]),
+             box("StopBehind", (x - 34, 1.2, z), (3.2, 1.6, 0.8), "SignalRed",
+                 components=[comp("BoxCollider", size=[1, 1, 1])])]
+    return {"name": "CraneSetup", "active": False, "children": [yard.crane_camera()] + stops}
+
+
+BUILDERS = {3: level3, 5: level5, 6: level6, 8: level8, 10: level10, 12: level12, 14: level14, 15: level15}
 
 
 # --- HUD and panels ------------------------------------------------------------------------------
@@ -239,7 +446,7 @@ def hud():
                     comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
                          onValueChanged=[call("SliderSpeedbtnfunc")]),
                     keys("speed")]},
-                {"name": TB, "components": [stretch()], "children": [
+                {"name": TB, "active": False, "components": [stretch()], "children": [
                     hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
                                onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
                                onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
@@ -287,16 +494,8 @@ def hud():
 
 
 def yard_controls():
-    """The vehicle and crane levels' controls; empty until those levels come."""
-    return [
-        {"name": "CarHUD", "active": False, "components": [stretch()], "children": [
-            hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", onClick=[cmd("Pausedcar")])]},
-        {"name": "CraneButtons", "active": False, "components": [stretch()], "children": [
-            hud_button("PickUp", (0.5, 0), (-150, 140), (240, 110), "button", "PICK UP", active=False,
-                       onClick=[call("pickupcontainerbutton")]),
-            hud_button("SetDown", (0.5, 0), (150, 140), (240, 110), "button", "SET DOWN", active=False,
-                       onClick=[call("dropupcontainerbutton")])]},
-    ]
+    """The vehicle levels' pedals and steering and the crane levels' buttons."""
+    return [yard.car_controls(M), yard.crane_buttons(M)]
 
 
 def overlay():
@@ -335,7 +534,11 @@ def overlay():
 def manager():
     starts = {n: f"{S}/Starts/LocoStart{n}" for n in BUILT}
     wagons = {n: f"{S}/Starts/WagonStart{n}" for n in BUILT}
-    cargo = {3: loads(3, 3), 5: loads(5, 2)}
+    # The crane levels' wagon keeps its front half free for the container.
+    cargo = {3: loads(3, 3), 5: loads(5, 2), 6: loads(6, 4), 8: loads(8, 3)}
+    cargo.update({n: loads(n, 2) for n in CRANE_LEVELS})
+    yards = {n: f"{S}/Yards/Yard{n}" for n in VEHICLE_LEVELS}
+    yards.update({n: f"{S}/CraneSetup" for n in CRANE_LEVELS})
     fields = {f"Cargo{k}": per_level({n: cargo[n].get(f"Cargo{k}") for n in BUILT}) for k in range(1, 5)}
     return {"name": "Manager", "components": [comp("Gamemanagers",
         levels=[f"{S}/Levels/Level{n}" for n in range(1, CAREER + 1)],
@@ -345,7 +548,7 @@ def manager():
         backcolliders=per_level({5: L5 + "/BackBlock"}),
         levelwisescroe=[REWARD.get(n, 0) for n in range(1, CAREER + 1)],
         wagonapart=[1 if n == 5 else 0 for n in range(1, CAREER + 1)],
-        Newcargolevels=[None] * 10,
+        Newcargolevels=[yards.get(n) for n in range(6, CAREER + 1)],
         Levels=levels_table(),
         trainmodels=[f"{LOCO}/Models/Model{i}" for i in range(4)],
         gameplaypanel=[O + "/Complete", O + "/Failed", O + "/PausePanel", O + "/Loading"],
@@ -353,7 +556,7 @@ def manager():
         Locomotive=LOCO, wagon=TRAIN + "/Wagon",
         cameraaon=S + "/TrainCamera", inputtouchcampanel=H + "/OrbitTouch",
         carcamera=S + "/CarCamera", carcanvas=S + "/UI/CarHUD", traincanvas=H, envirom=S + "/YardEnvironment",
-        liftercam=S + "/CraneCamera", containerlifterbtn=S + "/UI/CraneButtons", traincontainerbtn=H + "/TrainButtons",
+        liftercam=S + "/CraneSetup/CraneCamera", containerlifterbtn=S + "/UI/CraneButtons", traincontainerbtn=H + "/TrainButtons",
         pausedpanel=O + "/CarPause", TrafficManagerPlayNotification=O + "/TrafficNotice", Nextbtn=O + "/Complete/Next",
         carpanel=O + "/CarPanel", carbutton=O + "/CarButton",
         fadeinfadeoutpanel=O + "/Fade", fadeinfadeoutpanelcargo=O + "/FadeCargo",
@@ -370,6 +573,13 @@ def scene():
     levels = [BUILDERS[n]() if n in BUILDERS else level_root(n, []) for n in range(1, CAREER + 1)]
     markers = [{"name": "LocoStart3", "position": [0, 0.5, 0]}, {"name": "WagonStart3", "position": [0, 0.5, -15]},
                {"name": "LocoStart5", "position": [0, 0.5, 0]}, {"name": "WagonStart5", "position": [0, 0.5, -40]}]
+    for n in VEHICLE_LEVELS:
+        markers += [{"name": f"LocoStart{n}", "position": [0, 0.5, 0]},
+                    {"name": f"WagonStart{n}", "position": [0, 0.5, -15]}]
+    x, y, z = CRANE_START
+    for n in CRANE_LEVELS:
+        markers += [{"name": f"LocoStart{n}", "position": [x, y, z], "rotation": [0, 90, 0]},
+                    {"name": f"WagonStart{n}", "position": [x - 15, y, z], "rotation": [0, 90, 0]}]
     return {"name": "Secondscene", "children": [
         {"name": "Sun", "rotation": [50, 30, 0], "components": [comp("Light", type=0, intensity=1.1)]},
         {"name": "Ground", "position": [0, -0.6, 300], "scale": [1200, 1, 1600],
@@ -385,10 +595,14 @@ def scene():
                              height=5),
                         comp("Came", enabled=False),
                         comp("CameraFar"), comp("AudioListener")]},
-        {"name": "CarCamera", "active": False,
-         "components": [comp("Camera", farClipPlane=800), comp("VehicleCamera")]},
-        {"name": "CraneCamera", "active": False, "components": [comp("Camera", farClipPlane=800)]},
-        {"name": "YardEnvironment", "active": False},
+        {"name": "CarCamera", "active": False, "position": [40, 5, -22],
+         "components": [comp("Camera", farClipPlane=800, fieldOfView=60, depth=1),
+                        comp("VehicleCamera", distance=9, height=4.5, lookHeight=1.2)]},
+        # The yard set-ups stand outside the level roots: the manager shows a
+        # level's set-up, and looks its lorries up, before it shows the level.
+        {"name": "Yards", "children": [lorry_yard(6, ([], [])), lorry_yard(8, ([0, 14, 28], [4, 22]))]},
+        crane_setup(),
+        yard_environment(),
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_cargo", loop=True)]},
             {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},
