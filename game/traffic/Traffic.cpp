@@ -92,7 +92,9 @@ void LevelCrossing::reflect(ih::TypeBuilder<LevelCrossing>& t) {
     t.method("Open", &LevelCrossing::Open);
 }
 
-void LevelCrossing::onStart() { set(false); }
+// The barriers and stop lines take the crossing's state at start: open, unless the
+// locomotive standing in the approach already closed it in the physics step before.
+void LevelCrossing::onStart() { set(closed_); }
 
 void LevelCrossing::set(bool down) {
     closed_ = down;

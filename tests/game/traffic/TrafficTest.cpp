@@ -313,4 +313,19 @@ TEST_F(Traffic, ACrossingClosesForTheLocomotiveAndOpensAfterItHasLeft) {
     EXPECT_FALSE(crossing.stopLines[0]->activeSelf());
 }
 
+// A scene loaded with the train already inside the approach: the physics step that
+// sees it comes before the crossing's start, which must not open it again.
+TEST_F(Traffic, ACrossingClosedBeforeItsStartStaysClosed) {
+    auto& o = obj("Crossing");
+    auto& crossing = o.addComponent<LevelCrossing>();
+    auto& stop = obj("StopWest");
+    crossing.stopLines.items() = {&stop};
+    auto& loco = obj("Loco");
+    loco.setTag("Locomotive");
+    crossing.onTriggerEnter(loco.addComponent<ih::BoxCollider>());
+    frames(1, 0.02f);
+    EXPECT_TRUE(crossing.closed());
+    EXPECT_TRUE(stop.activeSelf());
+}
+
 }  // namespace
