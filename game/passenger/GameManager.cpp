@@ -185,8 +185,10 @@ void GameManager::lvlcomp() {
 void GameManager::levelcomplete() {
     if (!settle(Outcome::Completed)) return;
     ih::Prefs& prefs = world().prefs();
-    if (prefs.getInt(keys::Unlocklevels) == 2) show(TrafficManagerPlayNotification, true);
-    show(gameplaypanel[0], true);
+    // One panel at a time: the completion panel, then the rate prompt, then the
+    // traffic manager's notice.
+    openBase(gameplaypanel[0]);
+    const bool trafficOpened = prefs.getInt(keys::Unlocklevels) == 2;
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
 
@@ -200,6 +202,8 @@ void GameManager::levelcomplete() {
         adcalls::showAdapbanner();
         adcalls::showRecBanner();
     }
+
+    if (trafficOpened) openInTurn(TrafficManagerPlayNotification);
 
     addCoins(levelwisescroe[levelselectionnumber - 1], totalscore.get());
     setTimeScale(0.f);

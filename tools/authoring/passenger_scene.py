@@ -27,7 +27,7 @@ def panel(name, title, buttons, active=False, extra=()):
     for i, (bname, text, bindings) in enumerate(buttons):
         children.append(hud_button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
     return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 1.0])],
             "children": children}
 
 
@@ -383,7 +383,10 @@ def hud():
     H = S + "/UI/HUD"
     return {"name": "HUD", "active": False,
             "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
-                                        backwordbtn="Reverse")],
+                                        backwordbtn="Reverse"),
+                           comp("DrivingReadout", speedText="SpeedReadout", stopText="StopDistance",
+                                stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
+                                markerOutside=S + "/StopMarker/Outside", overshoot="PassedStop")],
             "children": [
                 # The orbit camera's drag area lies behind every control, so the panel
                 # still works while the player looks around.
@@ -403,6 +406,8 @@ def hud():
                 hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
                            onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
                            onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
+                           onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
                 hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
                            onClick=[cmd("Paused")]),
                 hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
@@ -410,8 +415,15 @@ def hud():
                 speed2x_button(H),
                 hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
                            onClick=[call("decreaseSpeedfunc")]),
-                label("LevelText", "1", (0.5, 1), (-120, -60), (200, 80)),
-                label("ScoreText", "0", (0.5, 1), (120, -60), (200, 80)),
+                label("LevelCaption", "LEVEL", (0.5, 1), (-250, -60), (160, 80), font=30),
+                label("LevelText", "1", (0.5, 1), (-140, -60), (120, 80)),
+                label("ScoreCaption", "COINS", (0.5, 1), (80, -60), (160, 80), font=30),
+                label("ScoreText", "0", (0.5, 1), (220, -60), (200, 80)),
+                # The driving readouts (DrivingReadout on this object).
+                label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
+                label("StopDistance", "", (0.5, 1), (0, -150), (800, 70), font=40),
+                label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -230),
+                      (1200, 80), font=40, active=False),
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
@@ -434,6 +446,23 @@ def hud():
                            onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
                            call("thirdcollideron")]),
             ]}
+
+
+# Each level's stop: its platform zone, the station of the walking finish, the
+# barrier at the end of the junction run.
+STOPS = [S + f"/Levels/Level{n}/PlatformStop/Zone" for n in (1, 2, 7, 9, 11)] + [
+    S + "/Levels/Level13/Station/Zone", S + "/Levels/Level4/FinishBarrier/Zone"]
+
+
+def stop_marker():
+    """Where the train would stand if braked now: green inside the stop, red outside."""
+    def bar(name, material):
+        return {"name": name, "children": [
+            box("Bar", (0, 0.3, 0), (4.2, 0.3, 0.6), material),
+            box("PostLeft", (-2.1, 1.2, 0), (0.25, 2.4, 0.25), material),
+            box("PostRight", (2.1, 1.2, 0), (0.25, 2.4, 0.25), material)]}
+    return {"name": "StopMarker", "active": False,
+            "children": [bar("Inside", "SignalGreen"), bar("Outside", "SignalRed")]}
 
 
 def overlay():
@@ -519,6 +548,7 @@ def scene():
         {"name": "Levels", "children": levels},
         {"name": "Trainpos", "children": starts},
         {"name": "Trains", "children": trains()},
+        stop_marker(),
         passengers(),
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
