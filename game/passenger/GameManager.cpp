@@ -60,6 +60,8 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("ticketrecevid", &GameManager::ticketrecevid);
     t.field("instructionpanel", &GameManager::instructionpanel);
     t.field("instructionpanellevel", &GameManager::instructionpanellevel);
+    t.field("instructiontext", &GameManager::instructiontext);
+    t.field("instructiontexts", &GameManager::instructiontexts);
     t.field("Tutpanel1", &GameManager::Tutpanel1);
     t.field("Tutpanel2", &GameManager::Tutpanel2);
     t.field("Tutpanel4", &GameManager::Tutpanel4);
@@ -134,6 +136,12 @@ void GameManager::onCreate() {
     const int livery = prefs.getInt(keys::trainTexture(train));
     for (auto* parts : {&EngineMat, &BuggieMat1, &BuggieMat2, &BuggieMat3, &BuggieMat4})
         (*parts)[train]->setMat(livery);
+
+    // What this level asks, on its instruction panel; a level without its own
+    // text keeps the panel's.
+    if (ih::Label* text = instructiontext.get();
+        text && instructiontexts.inRange(L - 1) && !instructiontexts[L - 1].empty())
+        text->setText(instructiontexts[L - 1]);
 
     MenuStatics::Levelnumbersunlock = Levels[L].nextLevelUnlock;
     leveltext->setText(std::to_string(MenuStatics::Levelnumbersunlock));

@@ -17,6 +17,7 @@
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
+#include "app/desktop/Window.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
@@ -26,6 +27,22 @@ namespace ih::desktop::test {
 namespace {
 
 // --- sounds ------------------------------------------------------------------------------
+
+// The game's full-screen request sets only the 3D pass's height: the picture
+// keeps the drawable's shape and never draws more rows than the window has.
+TEST(RenderSize, TheRequestSetsTheHeightAtTheWindowsShape) {
+    struct Case {
+        int w, h, request, wantW, wantH;
+    };
+    for (const Case& c :
+         {Case{1280, 720, 0, 0, 0}, Case{1280, 720, 1080, 0, 0}, Case{1920, 1080, 720, 1280, 720},
+          Case{1024, 768, 480, 640, 480}, Case{2520, 1080, 540, 1260, 540},
+          Case{2340, 1080, 720, 1560, 720}, Case{1280, 720, 720, 0, 0}, Case{0, 0, 720, 0, 0}}) {
+        const desktop::RenderSize r = desktop::renderSize(c.w, c.h, c.request);
+        EXPECT_EQ(r.width, c.wantW) << c.w << "x" << c.h << " asked " << c.request;
+        EXPECT_EQ(r.height, c.wantH) << c.w << "x" << c.h << " asked " << c.request;
+    }
+}
 
 TEST(Synth, EveryNamedClipIsMadeAudibleAndWithinRange) {
     for (std::string_view name : synthClipNames()) {
@@ -483,6 +500,30 @@ TEST_F(Routing, KeysLeaveCoveredWidgetsAlone) {
     keys.key(SDLK_SPACE, false, false, &input);
     EXPECT_FALSE(scene.brake->held);
     EXPECT_EQ(scene.recorder->releases, 1);
+}
+
+// An instruction card with a single OK over the HUD: the OK has the focus as it
+// appears, so Enter answers it; with the card gone, two buttons again, no
+// button takes the focus by itself.
+TEST_F(Routing, ASoleButtonTakesTheFocus) {
+    refresh();
+    EXPECT_EQ(keys.focused(), -1);
+    auto& panel = world.createObject("Card", world.findPath("/Canvas"));
+    auto& pr = panel.addComponent<UiRect>();
+    pr.anchorMin = {0.f, 0.f};
+    pr.anchorMax = {1.f, 1.f};
+    pr.size = {0.f, 0.f};
+    panel.addComponent<Image>();
+    auto& ok = world.createObject("Ok", &panel);
+    ok.addComponent<UiRect>().size = {200.f, 100.f};
+    ok.addComponent<Image>();
+    ok.addComponent<Button>();
+    refresh();
+    ASSERT_GE(keys.focused(), 0);
+    EXPECT_EQ(pointer.widgets()[static_cast<size_t>(keys.focused())].object, &ok);
+    panel.setActive(false);
+    refresh();
+    EXPECT_EQ(keys.focused(), -1);
 }
 
 TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {

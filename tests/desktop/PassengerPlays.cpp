@@ -16,6 +16,7 @@ const char* const kComplete = "/SampleScene/UI/Overlay/Complete";
 const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
 const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kCamera = "/SampleScene/UI/HUD/CameraButton";
+const char* const kMarkerGreen = "/SampleScene/StopMarker/Inside";
 const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",
                    "/SampleScene/UI/HUD/Speed2x", "/SampleScene/Trains/Train0/Locomotive"};
 
@@ -64,7 +65,7 @@ const std::map<int, CareerLevel>& careerLevels() {
               readInstructions(m);
               waitForBoarding(m);
               m.driveOff();
-              m.stopAtPlatform(465.f, 60.f);
+              m.stopOnGreenMarker(kMarkerGreen, 60.f);
           }}},
         {2,
          {600,
@@ -96,7 +97,7 @@ const std::map<int, CareerLevel>& careerLevels() {
                   [](World& w) { return !showing(w, "/SampleScene/Levels/Level7/Walk"); }, 30.0);
               waitForBoarding(m);
               m.driveOff();
-              m.stopAtPlatform(451.f, 60.f);
+              m.stopOnGreenMarker(kMarkerGreen, 60.f);
           }}},
         {9,
          {1000,

@@ -451,6 +451,12 @@ void Moves::stopAtPlatform(float brakeAtZ, double within) {
     stopNow();
 }
 
+void Moves::stopOnGreenMarker(const char* insideMarker, double within) {
+    add({until(
+        "marker green", [insideMarker](World& w) { return showing(w, insideMarker); }, within)});
+    stopNow();
+}
+
 void Moves::obeySignal(const char* red, const char* green, double within) {
     add({until(
         std::string("red: ") + red, [red](World& w) { return showing(w, red); }, within)});

@@ -140,6 +140,9 @@ struct Moves {
     void stopNow();
     /// Brakes where the platform begins to pass the cab (the locomotive at `brakeAtZ`).
     void stopAtPlatform(float brakeAtZ, double within);
+    /// A first-time player's stop: drive on until the predicted-stop marker
+    /// (`insideMarker`, the marker's green part) shows, then brake to a stand.
+    void stopOnGreenMarker(const char* insideMarker, double within);
     /// A red notice or lamp: stop, wait for green, drive on.
     void obeySignal(const char* red, const char* green, double within);
 };

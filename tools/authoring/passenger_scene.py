@@ -8,7 +8,7 @@ import copy
 
 import driven_train
 from career import CAREER, levels_table
-from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+from kit import bind, comp, fill, hud_button, keys, label, rail, rect, stretch
 
 S = "/SampleScene"
 M = S + "/Manager"
@@ -322,8 +322,10 @@ def train_prefab():
     loco = next(c for c in src["children"] if c["name"] == "Locomotive")
     loco["children"] += [
         {"name": "CamPivot", "position": [0, 2.5, 0], "rotation": [0, 125, 0]},
-        {"name": "StartPos", "position": [0, 2.5, 0]},
-        {"name": "FrontPos", "position": [0, 2.9, 4.5]},
+        # The chase camera looks at a point ahead of the nose, so the line ahead and
+        # the platform stay in the picture; the cab view sits at the windscreen.
+        {"name": "StartPos", "position": [0, 2.5, 12]},
+        {"name": "FrontPos", "position": [0, 3.0, 7.4]},
         {"name": "Interior", "active": False,
          "components": [comp("Renderer", mesh="box", sharedMaterial="Default")]},
     ]
@@ -381,8 +383,10 @@ def speed2x_button(H):
 
 def hud():
     H = S + "/UI/HUD"
+    # The HUD covers the screen exactly, so controls anchored to its corners stay
+    # inside the picture at every window shape.
     return {"name": "HUD", "active": False,
-            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
+            "components": [fill(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
                                         backwordbtn="Reverse"),
                            comp("DrivingReadout", speedText="SpeedReadout", stopText="StopDistance",
                                 stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
@@ -415,10 +419,11 @@ def hud():
                 speed2x_button(H),
                 hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
                            onClick=[call("decreaseSpeedfunc")]),
-                label("LevelCaption", "LEVEL", (0.5, 1), (-250, -60), (160, 80), font=30),
-                label("LevelText", "1", (0.5, 1), (-140, -60), (120, 80)),
-                label("ScoreCaption", "COINS", (0.5, 1), (80, -60), (160, 80), font=30),
-                label("ScoreText", "0", (0.5, 1), (220, -60), (200, 80)),
+                # Between the top-left buttons and the skip button at every shape from 4:3.
+                label("LevelCaption", "LEVEL", (0.5, 1), (-170, -70), (140, 70), font=30),
+                label("LevelText", "1", (0.5, 1), (-70, -70), (80, 70)),
+                label("ScoreCaption", "COINS", (0.5, 1), (60, -70), (140, 70), font=30),
+                label("ScoreText", "0", (0.5, 1), (190, -70), (140, 70)),
                 # The driving readouts (DrivingReadout on this object).
                 label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
                 label("StopDistance", "", (0.5, 1), (0, -150), (800, 70), font=40),
@@ -431,22 +436,33 @@ def hud():
                  "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft", greenright="./GreenRight",
                                              leftbtnmat="./LeftButton", rightbtnmat="./RightButton")],
                  "children": [
-                     hud_button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                     hud_button("LeftButton", (0.5, 0), (-100, 330), (160, 120), "button", "LEFT",
                                 key="junction_left",
                                 onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
-                     hud_button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                     hud_button("RightButton", (0.5, 0), (100, 330), (160, 120), "button", "RIGHT",
                                 key="junction_right",
                                 onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
-                     label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
-                     label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
-                label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
+                     label("GreenLeft", "<", (0.5, 0), (-100, 440), (100, 80), active=False),
+                     label("GreenRight", ">", (0.5, 0), (100, 440), (100, 80), active=False)]},
+                label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
                 # A walking-driver finish: shown by the level's station zone once the
                 # train stands there; it goes with the panel when the driver gets out.
-                hud_button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
+                hud_button("GetOut", (0.5, 0), (0, 330), (260, 110), "button", "GET OUT", active=False,
                            onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
                            call("thirdcollideron")]),
             ]}
 
+
+# What each level asks, on its instruction panel.
+INSTRUCTIONS = {
+    1: "Let the passengers board, then drive to the platform and stop",
+    2: "Stop at the red signal while the cars cross, then stop at the platform",
+    4: "Take the left line at the points and run through the finish barrier",
+    7: "Walk to the ticket booth and back to the cab, then drive to the platform and stop",
+    9: "Wait at the signal for the other train, then stop at the platform",
+    11: "Take the right line at the points and stop at the platform",
+    13: "Stop at the station, then get out and walk to the exit",
+}
 
 # Each level's stop: its platform zone, the station of the walking finish, the
 # barrier at the end of the junction run.
@@ -466,7 +482,7 @@ def stop_marker():
 
 
 def overlay():
-    return {"name": "Overlay", "components": [stretch()], "children": [
+    return {"name": "Overlay", "components": [fill()], "children": [
         hud_button("Skip", (1, 1), (-140, -90), (220, 110), "button", "SKIP", onClick=[call("skip", "int", intValue=0)]),
         panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                              ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
@@ -523,6 +539,8 @@ def manager():
         rateuspanel=O + "/RateUs", TrafficManagerPlayNotification=O + "/TrafficNotice",
         speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslide=H + "/SpeedSlider",
         leveltext=H + "/LevelText", scoretext=H + "/ScoreText", totalscore=O + "/Complete/TotalScore",
+        instructiontext=O + "/Instructions/Title",
+        instructiontexts=[INSTRUCTIONS.get(n, "") for n in range(1, CAREER + 1)],
         levelfinishaudio=S + "/Audio/Finish", finish="finish",
         Trainannouncementaudio=S + "/Audio/Announcement", Trainannouncment="announcement",
         Musicaudio=S + "/Audio/Music")]}
@@ -552,8 +570,9 @@ def scene():
         passengers(),
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
-                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=22, height=8),
-                        comp("Came", enabled=False),
+                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=26, height=9),
+                        # The orbit stays outside the train and above the ground.
+                        comp("Came", enabled=False, distance=20, yMinLimit=5),
                         comp("CameraFar"), comp("AudioListener")]},
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},

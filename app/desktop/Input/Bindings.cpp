@@ -114,6 +114,21 @@ void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
     widgets_ = widgets;
     if (focus_ && focused() < 0) focus_ = nullptr;
     if (!widgets_) return;
+    // A panel with a single button to press (an instruction's OK) gives it the
+    // focus as it appears, so Enter answers it.
+    if (!focus_) {
+        int sole = -1;
+        for (size_t i = 0; i < widgets_->size(); ++i) {
+            const UiWidget& w = (*widgets_)[i];
+            if (!w.button || !w.button->acceptsInput() || !reachable(*widgets_, i)) continue;
+            if (sole >= 0) {
+                sole = -1;
+                break;
+            }
+            sole = static_cast<int>(i);
+        }
+        if (sole >= 0) focus_ = (*widgets_)[static_cast<size_t>(sole)].object;
+    }
     for (const UiWidget& w : *widgets_)
         if (const KeyBinding* b = bindingOf(w)) checkNames(*w.object, *b);
 }

@@ -67,6 +67,8 @@ class KeyRouter {
 public:
     /// The widgets on screen now. A focused button that has left the screen (or
     /// that a panel now covers) loses the focus: Tab starts again from the top.
+    /// With no focus, a button that is the only one a finger could press takes
+    /// it (an instruction panel's OK).
     /// A KeyBinding naming a key or button SDL does not know is logged once.
     void setWidgets(const std::vector<UiWidget>* widgets);
     /// A key (by SDL keycode) or pad button changed; the key's name goes to the
