@@ -74,6 +74,7 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("leveltext", &GameManager::leveltext);
     t.field("scoretext", &GameManager::scoretext);
     t.field("totalscore", &GameManager::totalscore);
+    t.field("rewardtext", &GameManager::rewardtext);
     t.field("levelfinishaudio", &GameManager::levelfinishaudio);
     t.field("finish", &GameManager::finish);
     t.field("Trainannouncementaudio", &GameManager::Trainannouncementaudio);
@@ -213,7 +214,9 @@ void GameManager::levelcomplete() {
 
     if (trafficOpened) openInTurn(TrafficManagerPlayNotification);
 
-    addCoins(levelwisescroe[levelselectionnumber - 1], totalscore.get());
+    const int reward = levelwisescroe[levelselectionnumber - 1];
+    if (ih::Label* line = rewardtext.get()) line->setText("+" + std::to_string(reward));
+    addCoins(reward, totalscore.get());
     setTimeScale(0.f);
 }
 

@@ -82,6 +82,8 @@ public:
     ih::Ref<ih::Label> leveltext;
     ih::Ref<ih::Label> scoretext;
     ih::Ref<ih::Label> totalscore;
+    /// The completion panel's reward line ("+500"), beside its coin icon.
+    ih::Ref<ih::Label> rewardtext;
     ih::Ref<ih::AudioSource> levelfinishaudio;
     std::shared_ptr<ih::AudioClip> finish;
     ih::Ref<ih::AudioSource> Trainannouncementaudio;

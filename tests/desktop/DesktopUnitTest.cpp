@@ -371,22 +371,34 @@ TEST_F(Routing, KeysWorkTheWidgetsTheirSceneBindsThemTo) {
     EXPECT_TRUE(scene.brake->held);
     keys.pad(SDL_CONTROLLER_BUTTON_A, false);
     EXPECT_EQ(scene.recorder->releases, 2);
+    // A held control runs the whole range (0..100 here) in 3 s.
     keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    keys.update(0.75f, &input);
+    keys.update(1.5f, &input);
     EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
     keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
     keys.key(SDLK_DOWN, true, false, &input);
+    keys.update(0.6f, &input);
+    keys.key(SDLK_DOWN, false, false, &input);
+    keys.update(0.6f, &input);
+    EXPECT_NEAR(scene.slider->value, 30.f, 0.01f);
+    // Ctrl held: five times finer.
+    keys.key(SDLK_LCTRL, true, false, &input);
+    keys.key(SDLK_UP, true, false, &input);
+    keys.update(1.5f, &input);
+    keys.key(SDLK_UP, false, false, &input);
+    keys.key(SDLK_LCTRL, false, false, &input);
+    EXPECT_NEAR(scene.slider->value, 40.f, 0.01f);
+    keys.key(SDLK_DOWN, true, false, &input);
     keys.update(0.3f, &input);
     keys.key(SDLK_DOWN, false, false, &input);
-    keys.update(0.3f, &input);
     EXPECT_NEAR(scene.slider->value, 30.f, 0.01f);
     // The triggers: right raises, left lowers, by how far they are pulled.
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.5f, &input);
-    keys.update(0.6f, &input);
+    keys.update(1.2f, &input);
     EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.f, &input);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.f, &input);
-    keys.update(0.15f, &input);
+    keys.update(0.3f, &input);
     EXPECT_NEAR(scene.slider->value, 40.f, 0.01f);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.f, &input);
 
@@ -532,8 +544,8 @@ TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
     keys.key(SDLK_UP, true, false, &input);
     keys.update(1.f / 60.f, &input);
     EXPECT_FLOAT_EQ(scene.slider->value, 1.f);  // a tap always moves it
-    for (int i = 0; i < 12; ++i) keys.update(1.f / 60.f, &input);
-    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);  // then a step every 9 frames (10 in 1.5 s)
+    for (int i = 0; i < 24; ++i) keys.update(1.f / 60.f, &input);
+    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);  // then a step every 18 frames (10 in 3 s)
     keys.key(SDLK_UP, false, false, &input);
     keys.update(1.f / 60.f, &input);
     EXPECT_FLOAT_EQ(scene.slider->value, 2.f);

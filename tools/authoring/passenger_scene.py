@@ -27,7 +27,8 @@ def panel(name, title, buttons, active=False, extra=()):
     for i, (bname, text, bindings) in enumerate(buttons):
         children.append(hud_button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
     return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 1.0])],
+            # Opaque: nothing beneath a panel shows through it.
+            "components": [stretch(), comp("Image", sprite="white", color=[0.05, 0.07, 0.1, 1.0])],
             "children": children}
 
 
@@ -487,9 +488,17 @@ def overlay():
         panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                              ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
                                              ("Next", "NEXT", {"onClick": [cmd("Next")]})],
-              extra=[label("TotalScore", "0", pos=(0, 40), size=(400, 90), font=48)]),
+              extra=[{"name": "CoinIcon", "components": [rect((-170, 70), (70, 70)),
+                                                          comp("Image", sprite="coin")]},
+                     label("RewardText", "+0", pos=(-40, 70), size=(200, 80), font=48),
+                     label("RewardCaption", "COINS EARNED", pos=(170, 70), size=(260, 80), font=32),
+                     label("BalanceCaption", "BALANCE", pos=(-110, -20), size=(220, 80), font=32),
+                     label("TotalScore", "0", pos=(90, -20), size=(240, 80), font=44)]),
+        # The passenger line fails only by a crash: a dead end, a buffer or a standing wagon.
         panel("Failed", "Level failed", [("Home", "HOME", {"onClick": [cmd("Home")]}),
-                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})]),
+                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})],
+              extra=[label("Reason", "The train crashed: take the other line at the points, "
+                                     "or brake before the obstacle", pos=(0, 40), size=(1300, 90), font=40)]),
         panel("PausePanel", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                        ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
                                        ("Resume", "RESUME", {"onClick": [cmd("Resume")], "key": "pause"})]),
@@ -539,6 +548,7 @@ def manager():
         rateuspanel=O + "/RateUs", TrafficManagerPlayNotification=O + "/TrafficNotice",
         speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslide=H + "/SpeedSlider",
         leveltext=H + "/LevelText", scoretext=H + "/ScoreText", totalscore=O + "/Complete/TotalScore",
+        rewardtext=O + "/Complete/RewardText",
         instructiontext=O + "/Instructions/Title",
         instructiontexts=[INSTRUCTIONS.get(n, "") for n in range(1, CAREER + 1)],
         levelfinishaudio=S + "/Audio/Finish", finish="finish",

@@ -220,6 +220,7 @@ bool KeyRouter::control(Control c, bool down) {
 bool KeyRouter::key(SDL_Keycode key, bool down, bool repeat, Input* input) {
     if (input && !repeat) input->setKey(keyName(key), down);
     if (repeat) return false;
+    if (key == SDLK_LCTRL || key == SDLK_RCTRL) fine_ = down;
     // The menu focus: Tab forwards, Shift+Tab backwards, Enter presses.
     if (key == SDLK_TAB) {
         if (down) moveFocus(SDL_GetModState() & KMOD_SHIFT ? -1 : 1);
@@ -310,9 +311,11 @@ void KeyRouter::update(float dt, Input* input) {
                 now.carry = t.carry;
                 first = false;
             }
-        // Full range in 1.5 s; whole-number sliders step once enough travel has
-        // built up (and at once on the first frame, so a tap always moves them).
-        float step = (s->maxValue - s->minValue) / 1.5f * dt * std::abs(amount);
+        // Full range in kSlideSeconds (kFineFactor times that with Ctrl held);
+        // whole-number sliders step once enough travel has built up (and at
+        // once on the first frame, so a tap always moves them).
+        const float seconds = kSlideSeconds * (fine_ ? kFineFactor : 1.f);
+        float step = (s->maxValue - s->minValue) / seconds * dt * std::abs(amount);
         if (s->wholeNumbers) {
             now.carry += step;
             if (first) now.carry = std::max(now.carry, 1.f);
@@ -339,6 +342,7 @@ void KeyRouter::releaseAll() {
     }
     slides_.clear();
     travel_.clear();
+    fine_ = false;
 }
 
 // --- the wheel and the pinch ---------------------------------------------------------

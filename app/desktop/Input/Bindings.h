@@ -65,6 +65,12 @@ std::vector<int> focusOrder(const std::vector<UiWidget>& widgets);
 /// control, so the release goes to the very button that was pressed.
 class KeyRouter {
 public:
+    /// Seconds a held key takes over a slider's whole range: the speed slider's
+    /// 120 km/h at 40 km/h a second, a pace a player can stop on.
+    static constexpr float kSlideSeconds = 3.f;
+    /// With Ctrl held the slider moves this many times slower (fine steps).
+    static constexpr float kFineFactor = 5.f;
+
     /// The widgets on screen now. A focused button that has left the screen (or
     /// that a panel now covers) loses the focus: Tab starts again from the top.
     /// With no focus, a button that is the only one a finger could press takes
@@ -111,6 +117,7 @@ private:
     };
     std::vector<Travel> travel_;
     Ref<SceneObject> focus_;
+    bool fine_ = false;  // Ctrl held: sliders move kFineFactor times slower
     float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f,
           triggerR_ = 0.f;
     mutable std::map<std::string, Control> keyNames_, padNames_;  // name -> control (0 unknown)
