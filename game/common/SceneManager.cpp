@@ -120,6 +120,13 @@ void SceneManager::later() { show(rateuspanel, false); }
 
 // --- [SECTION] time ----------------------------------------------------------------------
 
+void SceneManager::onStart() {
+    ih::Prefs& prefs = world().prefs();
+    if (!prefs.hasKey(keys::QualitySetting)) return;
+    if (auto* device = world().findService<ih::Device>())
+        device->setQualityLevel(prefs.getInt(keys::QualitySetting));
+}
+
 void SceneManager::onLateUpdate() {
     advanceTurns();
     afterFrame();

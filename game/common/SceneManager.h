@@ -160,6 +160,10 @@ protected:
     /// The mode's own after-frame work; runs before the pause hold below.
     virtual void afterFrame() {}
 
+    /// At the first frame: the stored graphics quality goes to the device, so
+    /// a level started directly (not through the menu) draws at the player's
+    /// choice. A mode that overrides onStart calls this one first.
+    void onStart() override;
     /// After every frame: afterFrame(), then time held at 0 while paused.
     void onLateUpdate() final;
     void onApplicationPause(bool paused) final;
