@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/RailCar.h"
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -49,12 +53,83 @@ void colliderPose(const Collider& c, Vec3& p, Quat& q) {
 
 }  // namespace
 
+uintptr_t chainOf(const SceneObject& object) {
+    uintptr_t chain = 0;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        chain = chain * 1099511628211u ^ reinterpret_cast<uintptr_t>(o);
+    return chain;
+}
+
 // =====================================================================================
 // [SECTION] Set-up and slots
 // =====================================================================================
 
+namespace {
+
+// Blocks up to kClasses × kGrain bytes are kept on free lists by size; each
+// carries its size class in a header that keeps the block 16-byte aligned.
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 64;
+constexpr size_t kHeader = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct BlockPool {
+    std::mutex lock;  // Bullet runs on the main thread; this is for safety only
+    FreeBlock* free[kClasses] = {};
+};
+
+BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool;  // lives as long as any block
+    return *pool;
+}
+
+void* poolAlloc(size_t n) {
+    const size_t cls = (n + kGrain - 1) / kGrain;
+    const bool pooled = cls >= 1 && cls <= kClasses;
+    if (pooled) {
+        BlockPool& pool = blockPool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (FreeBlock* b = pool.free[cls - 1]) {
+            pool.free[cls - 1] = b->next;
+            return b;
+        }
+    }
+    auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + (pooled ? cls * kGrain : n)));
+    if (!raw) return nullptr;
+    std::memcpy(raw, &cls, sizeof cls);
+    return raw + kHeader;
+}
+
+void poolFree(void* p) {
+    if (!p) return;
+    auto* raw = static_cast<unsigned char*>(p) - kHeader;
+    size_t cls = 0;
+    std::memcpy(&cls, raw, sizeof cls);
+    if (cls < 1 || cls > kClasses) {
+        std::free(raw);
+        return;
+    }
+    BlockPool& pool = blockPool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pool.free[cls - 1];
+    pool.free[cls - 1] = b;
+}
+
+}  // namespace
+
+BulletMemory::BulletMemory() {
+    static const bool installed = (btAlignedAllocSetCustom(poolAlloc, poolFree), true);
+    (void)installed;
+}
+
 BulletScene::BulletScene() {
     filter.scene = this;
+    dispatcher.scene = this;
+    queryStack.reserve(256);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     bullet.getSolverInfo().m_numIterations = 10;
     // Bodies are always awake and get new bounds each step; static colliders
@@ -67,6 +142,40 @@ BulletScene::~BulletScene() {
         if (c) detachCollider(*c);
     for (auto& b : bodies)
         if (b && b->inWorld) bullet.removeRigidBody(b->rb.get());
+}
+
+BodySlot* BulletScene::slotOf(const Rigidbody& b) const {
+    BodySlot* s = bodyAt(b.slot_);
+    return s && s->body == &b ? s : nullptr;
+}
+
+bool BulletScene::blocksTrains(const btCollisionObject* o) const {
+    if (o->getUserIndex2() == static_cast<int>(Kind::Body)) {
+        const BodySlot* b = bodyAt(o->getUserIndex());
+        return b && b->inWorld && b->mode == Mode::Kinematic && !b->children.empty();
+    }
+    const ColliderSlot* c = colliderAt(o->getUserIndex());
+    return c && !c->trigger && c->owner < 0 && c->key.kind != ShapeKind::Rail &&
+           c->place == Place::Own;
+}
+
+bool BulletScene::anyBlockerIn(const btVector3& lo, const btVector3& hi) {
+    struct Find : btDbvt::ICollide {
+        const BulletScene* scene = nullptr;
+        bool found = false;
+        void Process(const btDbvtNode* leaf) override {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!found && o && scene->blocksTrains(o)) found = true;
+        }
+    } find;
+    find.scene = this;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (btDbvt& set : broadphase.m_sets) {
+        set.collideTVNoStackAlloc(set.m_root, box, queryStack, find);
+        if (find.found) break;
+    }
+    return find.found;
 }
 
 // =====================================================================================
@@ -162,26 +271,47 @@ BulletScene::Side BulletScene::side(const btCollisionObject* o) const {
         s.body = b->index;
         s.dynamic = b->mode == Mode::Dynamic;
         s.empty = b->children.empty();
+        s.moves = true;
     } else {
         const ColliderSlot* c = colliderAt(o->getUserIndex());
         if (!c) return s;
         s.trigger = c->trigger;
-        if (const BodySlot* b = bodyAt(c->owner); b && c->key.kind != ShapeKind::Rail) {
+        s.bed = c->key.kind == ShapeKind::Rail;
+        if (const BodySlot* b = bodyAt(c->owner); b && !s.bed) {
             s.body = b->index;
             s.dynamic = b->mode == Mode::Dynamic;
+            s.moves = true;
         }
+        s.moves = s.moves || c->moved;
     }
     return s;
+}
+
+bool BulletScene::moves(const btCollisionObject* o) const {
+    if (o->getUserIndex2() == static_cast<int>(Kind::Body)) return true;
+    const ColliderSlot* c = colliderAt(o->getUserIndex());
+    return c && (c->moved || (c->owner >= 0 && c->key.kind != ShapeKind::Rail));
 }
 
 bool BulletScene::wantPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
     const Side a = side(o0), b = side(o1);
     if (a.empty || b.empty) return false;
-    if (a.body < 0 && b.body < 0) return false;
+    // Two things that stand still never meet; something moved by the game counts.
+    if (!a.moves && !b.moves) return false;
     if (a.body >= 0 && a.body == b.body) return false;
     if (a.trigger || b.trigger) return true;
     if (a.dynamic || b.dynamic) return true;
-    return a.body >= 0 && b.body >= 0;
+    if (a.body >= 0 && b.body >= 0) return true;
+    // A game-moved body against a static solid: a gate, a marker, but never the
+    // bed it rolls on. Two solids without a body never touch.
+    if (a.body >= 0) return !b.bed && b.body < 0;
+    if (b.body >= 0) return !a.bed && a.body < 0;
+    return false;
+}
+
+bool PairDispatcher::needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) {
+    if (!scene->moves(o0) && !scene->moves(o1)) return false;
+    return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -325,13 +455,15 @@ void BulletScene::syncCollider(ColliderSlot& c) {
     Place want = Place::None;
     int owner = -1;
     const bool rail = col.shapeKind() == ShapeKind::Rail;
+    c.moved = false;
     if (inPlay(col)) {
         const SceneObject& o = col.object();
-        if (!c.ownerKnown || bodiesChanged || o.parent() != c.parentSeen ||
+        const uintptr_t chain = chainOf(o);
+        if (!c.ownerKnown || bodiesChanged || chain != c.chainSeen ||
             o.localScale() != c.localScaleSeen) {
             const Rigidbody* b = col.attachedRigidbody();
             c.ownerSeen = b && b->slot_ >= 0 ? b->slot_ : -1;
-            c.parentSeen = o.parent();
+            c.chainSeen = chain;
             c.localScaleSeen = o.localScale();
             c.scale = glm::abs(o.lossyScale());
             c.ownerKnown = true;
@@ -368,17 +500,23 @@ void BulletScene::syncCollider(ColliderSlot& c) {
         } else if (want == Place::Child) {
             if (BodySlot* b = bodyAt(owner)) b->dirty = true;
         }
-    } else if (c.place == Place::Own && !rail && !c.objects.empty()) {
-        Vec3 p;
-        Quat q;
-        colliderPose(col, p, q);
-        if (p != c.lastPos || q != c.lastRot) {
-            c.lastPos = p;
-            c.lastRot = q;
-            c.objects[0]->setWorldTransform(pose(p, q));
-            bullet.updateSingleAabb(c.objects[0].get());
-        }
+    } else {
+        followPose(c);
     }
+}
+
+void BulletScene::followPose(ColliderSlot& c) {
+    if (c.place != Place::Own || c.objects.empty() || c.key.kind == ShapeKind::Rail) return;
+    Vec3 p;
+    Quat q;
+    colliderPose(*c.collider, p, q);
+    if (p == c.lastPos && q == c.lastRot) return;
+    c.lastPos = p;
+    c.lastRot = q;
+    c.objects[0]->setWorldTransform(pose(p, q));
+    // Before the bounds move: the pairs Bullet makes now see it as moving.
+    c.moved = c.owner < 0;
+    bullet.updateSingleAabb(c.objects[0].get());
 }
 
 // =====================================================================================

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -24,6 +25,7 @@
 namespace ih {
 
 class Rigidbody;
+class RailCar;
 class RailCollider;
 
 namespace phys {
@@ -61,10 +63,13 @@ struct ColliderSlot {
     ShapeKey key;
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
-    // Looked up again only when bodies come and go or the object is re-parented.
+    /// Its own object was moved at this step (a game-moved collider without a body).
+    bool moved = false;
+    // Looked up again only when bodies come and go or an object up the chain is
+    // re-parented (the chain's fingerprint changes).
     bool ownerKnown = false;
     int ownerSeen = -1;
-    const SceneObject* parentSeen = nullptr;
+    uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -87,7 +92,17 @@ struct BodySlot {
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
     Vec3 moveVelocity{0.f};  // measured for bodies the game moves
+    // The rail car that carries it, found again only when its chain of objects
+    // changes or cars and bodies come and go (FixedStep::carrierOf).
+    Ref<RailCar> carrier;
+    Ref<Rigidbody> carrierBody;
+    uintptr_t carrierChain = 0;
+    long carrierGeneration = -1;
 };
+
+/// Fingerprint of the chain of objects from `object` up to the root: it changes
+/// when any of them is re-parented.
+uintptr_t chainOf(const SceneObject& object);
 
 /// Live and not waiting for destruction at the end of the frame.
 inline bool inPlay(const Component& c) {
@@ -102,9 +117,28 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-struct BulletScene {
+/// Tests a pair at a step only when one side moves: a body, a collider of one,
+/// or a collider without one that the game moved at this step. Bullet's own
+/// rule (one side awake) would never test a moving trigger against a sleeping
+/// static one; a pair where nothing moved keeps the contacts it had.
+struct PairDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    const BulletScene* scene = nullptr;
+    bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override;
+};
+
+/// Routes Bullet's allocations through a pool of small blocks, once per
+/// process and before Bullet allocates anything: the arrays Bullet makes for
+/// every new pair (a train entering a zone) then reuse the blocks of pairs
+/// that ended, so steady steps do not touch the heap. The pool keeps what it
+/// was given (up to the busiest moment of the process).
+struct BulletMemory {
+    BulletMemory();
+};
+
+struct BulletScene : BulletMemory {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &config};
@@ -116,6 +150,8 @@ struct BulletScene {
     uint32_t nextSerial = 1;
     /// A body joined, left or changed its live state: colliders look up their owner again.
     bool bodiesChanged = true;
+    /// Kept for box queries of the broadphase, so that they allocate nothing.
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
 
     BulletScene();
     ~BulletScene();
@@ -131,6 +167,15 @@ struct BulletScene {
         return i >= 0 && i < static_cast<int>(bodies.size()) ? bodies[static_cast<size_t>(i)].get()
                                                              : nullptr;
     }
+
+    /// The body's slot, or nullptr when it has none.
+    BodySlot* slotOf(const Rigidbody& b) const;
+    /// True for what stops a rail-bound train: a standing solid (not a trigger,
+    /// not a rail bed) or a solid of a body the game moves that no train carries.
+    bool blocksTrains(const btCollisionObject* o) const;
+
+    /// True when something that blocksTrains() has its bounds in the box.
+    bool anyBlockerIn(const btVector3& lo, const btVector3& hi);
 
     // --- joining and leaving -----------------------------------------------------------
     /// Gives the collider a slot and puts it where it belongs; nothing if it has one.
@@ -150,6 +195,8 @@ struct BulletScene {
     // --- colliders -----------------------------------------------------------------------
     /// Puts a collider where it belongs now: out, on its own, or in its body.
     void syncCollider(ColliderSlot& c);
+    /// Moves a collider placed on its own to where its object is now.
+    void followPose(ColliderSlot& c);
     void detachCollider(ColliderSlot& c);
 
     // --- bodies ----------------------------------------------------------------------------
@@ -164,9 +211,16 @@ private:
         bool trigger = false;
         bool dynamic = false;
         bool empty = false;
+        bool moves = false;  // a body, a body's collider, or moved by the game this step
+        bool bed = false;    // a rail bed
     };
     Side side(const btCollisionObject* o) const;
 
+public:
+    /// True when the Bullet object moves at this step (PairDispatcher).
+    bool moves(const btCollisionObject* o) const;
+
+private:
     ShapeKey keyOf(const Collider& col) const;
     std::unique_ptr<btCollisionShape> makeShape(const Collider& col, const ShapeKey& k) const;
     btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t);

@@ -7,9 +7,9 @@
 // exit instead of pushing. A disabled collider, or one on an inactive object,
 // leaves the simulation at the next step and its contacts end with an exit.
 // Which body a collider belongs to is looked up again when a body joins, leaves
-// or changes its live state, when the collider's own object changes parent or
-// scale; moving an ancestor further up under another body needs one of those
-// (re-enabling the collider does it).
+// or changes its live state, when any object from the collider's own up to the
+// root changes parent (a load picked up by a hook, then set on a wagon), or
+// when its own object changes scale.
 
 #include <string>
 #include <string_view>

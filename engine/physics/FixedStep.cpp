@@ -27,6 +27,34 @@ void applyFactors(btRigidBody& rb, int constraints) {
         btVector3(f(Freeze::RotationX), f(Freeze::RotationY), f(Freeze::RotationZ)));
 }
 
+// A train's leading face is swept from this far inside the car, so that a
+// solid it already presses on is found again, metres.
+constexpr float kSweepBackoff = 0.1f;
+// How far a train presses into what stops it: enough for the contact to count.
+constexpr float kPress = 0.005f;
+// The swept face is this much smaller than the car all round, so that the ground
+// or a platform edge merely touching the car does not stop it, metres.
+constexpr float kFaceInset = 0.05f;
+
+struct FaceSweep : btCollisionWorld::ClosestConvexResultCallback {
+    const BulletScene& scene;
+    btVector3 dir;
+    FaceSweep(const BulletScene& s, const btVector3& from, const btVector3& to, btVector3 d)
+        : ClosestConvexResultCallback(from, to), scene(s), dir(d) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o && scene.blocksTrains(o);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
+        const btVector3 n =
+            inWorld ? r.m_hitNormalLocal
+                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Only what stands across the way: not a floor or a wall alongside.
+        if (std::abs(n.dot(dir)) < 0.5f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, inWorld);
+    }
+};
+
 float damping(float perSecond) {
     return std::clamp(1.f - std::exp(-std::max(perSecond, 0.f)), 0.f, 1.f);
 }
@@ -48,6 +76,11 @@ void FixedStep::addTrack(TrackPiece& t) {
 
 void FixedStep::addCar(RailCar& r) { trains_.addCar(r); }
 
+void FixedStep::jointsChanged() {
+    trains_.componentsChanged();
+    ++componentsGeneration_;
+}
+
 void FixedStep::forget(const Trackable& thing) {
     trains_.forget(thing);
     if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
@@ -67,7 +100,8 @@ void FixedStep::run(float dt, Vec3 gravity) {
     syncComponents();
 
     // 2. Trains move along the rails; their bodies become kinematic poses.
-    trains_.step(dt, gravity);
+    trains_.step(dt, gravity, this);
+    followTrains();
     placeBodies(dt, gravity);
 
     // 3. Dynamic bodies move.
@@ -84,22 +118,42 @@ void FixedStep::run(float dt, Vec3 gravity) {
 // [SECTION] Sync: components -> Bullet
 // =====================================================================================
 
-Mode FixedStep::modeOf(const Rigidbody& b) const {
-    if (RailCar* car = trains_.carrierOf(b))
-        return &car->object() == &b.object() ? Mode::Rail : Mode::Carried;
-    return b.isKinematic ? Mode::Kinematic : Mode::Dynamic;
+RailCar* FixedStep::carrierOf(BodySlot& b) {
+    const uintptr_t chain = chainOf(b.body->object());
+    const long generation = trains_.generation() + componentsGeneration_;
+    RailCar* car = b.carrier.get();
+    if (chain != b.carrierChain || generation != b.carrierGeneration || (car && !car->isLive())) {
+        car = Trains::carrierOf(*b.body);
+        b.carrier = car;
+        b.carrierBody = car ? car->object().getComponent<Rigidbody>() : nullptr;
+        b.carrierChain = chain;
+        b.carrierGeneration = generation;
+    }
+    return car;
+}
+
+Mode FixedStep::modeOf(BodySlot& b) {
+    if (RailCar* car = carrierOf(b))
+        return &car->object() == &b.body->object() ? Mode::Rail : Mode::Carried;
+    return b.body->isKinematic ? Mode::Kinematic : Mode::Dynamic;
 }
 
 void FixedStep::syncComponents() {
     for (auto& t : tracks_)
         if (TrackPiece* p = t.get(); p && p->refresh()) trains_.trackMoved();
     for (auto& b : scene_.bodies) {
+        if (b && inPlay(*b->body) != b->live) scene_.bodiesChanged = true;
+    }
+    if (scene_.bodiesChanged) {
+        // A body joined, left or changed its live state: carriers and cars'
+        // bodies and couplings are looked up again.
+        trains_.componentsChanged();
+        ++componentsGeneration_;
+    }
+    for (auto& b : scene_.bodies) {
         if (!b) continue;
-        if (const bool live = inPlay(*b->body); live != b->live) {
-            b->live = live;
-            scene_.bodiesChanged = true;
-        }
-        const Mode m = modeOf(*b->body);
+        b->live = inPlay(*b->body);
+        const Mode m = modeOf(*b);
         if (m != b->mode) {
             b->mode = m;
             b->dirty = true;
@@ -108,6 +162,16 @@ void FixedStep::syncComponents() {
     for (auto& c : scene_.colliders)
         if (c) scene_.syncCollider(*c);
     scene_.bodiesChanged = false;
+}
+
+void FixedStep::followTrains() {
+    // Triggers of rail cars (a rear detector) are objects of their own: they go
+    // where the train has just put them, not where it stood before the step.
+    for (auto& c : scene_.colliders) {
+        if (!c || c->place != Place::Own || c->owner < 0) continue;
+        const BodySlot* b = scene_.bodyAt(c->owner);
+        if (b && (b->mode == Mode::Rail || b->mode == Mode::Carried)) scene_.followPose(*c);
+    }
 }
 
 void FixedStep::placeBodies(float dt, Vec3 gravity) {
@@ -160,6 +224,39 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
     }
 }
 
+float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance) {
+    const BodySlot* b = scene_.slotOf(body);
+    if (!b || !b->inWorld || b->children.empty() || !b->compound) return distance;
+    // The car's solids in its own axes; the face is the side it moves towards.
+    btVector3 mn, mx;
+    b->compound->getAabb(btTransform::getIdentity(), mn, mx);
+    const Vec3 lo = ih3(mn), hi = ih3(mx);
+    const Quat q = body.object().rotation();
+    const Vec3 local = glm::inverse(q) * direction;
+    const float sign = local.z >= 0.f ? 1.f : -1.f;
+    const Vec3 half((hi.x - lo.x) * 0.5f - kFaceInset, (hi.y - lo.y) * 0.5f - kFaceInset, 0.01f);
+    if (half.x <= 0.f || half.y <= 0.f) return distance;
+    const float faceZ = sign > 0.f ? hi.z : lo.z;
+    const Vec3 start((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f,
+                     faceZ - sign * (kSweepBackoff + half.z));
+    const Vec3 from = body.object().position() + q * start;
+    const float reach = kSweepBackoff + distance;
+    const Vec3 to = from + direction * reach;
+    btBoxShape face(bt(half));
+    btVector3 amin, amax, bmin, bmax;
+    face.getAabb(pose(from, q), amin, amax);
+    face.getAabb(pose(to, q), bmin, bmax);
+    amin.setMin(bmin);
+    amax.setMax(bmax);
+    // Most steps nothing stands near a car's face: far cheaper than the sweep.
+    if (!scene_.anyBlockerIn(amin, amax)) return distance;
+    FaceSweep sweep(scene_, bt(from), bt(to), bt(direction));
+    scene_.bullet.convexSweepTest(&face, pose(from, q), pose(to, q), sweep);
+    if (!sweep.hasHit()) return distance;
+    const float may = sweep.m_closestHitFraction * reach - kSweepBackoff + kPress;
+    return std::clamp(may, 0.f, distance);
+}
+
 // =====================================================================================
 // [SECTION] Write-back: Bullet -> components
 // =====================================================================================
@@ -188,11 +285,9 @@ void FixedStep::writeBack() {
             body.angularVelocity = w;
             b.moveVelocity = body.velocity;
         } else if (b.mode == Mode::Carried) {
-            if (RailCar* car = trains_.carrierOf(body)) {
-                if (auto* cb = car->getComponent<Rigidbody>()) {
-                    body.velocity = cb->velocity;
-                    body.angularVelocity = cb->angularVelocity;
-                }
+            if (const Rigidbody* cb = carrierOf(b) ? b.carrierBody.get() : nullptr) {
+                body.velocity = cb->velocity;
+                body.angularVelocity = cb->angularVelocity;
             }
         }
         body.clearForces();
@@ -208,13 +303,13 @@ void FixedStep::bumpTrains() {
     // cars of different trains become a bump, applied at the next step.
     for (const Contact& k : contacts_.current()) {
         if (k.trigger) continue;
-        const BodySlot* a = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotA)]->owner);
-        const BodySlot* b = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotB)]->owner);
+        BodySlot* a = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotA)]->owner);
+        BodySlot* b = scene_.bodyAt(scene_.colliders[static_cast<size_t>(k.slotB)]->owner);
         if (!a || !b || (a->mode != Mode::Rail && a->mode != Mode::Carried) ||
             (b->mode != Mode::Rail && b->mode != Mode::Carried))
             continue;
-        RailCar* ca = trains_.carrierOf(*a->body);
-        RailCar* cb = trains_.carrierOf(*b->body);
+        RailCar* ca = carrierOf(*a);
+        RailCar* cb = carrierOf(*b);
         if (ca && cb && ca != cb) trains_.bump(*ca, *cb, k.points[0].normal);
     }
 }

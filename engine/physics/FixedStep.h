@@ -18,10 +18,11 @@ class TrackPiece;
 namespace phys {
 
 struct BulletScene;
+struct BodySlot;
 class Contacts;
 enum class Mode;
 
-class FixedStep {
+class FixedStep : private Trains::Obstacles {
 public:
     FixedStep(BulletScene& scene, Contacts& contacts);
     FixedStep(const FixedStep&) = delete;
@@ -32,6 +33,8 @@ public:
 
     void addTrack(TrackPiece& t);
     void addCar(RailCar& r);
+    /// A joint came to life: cars look up their couplings again.
+    void jointsChanged();
     /// A car, joint, body or track piece is going away.
     void forget(const Trackable& thing);
 
@@ -39,6 +42,8 @@ private:
     // The parts of run(), in their order.
     /// Track pieces rebuilt, bodies' live state and mode, every collider placed.
     void syncComponents();
+    /// Colliders of rail cars that are Bullet objects of their own follow the cars.
+    void followTrains();
     /// Bodies join or leave Bullet and hand it their poses, velocities and forces.
     void placeBodies(float dt, Vec3 gravity);
     /// Dynamic bodies' poses and velocities to their components; forces cleared.
@@ -46,12 +51,18 @@ private:
     /// Touching cars of two trains become a bump for the next step (Trains::bump).
     void bumpTrains();
 
-    Mode modeOf(const Rigidbody& b) const;
+    Mode modeOf(BodySlot& b);
+    /// The car that carries the body (itself for a car's own body), kept per
+    /// body and searched again only when something it depends on changed.
+    RailCar* carrierOf(BodySlot& b);
+    /// Trains::Obstacles: a sweep of the car's leading face through Bullet.
+    float clearance(const Rigidbody& body, Vec3 direction, float distance) override;
 
     BulletScene& scene_;
     Contacts& contacts_;
     std::vector<Ref<TrackPiece>> tracks_;
     Trains trains_;
+    long componentsGeneration_ = 0;  // bodies or joints joined, left or came to life
 };
 
 }  // namespace phys

@@ -71,7 +71,8 @@ void PhysicsWorld::add(TrackPiece& t) { stepper_->addTrack(t); }
 void PhysicsWorld::add(RailCar& r) { stepper_->addCar(r); }
 
 void PhysicsWorld::add(Joint&) {
-    // Joints are read from the cars' objects each step (Trains).
+    // The cars read their couplings when they change (Trains).
+    stepper_->jointsChanged();
 }
 
 void PhysicsWorld::forget(const Trackable& thing) {

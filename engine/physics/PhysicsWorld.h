@@ -9,7 +9,8 @@
 //   1. Colliders and bodies are brought up to date with their components:
 //      disabled or inactive ones leave, enabled ones join, static colliders and
 //      kinematic bodies take their objects' transforms.
-//   2. Rail-bound trains move along the track (RailCar.h).
+//   2. Rail-bound trains move along the track (RailCar.h), stopping at any
+//      standing solid across it; their triggers follow them at once.
 //   3. Bullet advances dynamic bodies by the step; they write their transforms,
 //      velocities back; pending forces are cleared.
 //   4. Contacts of the step are compared with those of the last step and the
@@ -19,12 +20,16 @@
 //      objects' ids (the lower first), then their colliders' order of joining.
 //      Each pair notifies every live component of both colliders' objects and,
 //      when a collider sits on a child, of its body's object too.
-// Contacts count between a body and anything, and between two bodies both
-// moved by the game (kinematic or rail-bound), so touching trains report a
-// collision; static colliders never touch each other, and a game-moved body
-// does not report touching static solids (the ground, the rails), only
-// triggers. Notices of a pair are dropped for the rest of the step once either
-// collider is no longer live.
+// What meets what. A trigger meets any collider when at least one of the two
+// moves: a collider of a body (dynamic, kinematic or rail-bound) or one without
+// a body whose object the game moved this step (through a parent, in a
+// per-step call, a spline follower). Solids: a dynamic body touches anything;
+// two bodies both moved by the game (kinematic or rail-bound) touch, so
+// touching trains report a collision; a game-moved body touches standing
+// solids (a gate, a marker) but not rail beds. Two colliders without a body
+// that stand still never meet, nor do two solids without a body; a pair where
+// nothing moved in a step keeps the contact it had. Notices of a pair are
+// dropped for the rest of the step once either collider is no longer live.
 // A contact whose collider is disabled or deactivated ends with an exit at the
 // next step (a later re-activation raises enter again). So does one that, or
 // whose object, waits for destruction at the end of the frame: it leaves the

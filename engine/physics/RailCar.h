@@ -7,7 +7,10 @@
 //    direction; gravity adds its share along the grade;
 //  - rolling resistance slows it by `rollingResistance` × angularDrag m/s²
 //    (0.1: coasting, 5: braking) and never reverses it, so a braked car holds
-//    on a gentle grade and an unbraked one rolls;
+//    on a gentle grade and an unbraked one rolls; it does not add to what the
+//    car's own controller took off the speed since the last step (the larger
+//    of the two counts), so a brake that steers at 5 m/s² slows at 5 m/s²
+//    (BrakingPrediction.h predicts where such a car stops);
 //  - a kinematic body, or one frozen in position on every axis, stands: its
 //    place is kept and its velocity reads exactly zero after the step; a
 //    freeze of some axes keeps only the share of the motion along the others;
@@ -17,6 +20,11 @@
 //    continues from that end (a switch); with none it stops at the buffer.
 // The object keeps the height above the centre line it had when it was bound;
 // a car moved by the game (a teleport) is bound again where it now stands.
+// A standing solid across the track (a closed gate: a collider without a
+// body, or a kinematic body no train carries; not a trigger) stops a train
+// that runs into it: the train goes as far as the solid and stands there,
+// pressed against it, whatever the step's length, and both raise collision
+// notices; once the solid is disabled or moved away the train can go on.
 // Two trains whose cars touch raise collision notices and do not pass through
 // each other: closing in, they go on at one common speed along the contact
 // (momentum kept), and a standing (kinematic or frozen) train stops the other.

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BrakingPrediction.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/Rigidbody.h"
@@ -74,13 +75,18 @@ struct Trains::State {
     struct Entry {
         Ref<RailCar> car;
         Ref<Rigidbody> body;
-        int leader = -1;  // entry index of the car it is coupled to
+        Ref<Joint> joint;                      // the coupling on the car's object, if any
+        bool resolved = false;                 // body and joint looked up since components changed
+        const Rigidbody* coupledTo = nullptr;  // the joint's connected body when last seen
+        int coupledEntry = -1;                 // the car that body belongs to, live or not
+        int leader = -1;                       // entry index of the car it is coupled to
         bool live = false;
         bool bound = false;
         Ref<TrackPiece> piece;
         float distance = 0.f;
         bool against = false;  // car forward runs against the piece direction
         Vec3 lastPos{0.f};
+        float wroteAlong = 0.f;  // the speed along the route it was given at the last step
         bool wrote = false;
         bool warned = false;
         int train = -1;
@@ -94,6 +100,7 @@ struct Trains::State {
         Vec3 normal{0.f};
     };
     std::vector<Bump> bumps;
+    long generation = 0;
 
     // =================================================================================
     // [SECTION] Route: the track a train occupies, as a run of pieces
@@ -237,18 +244,24 @@ struct Trains::State {
         return -1;
     }
 
-    int leaderOf(const RailCar& car) const {
-        const Joint* j = car.object().getComponent<Joint>();
+    int leaderOf(Entry& e) const {
+        const Joint* j = e.joint.get();
         if (!j || !j->isLive()) return -1;
         const Rigidbody* other = j->connectedBody.get();
         if (!other) return -1;
-        for (const SceneObject* o = &other->object(); o; o = o->parent()) {
-            if (const RailCar* r = o->getComponent<RailCar>(); r && r != &car) {
-                const int i = indexOf(r);
-                return i >= 0 && entries[static_cast<size_t>(i)].live ? i : -1;
+        if (other != e.coupledTo) {
+            // The game coupled it to another body: find that body's car once.
+            e.coupledTo = other;
+            e.coupledEntry = -1;
+            for (const SceneObject* o = &other->object(); o; o = o->parent()) {
+                if (const RailCar* r = o->getComponent<RailCar>(); r && r != e.car.get()) {
+                    e.coupledEntry = indexOf(r);
+                    break;
+                }
             }
         }
-        return -1;
+        const int i = e.coupledEntry;
+        return i >= 0 && entries[static_cast<size_t>(i)].live ? i : -1;
     }
 
     bool bindNearest(Entry& e) {
@@ -350,8 +363,7 @@ struct Trains::State {
                     rel = leaderRel -
                           glm::length(e.car->object().position() - l.car->object().position());
                 }
-                if (const Joint* j = e.car->object().getComponent<Joint>();
-                    j && j->distance > 0.f) {
+                if (const Joint* j = e.joint.get(); j && j->distance > 0.f) {
                     rel = leaderRel + (rel > leaderRel ? j->distance : -j->distance);
                 }
                 e.train = index;
@@ -448,7 +460,7 @@ struct Trains::State {
         bumps.clear();
     }
 
-    void advance(Train& t, float dt, Vec3 gravity) {
+    void advance(Train& t, float dt, Vec3 gravity, Obstacles* obstacles) {
         float mass = 0.f, momentum = 0.f, resistance = 0.f, allowed = 1.f;
         bool held = false;
         for (CarSlot& c : t.cars) {
@@ -466,6 +478,8 @@ struct Trains::State {
             if (!(b->constraints & Freeze::PositionZ)) free += tan.z * tan.z;
             allowed = std::min(allowed, free);
             float v = glm::dot(b->velocity, tan);
+            // What the game's own controller took off the speed since the last step.
+            const float slowedByGame = speedLost(e.wrote ? e.wroteAlong : v, v);
             float a = glm::dot(b->pendingForce(), tan) / m;
             if (b->useGravity) a += glm::dot(gravity, tan);
             v += a * dt;
@@ -473,16 +487,34 @@ struct Trains::State {
             mass += m;
             momentum += m * v;
             resistance +=
-                m * std::max(e.car->rollingResistance, 0.f) * std::max(b->angularDrag, 0.f);
+                m * rollingSlowdown(e.car->rollingResistance, b->angularDrag, dt, slowedByGame);
         }
         float speed = mass > 0.f ? momentum / mass : 0.f;
-        const float slow = (mass > 0.f ? resistance / mass : 0.f) * dt;
+        const float slow = mass > 0.f ? resistance / mass : 0.f;
         // Rolling resistance only ever slows: a car it can hold stays put.
         speed = std::abs(speed) <= slow ? 0.f : speed - std::copysign(slow, speed);
         if (held) speed = 0.f;
         if (allowed < 0.9999f) speed *= std::max(allowed, 0.f);
 
-        double head = t.head + static_cast<double>(speed) * static_cast<double>(dt);
+        double travel = static_cast<double>(speed) * static_cast<double>(dt);
+        if (speed != 0.f && obstacles) {
+            // A standing solid ahead of any car's leading face: the train goes
+            // as far as it may and stops there, whatever the step's length.
+            const float wanted = std::abs(speed) * dt;
+            float may = wanted;
+            for (const CarSlot& c : t.cars) {
+                const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
+                Vec3 p, tan;
+                if (!b || !place(t, t.head + c.rel, p, tan)) continue;
+                may = std::min(may,
+                               obstacles->clearance(*b, tan * (speed > 0.f ? 1.f : -1.f), wanted));
+            }
+            if (may < wanted) {
+                travel = static_cast<double>(std::copysign(std::max(may, 0.f), speed));
+                speed = 0.f;
+            }
+        }
+        double head = t.head + travel;
         const double back = head + t.minRel, front = head + t.maxRel;
         if (!cover(t, back - kRouteMargin, front + kRouteMargin)) {
             // The buffer stop: no car rolls past the last piece.
@@ -520,6 +552,7 @@ struct Trains::State {
             car.forwardSpeed_ = speed * c.facing;
             car.railGap_ = 0.f;
             car.trainSize_ = size;
+            e.wroteAlong = speed;
             if (Rigidbody* b = e.body.get()) {
                 b->velocity = speed == 0.f ? Vec3(0.f) : tan * speed;
                 b->angularVelocity = speed == 0.f ? Vec3(0.f) : glm::cross(c.lastTangent, tan) / dt;
@@ -539,6 +572,8 @@ Trains::Trains() : s_(std::make_unique<State>()) {
 Trains::~Trains() = default;
 
 void Trains::addCar(RailCar& car) {
+    // Also when it comes back to life: the carriers of bodies are found again.
+    ++s_->generation;
     if (s_->indexOf(&car) >= 0) return;
     State::Entry e;
     e.car = &car;
@@ -558,7 +593,10 @@ void Trains::forget(const Trackable& thing) {
         const int i = s.indexOf(car);
         if (i < 0) return;
         s.entries.erase(s.entries.begin() + i);
+        // Indices past it moved: every coupling is found again.
+        for (auto& e : s.entries) e.coupledTo = nullptr;
         s.dirty = true;
+        ++s.generation;
     } else if (auto* t = dynamic_cast<const TrackPiece*>(&thing)) {
         auto& v = s.tracks;
         v.erase(std::remove_if(v.begin(), v.end(),
@@ -568,17 +606,25 @@ void Trains::forget(const Trackable& thing) {
             if (e.piece.get() == t) e.bound = false;
         s.dirty = true;
     } else if (dynamic_cast<const Rigidbody*>(&thing) || dynamic_cast<const Joint*>(&thing)) {
+        for (auto& e : s.entries) e.resolved = false;
         s.dirty = true;
+        ++s.generation;
     }
 }
 
-void Trains::step(float dt, Vec3 gravity) {
+void Trains::step(float dt, Vec3 gravity, Obstacles* obstacles) {
     auto& s = *s_;
     if (dt <= 0.f) return;
     // Which cars run, who is coupled to whom, and who was moved by the game.
     for (auto& e : s.entries) {
         RailCar* car = e.car.get();
-        Rigidbody* body = car ? car->object().getComponent<Rigidbody>() : nullptr;
+        if (!e.resolved && car) {
+            e.body = car->object().getComponent<Rigidbody>();
+            e.joint = car->object().getComponent<Joint>();
+            e.coupledTo = nullptr;
+            e.resolved = true;
+        }
+        Rigidbody* body = car ? e.body.get() : nullptr;
         const bool live = car && car->isLive() && body && body->isLive();
         if (live != e.live || body != e.body.get()) s.dirty = true;
         e.live = live;
@@ -600,7 +646,7 @@ void Trains::step(float dt, Vec3 gravity) {
     }
     for (auto& e : s.entries) {
         if (!e.live) continue;
-        const int l = s.leaderOf(*e.car);
+        const int l = s.leaderOf(e);
         if (l != e.leader) {
             e.leader = l;
             s.dirty = true;
@@ -608,7 +654,7 @@ void Trains::step(float dt, Vec3 gravity) {
     }
     if (s.dirty) s.rebuild();
     s.applyBumps();
-    for (Train& t : s.trains) s.advance(t, dt, gravity);
+    for (Train& t : s.trains) s.advance(t, dt, gravity, obstacles);
 }
 
 void Trains::trackMoved() { s_->dirty = true; }
@@ -620,9 +666,13 @@ void Trains::bump(RailCar& a, RailCar& b, Vec3 normal) {
     if (v.size() < v.capacity() || v.size() < 64) v.push_back(State::Bump{&a, &b, normal});
 }
 
-bool Trains::isRailBound(const Rigidbody& body) const { return carrierOf(body) != nullptr; }
+void Trains::componentsChanged() {
+    for (auto& e : s_->entries) e.resolved = false;
+}
 
-RailCar* Trains::carrierOf(const Rigidbody& body) const {
+long Trains::generation() const { return s_->generation; }
+
+RailCar* Trains::carrierOf(const Rigidbody& body) {
     for (const SceneObject* o = &body.object(); o; o = o->parent()) {
         if (RailCar* r = o->getComponent<RailCar>(); r && r->isLive()) return r;
     }

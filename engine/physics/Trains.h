@@ -17,6 +17,18 @@ class World;
 
 class Trains {
 public:
+    /// Standing solids across the track (a closed gate) as the step sees them.
+    class Obstacles {
+    public:
+        /// How far, up to `distance` metres (> 0), the car of `body` may move along
+        /// `direction` (unit, world axes) before its leading face presses on a
+        /// standing solid.
+        virtual float clearance(const Rigidbody& body, Vec3 direction, float distance) = 0;
+
+    protected:
+        ~Obstacles() = default;
+    };
+
     Trains();
     ~Trains();
 
@@ -25,8 +37,9 @@ public:
     void forget(const Trackable& thing);
 
     /// Moves every train by one step of `dt` seconds and writes the cars'
-    /// transforms and body velocities.
-    void step(float dt, Vec3 gravity);
+    /// transforms and body velocities. A train that would run into one of
+    /// `obstacles` stops pressed against it.
+    void step(float dt, Vec3 gravity, Obstacles* obstacles = nullptr);
 
     /// A piece's curve was rebuilt: routes are made again from the cars' places.
     void trackMoved();
@@ -36,10 +49,15 @@ public:
     /// stops the other).
     void bump(RailCar& a, RailCar& b, Vec3 normal);
 
-    /// True when `body` belongs to a bound car or rides on one (wheel, coupling).
-    bool isRailBound(const Rigidbody& body) const;
-    /// The car that carries `body` (itself for a car's own body), or nullptr.
-    RailCar* carrierOf(const Rigidbody& body) const;
+    /// Bodies or joints joined or left: each car looks its own up again.
+    void componentsChanged();
+    /// Counts cars joining and leaving, for callers that keep carriers.
+    long generation() const;
+
+    /// The car that carries `body` (itself for a car's own body), or nullptr:
+    /// the nearest live RailCar on its object or above. A search up the chain;
+    /// FixedStep keeps its answer per body.
+    static RailCar* carrierOf(const Rigidbody& body);
 
     struct State;
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ReflectionCodec.h"
+#include "engine/physics/BrakingPrediction.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/RailCollider.h"
@@ -9,6 +11,8 @@
 
 namespace ih::test {
 namespace {
+
+using Log = std::vector<std::string>;
 
 // What the locomotive and wagon controllers do to their bodies each step:
 // steer the velocity along the car's forward direction at up to 5 m/s², park
@@ -359,6 +363,306 @@ INSTANTIATE_TEST_SUITE_P(Physics, Bump,
                          ::testing::Values(BumpCase{"freeCarIsPushedAlong", false, 5.f, 5.f},
                                            BumpCase{"parkedCarStopsIt", true, 0.f, 0.f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RailTest, RearDetectorMeetsAZoneExactlyWhileItIsInside) {
+    // A reverse zone sees the detector at the rear of a train: two triggers,
+    // one carried by a rail car, met where the car is after the step.
+    piece("line", {{0, 0, 0}, {0, 0, 500}});
+    SceneObject& loco = world().createObject("loco");
+    loco.setPosition({0, 0, 50.1f});
+    auto& b = loco.addComponent<Rigidbody>();
+    b.angularDrag = 0.f;
+    loco.addComponent<RailCar>();
+    SceneObject& detector = box("detector", {0, 1, 43.1f}, {2.5f, 2.5f, 0.6f}, true, &loco);
+    SceneObject& zone = box("zone", {0, 1, 100}, {8, 5, 1}, true);
+    zone.addComponent<NoticeRecorder>();
+    b.velocity = {0, 0, 20};  // 0.4 m a step: inside for four steps
+    bool inside = false;
+    int stepsInside = 0;
+    for (int i = 0; i < 200; ++i) {
+        noticeLog().clear();
+        step();
+        for (auto& l : noticeLog()) {
+            if (l == "zone enter detector") inside = true;
+            if (l == "zone exit detector") inside = false;
+        }
+        const bool overlaps = std::abs(detector.position().z - 100.f) < 0.8f;
+        ASSERT_EQ(inside, overlaps) << "step " << i << ", detector at z " << detector.position().z;
+        stepsInside += inside ? 1 : 0;
+    }
+    EXPECT_EQ(stepsInside, 4);
+}
+
+struct LoadCase {
+    const char* name;
+    bool containerBody;  // a kinematic body of its own, or only colliders
+};
+
+class CarriedLoad : public RailTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(CarriedLoad, RidesOnTheHookThenOnTheWagonAndKeepsMeetingZones) {
+    piece("line", {{0, 0, 0}, {0, 0, 500}});
+    SceneObject& wagon = car("wagon", 50, nullptr, 0.f);
+    // The crane: a gantry the game moves, with a hook and its pick-up sensor.
+    SceneObject& gantry = world().createObject("gantry");
+    gantry.setPosition({30, 10, 50});
+    SceneObject& hook = box("hook", {30, 6.3f, 50}, {2, 1, 5}, true, &gantry);
+    hook.addComponent<NoticeRecorder>();
+    // The container, standing in the yard beside the track.
+    SceneObject& container = box("container", {20, 5, 50}, {2.4f, 2, 6});
+    if (GetParam().containerBody) body(container, true);
+    box("marker", {20, 5, 53}, {1, 1, 0.5f}, true, &container);
+    SceneObject& yard = box("yardZone", {10, 5, 50}, {2, 4, 10}, true);
+    yard.addComponent<NoticeRecorder>();
+    SceneObject& gate = box("gateZone", {0, 5, 150}, {8, 4, 2}, true);
+    gate.addComponent<NoticeRecorder>();
+    auto heard = [](const char* line) {
+        return std::count(noticeLog().begin(), noticeLog().end(), line) > 0;
+    };
+    // Bullet's copy of the container is where the scene puts it: a ray from above hits it.
+    auto expectSolidAt = [&](const char* when) {
+        RaycastHit hit;
+        const Vec3 top = container.position() + Vec3(0, 5, 0);
+        ASSERT_TRUE(physics->raycast(top, {0, -1, 0}, 10.f, hit)) << when;
+        EXPECT_EQ(hit.object, &container) << when;
+        EXPECT_NEAR(hit.point.y, container.position().y + 1.f, 0.01f) << when;
+    };
+
+    for (int i = 1; i <= 10; ++i) {  // over the container
+        gantry.setPosition({30.f - static_cast<float>(i), 10, 50});
+        step();
+    }
+    EXPECT_TRUE(heard("hook enter container"));
+    container.setParent(&hook);  // picked up: keeps its world pose
+    const Vec3 offset = container.position() - gantry.position();
+    noticeLog().clear();
+    for (int i = 1; i <= 10; ++i) {  // carried 10 m across the yard, over the yard zone
+        gantry.setPosition({20.f - static_cast<float>(i), 10, 50});
+        step();
+        ASSERT_EQ(container.position(), gantry.position() + offset);
+        expectSolidAt("carried on the hook");
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(heard("yardZone enter container"));
+    EXPECT_TRUE(heard("yardZone enter marker"));
+    // Lowered onto the wagon and let go of: it rides on the wagon from now on.
+    gantry.setPosition({0, 9.5f, 50});
+    step();
+    container.setParent(&wagon);
+    const Vec3 onWagon = wagon.transformPoint(Vec3(0)) - container.position();
+    gantry.setPosition({20, 10, 50});
+    auto& d = *wagon.getComponent<Driver>();
+    d.throttle = 1.f;
+    d.maxKph = 36.f;
+    noticeLog().clear();
+    bool gateSawMarker = false, gateSawLoad = false;
+    for (int i = 0; i < 1500 && wagon.position().z < 200.f; ++i) {
+        step();
+        ASSERT_NEAR(glm::length(wagon.position() - container.position() - onWagon), 0.f, 1e-3f);
+        gateSawMarker = gateSawMarker || heard("gateZone enter marker");
+        gateSawLoad = gateSawLoad || heard("gateZone enter container");
+        noticeLog().clear();
+    }
+    EXPECT_GT(wagon.position().z, 200.f);
+    expectSolidAt("riding on the wagon");
+    EXPECT_TRUE(gateSawMarker);
+    EXPECT_TRUE(gateSawLoad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CarriedLoad,
+                         ::testing::Values(LoadCase{"kinematicBody", true},
+                                           LoadCase{"collidersOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ABodyMadeKinematicAndBackIsHeldThenFallsFromWhereTheGameLeftIt) {
+    SceneObject& ground = box("ground", {0, -0.5f, 0}, {20, 1, 20});
+    ground.addComponent<NoticeRecorder>();
+    SceneObject& crate = box("crate", {0, 3, 0}, {1, 1, 1});
+    Rigidbody& b = body(crate, false);
+    step(100);
+    ASSERT_NEAR(crate.position().y, 0.5f, 0.05f);
+    b.isKinematic = true;  // lifted by the game
+    for (int i = 1; i <= 20; ++i) {
+        crate.setPosition({0, 0.5f + 0.25f * static_cast<float>(i), 0});
+        step();
+    }
+    step(20);
+    EXPECT_FLOAT_EQ(crate.position().y, 5.5f);  // held where the game left it
+    b.isKinematic = false;
+    b.velocity = Vec3(0.f);
+    step(150);
+    EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);
+    EXPECT_EQ(noticeLog(), (Log{"ground hit crate", "ground part crate", "ground hit crate"}));
+}
+
+enum class Opening { Disabled, MovedAway };
+
+struct GateCase {
+    const char* name;
+    bool kinematicGate;  // a body the game moves, or a collider standing on its own
+    float speedKph;
+    float frame;  // seconds of each frame: several steps run in one
+    Opening opening;
+};
+
+class ClosedGate : public RailTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(ClosedGate, StopsTheTrainInFrontOfItUntilItOpens) {
+    const GateCase& c = GetParam();
+    piece("line", {{0, 0, 0}, {0, 0, 500}});
+    SceneObject& loco = car("train", 50, nullptr, 1.f);
+    auto& d = *loco.getComponent<Driver>();
+    d.throttle = 1.f;
+    d.maxKph = c.speedKph;
+    loco.getComponent<Rigidbody>()->velocity = {0, 0, c.speedKph / 3.6f};
+    loco.addComponent<NoticeRecorder>();
+    // A thin gate across the track: thinner than the train moves in one step at speed.
+    SceneObject& gate = box("gate", {0, 2, 150}, {6, 4, 0.2f});
+    if (c.kinematicGate) body(gate, true);
+    gate.addComponent<NoticeRecorder>();
+    const float gateFace = 149.9f;
+    auto shellFront = [&] { return loco.position().z + 6.f; };
+    for (int i = 0; i < 40 / c.frame; ++i) {
+        world().frame(c.frame);
+        ASSERT_LT(shellFront(), gateFace + 0.011f) << "through the gate at frame " << i;
+    }
+    EXPECT_GT(shellFront(), gateFace - 0.001f);  // pressed against it, not short of it
+    EXPECT_EQ(loco.getComponent<RailCar>()->forwardSpeed(), 0.f);
+    auto gateLines = [] {
+        Log l;
+        for (auto& line : noticeLog())
+            if (line.find("gate") != std::string::npos) l.push_back(line);
+        return l;
+    };
+    EXPECT_EQ(gateLines(), (Log{"train hit gate", "gate hit train"}));
+
+    noticeLog().clear();
+    if (c.opening == Opening::Disabled) gate.getComponent<BoxCollider>()->setEnabled(false);
+    else gate.setPosition({20, 2, 150});
+    for (int i = 0; i < 10 / c.frame; ++i) world().frame(c.frame);
+    EXPECT_GT(shellFront(), 160.f);
+    EXPECT_EQ(gateLines(), (Log{"train part gate", "gate part train"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ClosedGate,
+    ::testing::Values(GateCase{"slowShortFrames", false, 20.f, 1.f / 60, Opening::Disabled},
+                      GateCase{"fastLongFrames", false, 120.f, 1.f / 3, Opening::MovedAway},
+                      GateCase{"kinematicGateFast", true, 120.f, 1.f / 30, Opening::MovedAway},
+                      GateCase{"kinematicGateDisabled", true, 60.f, 1.f / 3, Opening::Disabled}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrakeCase {
+    const char* name;
+    float speedKph;
+    float grade;  // rise per metre ahead
+};
+
+class Braking : public RailTest, public ::testing::WithParamInterface<BrakeCase> {};
+
+TEST_P(Braking, SlowsAtTheBrakesFigureAndStopsWherePredicted) {
+    const BrakeCase& c = GetParam();
+    piece("line", {{0, 0, 0}, {0, 600 * c.grade, 600}});
+    SceneObject& loco = car("train", 50, nullptr, 1.f);
+    loco.setPosition({0, 50 * c.grade, 50});
+    const Vec3 ahead = glm::normalize(Vec3(0, c.grade, 1));
+    auto& b = *loco.getComponent<Rigidbody>();
+    b.velocity = ahead * (c.speedKph / 3.6f);
+    auto& d = *loco.getComponent<Driver>();
+    d.throttle = 1.f;  // rolling freely (a limit of 0) for a step, then braked
+    step();
+    auto& rail = *loco.getComponent<RailCar>();
+    const float v0 = rail.forwardSpeed();
+    const float z0 = loco.position().z;
+    StopInputs in;
+    in.speed = v0;
+    in.grade = c.grade;
+    in.deceleration = 5.f;
+    in.resistance = rail.rollingResistance * 5.f;
+    in.parkBelow = 1.f;
+    const StopPrediction predicted = predictStop(in);
+    ASSERT_TRUE(predicted.stops);
+
+    d.throttle = 0.f;
+    d.brake = 1.f;
+    d.maxKph = c.speedKph + 20.f;  // the limit above the speed: the controller brakes
+    // The brake's own share of the slowing, without gravity's along the grade.
+    const float gravityShare = 9.81f * c.grade / std::sqrt(1.f + c.grade * c.grade);
+    float previous = v0, steepest = 0.f, gentlest = 100.f;
+    int steps = 0;
+    while (rail.forwardSpeed() != 0.f && steps < 5000) {
+        step();
+        ++steps;
+        if (rail.forwardSpeed() > 1.2f) {
+            const float braking = (previous - rail.forwardSpeed()) / 0.02f - gravityShare;
+            steepest = std::max(steepest, braking);
+            gentlest = std::min(gentlest, braking);
+        }
+        previous = rail.forwardSpeed();
+    }
+    EXPECT_LE(steepest, 5.f + 0.01f);
+    EXPECT_GE(gentlest, 5.f - 0.01f);
+    const float travelled = (loco.position().z - z0) * glm::length(ahead) / ahead.z;
+    EXPECT_NEAR(travelled, predicted.distance, 0.5f);
+    EXPECT_NEAR(travelled, predicted.distance, 0.05f) << "the same integration as the step";
+    EXPECT_NEAR(static_cast<float>(steps) * 0.02f, predicted.time, 0.021f);
+    step(100);
+    EXPECT_EQ(rail.forwardSpeed(), 0.f) << "parked, it does not creep";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Braking,
+                         ::testing::Values(BrakeCase{"from30OnTheFlat", 30.f, 0.f},
+                                           BrakeCase{"from60OnTheFlat", 60.f, 0.f},
+                                           BrakeCase{"from120OnTheFlat", 120.f, 0.f},
+                                           BrakeCase{"from80Uphill", 80.f, 0.04f},
+                                           BrakeCase{"from80Downhill", 80.f, -0.04f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PredictionCase {
+    const char* name;
+    StopInputs in;
+    bool stops;
+    float distance;  // v^2 / 2a for a steady a, less a little for the steps and parking
+    float tolerance;
+};
+
+class Prediction : public ::testing::TestWithParam<PredictionCase> {};
+
+TEST_P(Prediction, AgreesWithTheClosedForm) {
+    const PredictionCase& c = GetParam();
+    const StopPrediction p = predictStop(c.in);
+    EXPECT_EQ(p.stops, c.stops);
+    if (c.stops) {
+        EXPECT_NEAR(p.distance, c.distance, c.tolerance);
+    }
+}
+
+StopInputs stopInputs(float speed, float grade, float deceleration, float resistance,
+                      float parkBelow = 0.f) {
+    StopInputs in;
+    in.speed = speed;
+    in.grade = grade;
+    in.deceleration = deceleration;
+    in.resistance = resistance;
+    in.parkBelow = parkBelow;
+    return in;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Prediction,
+    ::testing::Values(
+        // 20 m/s at 5 m/s²: 40 m; the resistance does not add to the brake.
+        PredictionCase{"brakeAlone", stopInputs(20.f, 0.f, 5.f, 1.f), true, 40.f, 0.25f},
+        // No controller: only the resistance, 1 m/s²: 200 m.
+        PredictionCase{"resistanceAlone", stopInputs(20.f, 0.f, 0.f, 1.f), true, 200.f, 0.5f},
+        // 5 % down: 5 - 0.49 m/s².
+        PredictionCase{"downhill", stopInputs(20.f, -0.05f, 5.f, 1.f), true, 44.35f, 0.3f},
+        PredictionCase{"standing", stopInputs(0.f, 0.f, 5.f, 1.f), true, 0.f, 0.f},
+        // Parked below 1 m/s: 0.1 m short of the full stop.
+        PredictionCase{"parks", stopInputs(10.f, 0.f, 5.f, 1.f, 1.f), true, 9.9f, 0.1f},
+        // A brake weaker than the grade never holds the train.
+        PredictionCase{"runaway", stopInputs(10.f, -0.2f, 1.f, 0.f), false, 0.f, 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ih::test
