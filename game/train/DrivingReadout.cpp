@@ -5,7 +5,6 @@
 
 #include "engine/core/ReflectionCodec.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TrackPiece.h"
@@ -114,22 +113,22 @@ void DrivingReadout::onLateUpdate() {
         if (p && p->fowardorbackword) dir = -dir;
     }
     float travelSign = 1.f;
-    ih::Vec3 gravity{0.f, -9.81f, 0.f};
-    if (auto* physics = world().findService<ih::PhysicsWorld>()) gravity = physics->gravity();
-    float alongGravity = glm::dot(gravity, dir);
+    ih::Vec3 along = dir;
     if (car && car->track()) {
         const ih::Vec3 tan = car->track()->tangentAt(car->distanceOnTrack());
         travelSign = glm::dot(tan, dir) < 0.f ? -1.f : 1.f;
-        alongGravity = glm::dot(gravity, tan * travelSign);
+        along = tan * travelSign;
     }
+    // Rise per metre of level run, in the direction of travel.
+    const float level = std::hypot(along.x, along.z);
+    const float grade = level > 1e-4f ? along.y / level : 0.f;
 
     BrakingModel model;
     model.brakeRate = SharedMethods::kAccelerationRate;
     model.resistance = car ? car->rollingResistance * SharedMethods::kBrakeDrag : 0.f;
     // The body's velocity, not the controller's speed, which was measured at the
     // start of the last step.
-    predictedStop =
-        moving ? predictStopDistance(glm::length(rb->velocity), alongGravity, model) : 0.f;
+    predictedStop = moving ? predictStopDistance(glm::length(rb->velocity), grade, model) : 0.f;
 
     // The next stop: the nearest one not wholly behind; else the nearest passed one.
     bool haveNext = false, havePassed = false;

@@ -202,7 +202,7 @@ TEST_F(Train, PredictedStopMatchesTheRealStop) {
         // The body's velocity now: the controller's speed is the one measured
         // at the start of the last step.
         const float predicted = predictStopDistance(glm::length(body().velocity),
-                                                    glm::dot(ih::Vec3{0, -9.81f, 0}, tan), model);
+                                                    tan.y / std::hypot(tan.x, tan.z), model);
         const ih::Vec3 from = loco->position();
         controller->brake = 1.f;
         controller->maxSpeedKph = 80.f;
