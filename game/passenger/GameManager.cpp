@@ -369,10 +369,12 @@ ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first,
     ih::SceneObject& pose = *Thirdpersoneyes[levelselectionnumber - 1];
     character->setRotation(pose.rotation());
     character->setPosition(pose.position());
-    if (auto* cam = world().findObjectOfType<ih::WalkerCamera>()) cam->reinit();
     show(ticketrecevid, false);
     show(first, false);
     show(second, true);
+    // Every walking camera now on stands behind the driver at once, still under
+    // the fade: none glides across the screen when it lifts.
+    for (ih::WalkerCamera* cam : world().findObjectsOfType<ih::WalkerCamera>()) cam->reinit();
     if (auto* body = character->getComponent<ih::Rigidbody>()) {
         body->freeNone();
         body->freezeRotation();

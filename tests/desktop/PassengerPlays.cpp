@@ -172,7 +172,10 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
     EXPECT_FALSE(need(w, kPanel.brake).getComponent<Button>()->held);
 }
 
+// Levels 1 and 7 teach the stop: each is played with every input method, braking
+// when the marker turns green as a first-time player does.
 [[maybe_unused]] const bool added = addMode("passenger", {levelNumbers(), playLevel});
+[[maybe_unused]] const bool addedHands = addEveryHand("passenger", {1, 7});
 
 }  // namespace
 }  // namespace ih::desktop::test

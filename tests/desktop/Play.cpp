@@ -482,6 +482,15 @@ bool addMode(std::string name, ModePlays plays) {
     return modes().emplace(std::move(name), std::move(plays)).second;
 }
 
+std::map<std::string, std::vector<int>>& everyHandLevels() {
+    static std::map<std::string, std::vector<int>> all;
+    return all;
+}
+
+bool addEveryHand(std::string mode, std::vector<int> levels) {
+    return everyHandLevels().emplace(std::move(mode), std::move(levels)).second;
+}
+
 // --- the window run ------------------------------------------------------------------
 
 namespace {

@@ -169,6 +169,10 @@ struct ModePlays {
 std::map<std::string, ModePlays>& modes();
 /// Registers a mode from its file's static initialiser: `const bool added = addMode(...)`.
 bool addMode(std::string name, ModePlays plays);
+/// Levels of a mode played once with each input method rather than once in all
+/// (the passenger career's first levels, where a new player learns to stop).
+std::map<std::string, std::vector<int>>& everyHandLevels();
+bool addEveryHand(std::string mode, std::vector<int> levels);
 
 class PlayFixture : public ::testing::Test {
 public:

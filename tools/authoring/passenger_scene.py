@@ -515,8 +515,9 @@ def overlay():
         label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
         label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
         label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        # Opaque: the camera changes it covers (the ticket point's) are never seen.
         {"name": "Fade", "active": False,
-         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
+         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 1])]},
         label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
         {"name": "Effects", "children": [
             {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
