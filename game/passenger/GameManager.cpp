@@ -369,6 +369,8 @@ ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first,
     ih::SceneObject& pose = *Thirdpersoneyes[levelselectionnumber - 1];
     character->setRotation(pose.rotation());
     character->setPosition(pose.position());
+    // The camera the walker steers by (the goal's, about to be hidden) first.
+    if (auto* cam = world().findObjectOfType<ih::WalkerCamera>()) cam->reinit();
     show(ticketrecevid, false);
     show(first, false);
     show(second, true);
