@@ -179,6 +179,7 @@ bool DesktopRun::start() {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
     painter_.loadFonts();
+    painter_.lit = [this](const SceneObject* o) { return keys_.lit(o); };
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imguiUp_ = true;

@@ -538,6 +538,16 @@ TEST_F(Routing, ASoleButtonTakesTheFocus) {
     EXPECT_EQ(keys.focused(), -1);
 }
 
+// A tapped button looks pressed while its key is down, as under a finger.
+TEST_F(Routing, ATappedButtonStaysLitWhileItsKeyIsDown) {
+    refresh();
+    keys.key(SDLK_g, true, false, &input);
+    EXPECT_TRUE(keys.lit(scene.goObject));
+    EXPECT_FALSE(keys.lit(scene.brakeObject));
+    keys.key(SDLK_g, false, false, &input);
+    EXPECT_FALSE(keys.lit(scene.goObject));
+}
+
 TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
     scene.slider->wholeNumbers = true;
     scene.slider->maxValue = 10.f;

@@ -133,6 +133,12 @@ void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
         if (const KeyBinding* b = bindingOf(w)) checkNames(*w.object, *b);
 }
 
+bool KeyRouter::lit(const SceneObject* object) const {
+    for (const auto& [c, o] : lit_)
+        if (o.get() == object) return true;
+    return false;
+}
+
 int KeyRouter::focused() const {
     if (!widgets_ || !focus_) return -1;
     // A focused button that a panel has since covered is out of the keys' reach.
@@ -187,6 +193,7 @@ bool KeyRouter::control(Control c, bool down) {
     if (!down) {
         // The release goes to what the press reached, wherever it is now.
         bool used = slides_.erase(c) > 0;
+        lit_.erase(c);
         if (auto it = holds_.find(c); it != holds_.end()) {
             Ref<Button> held = it->second;
             holds_.erase(it);
@@ -201,10 +208,12 @@ bool KeyRouter::control(Control c, bool down) {
     const UiWidget& w = (*widgets_)[static_cast<size_t>(t.widget)];
     switch (t.action) {
         case KeyAction::Click:
-            // A key tap is a press and a release over the button, then the click.
+            // A key tap is a press and a release over the button, then the click;
+            // the button looks pressed until the key comes up.
             if (w.button->press()) {
                 w.button->release();
                 w.button->click();
+                lit_[c] = w.object;
             }
             return true;
         case KeyAction::Hold:
@@ -342,6 +351,7 @@ void KeyRouter::releaseAll() {
     }
     slides_.clear();
     travel_.clear();
+    lit_.clear();
     fine_ = false;
 }
 
