@@ -427,7 +427,7 @@ def hud():
                 label("ScoreText", "0", (0.5, 1), (190, -70), (140, 70)),
                 # The driving readouts (DrivingReadout on this object).
                 label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
-                label("StopDistance", "", (0.5, 1), (0, -150), (800, 70), font=40),
+                label("StopDistance", "", (0.5, 1), (0, -135), (800, 60), font=38),
                 label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -230),
                       (1200, 80), font=40, active=False),
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
@@ -512,9 +512,9 @@ def overlay():
               [("Ok", "OK", {"onClick": [call("skipins")]})], active=True),
         panel("LevelInstructions", "Stop with the whole train on the platform",
               [("Ok", "OK", {"onClick": [call("skipins2")]})], active=False),
-        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
-        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
-        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -215), (700, 100), 48, active=False),
+        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -320), (500, 90), 48, active=False),
+        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -320), (500, 90), 48, active=False),
         # Opaque: the camera changes it covers (the ticket point's) are never seen.
         {"name": "Fade", "active": False,
          "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 1])]},
