@@ -27,6 +27,7 @@
 #include "app/desktop/Ui/UiPainter.h"
 #include "app/desktop/Window.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/World.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
@@ -65,6 +66,9 @@ private:
     void pollEvents();
     void handle(const SDL_Event& e);
     void applyDeviceRequests();
+    /// The window's full-screen state to the device and the store, so the next
+    /// start opens the way the player left it.
+    void rememberFullScreen();
     void draw();
     void setPaused(bool paused);
     void printStats();
@@ -106,6 +110,7 @@ private:
     bool minimised_ = false;
     int width_ = 0, height_ = 0;
     uint64_t appliedRequest_ = 0;
+    int renderRequestH_ = 0;         // the game's full-screen request: the 3D pass's height, 0 none
     bool screenOverridden_ = false;  // --screen: keep reporting it until the game sets a resolution
     Clock::time_point started_ = Clock::now();
     double clock_ = 0.0;  // seconds for animations the front end draws (spinner, particles)
@@ -159,8 +164,10 @@ bool DesktopRun::start() {
     }
     sdlUp_ = true;
     std::string error;
-    if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180),
-                      options_.fullscreen, error)) {
+    const bool fullScreen =
+        options_.fullscreen || world_.prefs().getInt(desktop::kFullScreenKey) == 1;
+    if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180), fullScreen,
+                      error)) {
         std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
         return false;
     }
@@ -173,6 +180,7 @@ bool DesktopRun::start() {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
     painter_.loadFonts();
+    painter_.lit = [this](const SceneObject* o) { return keys_.lit(o); };
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imguiUp_ = true;
@@ -212,7 +220,13 @@ void DesktopRun::handle(const SDL_Event& e) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: window_.drawableSize(width_, height_); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    window_.drawableSize(width_, height_);
+                    // The window manager's own full-screen control arrives as a resize.
+                    if (auto* device = world_.findService<Device>();
+                        device && device->fullScreen() != window_.fullScreen())
+                        rememberFullScreen();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(true); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
@@ -273,8 +287,7 @@ void DesktopRun::handle(const SDL_Event& e) {
             bool altEnter = (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT));
             if (down && !e.key.repeat && (k == SDLK_F11 || altEnter)) {
                 window_.setFullScreen(!window_.fullScreen());
-                if (auto* device = world_.findService<Device>())
-                    device->setFullScreen(window_.fullScreen());
+                rememberFullScreen();
                 break;
             }
             if (down && !e.key.repeat && k == SDLK_ESCAPE && overlay_.escape(world_)) break;
@@ -340,6 +353,13 @@ void DesktopRun::pollEvents() {
     while (SDL_PollEvent(&e)) handle(e);
 }
 
+void DesktopRun::rememberFullScreen() {
+    const bool on = window_.fullScreen();
+    if (auto* device = world_.findService<Device>()) device->setFullScreen(on);
+    if (world_.prefs().getInt(desktop::kFullScreenKey) != (on ? 1 : 0))
+        world_.prefs().setInt(desktop::kFullScreenKey, on ? 1 : 0);
+}
+
 void DesktopRun::applyDeviceRequests() {
     Device* device = world_.findService<Device>();
     if (!device) return;
@@ -348,28 +368,28 @@ void DesktopRun::applyDeviceRequests() {
         appliedRequest_ = r.serial;
         screenOverridden_ = false;
         if (r.fullScreen) {
-            // Borderless full screen at the desktop's size; the 3D pass runs at
-            // the size asked for and is scaled up, so the game's choice still
-            // sets the cost of drawing.
-            window_.setFullScreen(true);
-            gl_->setRenderSize(r.width, r.height);
+            // What a phone does at full screen, a desktop does in the player's
+            // window: the request sets the height the 3D pass is drawn at
+            // (renderSize), and the window, full screen or not, stays the
+            // player's choice (F11, the window's own controls).
+            renderRequestH_ = r.height;
         } else {
-            window_.setFullScreen(false);
+            renderRequestH_ = 0;
             window_.resize(r.width, r.height);
-            gl_->setRenderSize(0, 0);
         }
-        device->setFullScreen(window_.fullScreen());
         window_.drawableSize(width_, height_);
     }
-    if (!screenOverridden_) {
-        const bool scaled = window_.fullScreen() && r.serial != 0 && r.fullScreen;
-        if (scaled) device->setScreen(r.width, r.height);
-        else device->setScreen(width_, height_);
-    }
+    if (!screenOverridden_) device->setScreen(width_, height_);
+    device->setFullScreen(window_.fullScreen());
     if (device->qualityLevel() != gl_->quality()) gl_->setQuality(device->qualityLevel());
 }
 
 void DesktopRun::draw() {
+    // The picture fills the drawable exactly, whatever the window manager (or
+    // none) did to the window since the last event.
+    window_.drawableSize(width_, height_);
+    const desktop::RenderSize rs = desktop::renderSize(width_, height_, renderRequestH_);
+    gl_->setRenderSize(rs.width, rs.height);
     desktop::View view;
     desktop::buildView(world_, width_, height_, gl_->settings(), view);
     gl_->begin(width_, height_, view);

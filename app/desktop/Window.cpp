@@ -1,9 +1,17 @@
 #include "app/desktop/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace ih::desktop {
+
+RenderSize renderSize(int width, int height, int requestHeight) {
+    if (requestHeight <= 0 || width <= 0 || height <= 0 || requestHeight >= height) return {};
+    const int w =
+        static_cast<int>(std::lround(static_cast<double>(width) * requestHeight / height));
+    return {std::max(w, 1), requestHeight};
+}
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);

@@ -10,6 +10,18 @@
 
 namespace ih::desktop {
 
+/// The store key that remembers the player's full-screen choice (1 on).
+inline constexpr const char* kFullScreenKey = "windowFullScreen";
+
+struct RenderSize {
+    int width = 0, height = 0;
+};
+/// The size the 3D pass is drawn at in a drawable of `width` x `height` when
+/// the game asked for `requestHeight` rows (0: no request): the drawable's own
+/// shape at that height, never larger than the drawable, so the picture always
+/// fills it without stretching; {0, 0} (the drawable itself) without a request.
+RenderSize renderSize(int width, int height, int requestHeight);
+
 class Window {
 public:
     Window() = default;

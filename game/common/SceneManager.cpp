@@ -120,7 +120,15 @@ void SceneManager::later() { show(rateuspanel, false); }
 
 // --- [SECTION] time ----------------------------------------------------------------------
 
+void SceneManager::onStart() {
+    ih::Prefs& prefs = world().prefs();
+    if (!prefs.hasKey(keys::QualitySetting)) return;
+    if (auto* device = world().findService<ih::Device>())
+        device->setQualityLevel(prefs.getInt(keys::QualitySetting));
+}
+
 void SceneManager::onLateUpdate() {
+    advanceTurns();
     afterFrame();
     // Nothing else may restart time behind an open pause panel.
     if (IsAlreadyPaused) setTimeScale(0.f);
@@ -193,8 +201,49 @@ int SceneManager::addCoins(int amount, ih::Label* balance) {
 bool SceneManager::countCompletion(int levelIndex) {
     const int completions = progress::countCompletion(world().prefs());
     if (!rules_.ratePrompt.due(completions, levelIndex)) return false;
-    show(rateuspanel, true);
+    openInTurn(rateuspanel);
     return true;
+}
+
+// --- [SECTION] panels in turn ------------------------------------------------------------
+
+void SceneManager::openBase(const ih::Ref<ih::SceneObject>& panel) {
+    base_ = panel;
+    turnClock_ = 0.f;
+    show(panel, true);
+}
+
+void SceneManager::openInTurn(const ih::Ref<ih::SceneObject>& prompt) {
+    if (!base_) {
+        show(prompt, true);
+        return;
+    }
+    waiting_.push_back(prompt);
+}
+
+bool SceneManager::inTurn(const ih::Ref<ih::SceneObject>& panel) const {
+    const ih::SceneObject* p = panel.get();
+    if (!p) return false;
+    if (current_.get() == p) return p->activeSelf();
+    for (const auto& w : waiting_)
+        if (w.get() == p) return true;
+    return !base_ && p->activeSelf();
+}
+
+void SceneManager::advanceTurns() {
+    if (!base_) return;
+    turnClock_ += world().time().unscaledDeltaTime;
+    if (ih::SceneObject* up = current_.get()) {
+        if (up->activeSelf()) return;  // the prompt waits for its answer
+        // Answered: the next prompt at once.
+        current_ = nullptr;
+        turnClock_ = kTurnDelay;
+    }
+    if (waiting_.empty() || turnClock_ < kTurnDelay) return;
+    current_ = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    turnClock_ = 0.f;
+    show(current_, true);
 }
 
 // --- [SECTION] small shared pieces -------------------------------------------------------

@@ -66,6 +66,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/ui/Slider.h"
@@ -128,6 +129,8 @@ public:
     /// True while a pause panel is open.
     bool paused() const { return IsAlreadyPaused; }
     const FlowRules& rules() const { return rules_; }
+    /// True while `panel` is shown in turn or waits for its turn (openInTurn).
+    bool inTurn(const ih::Ref<ih::SceneObject>& panel) const;
 
 protected:
     explicit SceneManager(FlowRules rules) : rules_(std::move(rules)) {}
@@ -157,6 +160,10 @@ protected:
     /// The mode's own after-frame work; runs before the pause hold below.
     virtual void afterFrame() {}
 
+    /// At the first frame: the stored graphics quality goes to the device, so
+    /// a level started directly (not through the menu) draws at the player's
+    /// choice. A mode that overrides onStart calls this one first.
+    void onStart() override;
     /// After every frame: afterFrame(), then time held at 0 while paused.
     void onLateUpdate() final;
     void onApplicationPause(bool paused) final;
@@ -217,6 +224,22 @@ protected:
     /// level). Returns whether the prompt was shown.
     bool countCompletion(int levelIndex = 0);
 
+    // --- [SECTION] panels in turn ------------------------------------------------------
+    // After an outcome the player sees one panel at a time: the base panel (the
+    // completion panel) first, then each prompt in the order it was opened (the
+    // rate prompt, then a mode's notice), the first `kTurnDelay` seconds of real
+    // time after the base came up, each later one once the one before was
+    // answered (hidden). A prompt lies over the base (later in the canvas, drawn
+    // opaque), so the base is there again when the last prompt closes. Without
+    // a base every prompt shows at once, as before.
+
+    /// Seconds of real time a panel stays alone before the next one comes up.
+    static constexpr float kTurnDelay = 1.5f;
+    /// Shows `panel` now as the base the prompts come back to.
+    void openBase(const ih::Ref<ih::SceneObject>& panel);
+    /// Shows `prompt` now, or in its turn while a base is open.
+    void openInTurn(const ih::Ref<ih::SceneObject>& prompt);
+
     // --- [SECTION] small shared pieces ------------------------------------------------
 
     void setTimeScale(float scale);
@@ -249,8 +272,16 @@ protected:
     bool failureDecided = false;
 
 private:
+    void advanceTurns();
+
     FlowRules rules_;
     bool settled_ = false;
+    ih::Ref<ih::SceneObject> base_;
+    /// The prompts still to come, first at the front; the one up is `current_`.
+    std::vector<ih::Ref<ih::SceneObject>> waiting_;
+    ih::Ref<ih::SceneObject> current_;
+    /// Real seconds since the base or the last prompt came up.
+    float turnClock_ = 0.f;
 };
 
 }  // namespace game

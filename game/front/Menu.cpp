@@ -64,6 +64,7 @@ void Menu::reflect(ih::TypeBuilder<Menu>& t) {
     t.field("Cameralerp", &Menu::Cameralerp);
     t.field("Unlocklevels", &Menu::Unlocklevels);
     t.field("lockimage", &Menu::lockimage).parallelTo("Unlocklevels");
+    t.field("tickimage", &Menu::tickimage);
     t.field("UnlockTrafficlevels", &Menu::UnlockTrafficlevels);
     t.field("lockimageStation", &Menu::lockimageStation).parallelTo("UnlockTrafficlevels");
     t.field("UnlockRacelevels", &Menu::UnlockRacelevels);
@@ -208,6 +209,10 @@ void Menu::onStart() {
         Unlocklevels[k]->interactable = true;
         lockimage[k]->setActive(false);
     }
+
+    for (int k = 0; k < tickimage.size(); ++k)
+        if (ih::SceneObject* tick = tickimage[k].get())
+            tick->setActive(prefs.getInt(keys::Tick(k + 1)) == 1);
 
     const int trafficOpen = prefs.getInt(keys::UnlockTrafficlevels);
     if (trafficOpen >= 5) {

@@ -57,6 +57,9 @@ public:
     ih::Ref<ih::SceneObject> Cameralerp;
     ih::Array<ih::Ref<ih::Button>> Unlocklevels;
     ih::Array<ih::Ref<ih::SceneObject>> lockimage;
+    /// The career grid's completion marks, level L at L - 1: shown for each
+    /// level whose "Tick" key is 1.
+    ih::Array<ih::Ref<ih::SceneObject>> tickimage;
     ih::Array<ih::Ref<ih::Button>> UnlockTrafficlevels;
     ih::Array<ih::Ref<ih::SceneObject>> lockimageStation;
     ih::Array<ih::Ref<ih::Button>> UnlockRacelevels;

@@ -60,6 +60,8 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("ticketrecevid", &GameManager::ticketrecevid);
     t.field("instructionpanel", &GameManager::instructionpanel);
     t.field("instructionpanellevel", &GameManager::instructionpanellevel);
+    t.field("instructiontext", &GameManager::instructiontext);
+    t.field("instructiontexts", &GameManager::instructiontexts);
     t.field("Tutpanel1", &GameManager::Tutpanel1);
     t.field("Tutpanel2", &GameManager::Tutpanel2);
     t.field("Tutpanel4", &GameManager::Tutpanel4);
@@ -72,6 +74,7 @@ void GameManager::reflect(ih::TypeBuilder<GameManager>& t) {
     t.field("leveltext", &GameManager::leveltext);
     t.field("scoretext", &GameManager::scoretext);
     t.field("totalscore", &GameManager::totalscore);
+    t.field("rewardtext", &GameManager::rewardtext);
     t.field("levelfinishaudio", &GameManager::levelfinishaudio);
     t.field("finish", &GameManager::finish);
     t.field("Trainannouncementaudio", &GameManager::Trainannouncementaudio);
@@ -135,6 +138,12 @@ void GameManager::onCreate() {
     for (auto* parts : {&EngineMat, &BuggieMat1, &BuggieMat2, &BuggieMat3, &BuggieMat4})
         (*parts)[train]->setMat(livery);
 
+    // What this level asks, on its instruction panel; a level without its own
+    // text keeps the panel's.
+    if (ih::Label* text = instructiontext.get();
+        text && instructiontexts.inRange(L - 1) && !instructiontexts[L - 1].empty())
+        text->setText(instructiontexts[L - 1]);
+
     MenuStatics::Levelnumbersunlock = Levels[L].nextLevelUnlock;
     leveltext->setText(std::to_string(MenuStatics::Levelnumbersunlock));
 
@@ -185,8 +194,10 @@ void GameManager::lvlcomp() {
 void GameManager::levelcomplete() {
     if (!settle(Outcome::Completed)) return;
     ih::Prefs& prefs = world().prefs();
-    if (prefs.getInt(keys::Unlocklevels) == 2) show(TrafficManagerPlayNotification, true);
-    show(gameplaypanel[0], true);
+    // One panel at a time: the completion panel, then the rate prompt, then the
+    // traffic manager's notice.
+    openBase(gameplaypanel[0]);
+    const bool trafficOpened = prefs.getInt(keys::Unlocklevels) == 2;
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
 
@@ -201,7 +212,11 @@ void GameManager::levelcomplete() {
         adcalls::showRecBanner();
     }
 
-    addCoins(levelwisescroe[levelselectionnumber - 1], totalscore.get());
+    if (trafficOpened) openInTurn(TrafficManagerPlayNotification);
+
+    const int reward = levelwisescroe[levelselectionnumber - 1];
+    if (ih::Label* line = rewardtext.get()) line->setText("+" + std::to_string(reward));
+    addCoins(reward, totalscore.get());
     setTimeScale(0.f);
 }
 
@@ -354,10 +369,14 @@ ih::Routine GameManager::Thirdpersonoff(ih::Ref<ih::SceneObject> first,
     ih::SceneObject& pose = *Thirdpersoneyes[levelselectionnumber - 1];
     character->setRotation(pose.rotation());
     character->setPosition(pose.position());
+    // The camera the walker steers by (the goal's, about to be hidden) first.
     if (auto* cam = world().findObjectOfType<ih::WalkerCamera>()) cam->reinit();
     show(ticketrecevid, false);
     show(first, false);
     show(second, true);
+    // Every walking camera now on stands behind the driver at once, still under
+    // the fade: none glides across the screen when it lifts.
+    for (ih::WalkerCamera* cam : world().findObjectsOfType<ih::WalkerCamera>()) cam->reinit();
     if (auto* body = character->getComponent<ih::Rigidbody>()) {
         body->freeNone();
         body->freezeRotation();

@@ -61,6 +61,10 @@ public:
     ih::Ref<ih::SceneObject> ticketrecevid;
     ih::Ref<ih::SceneObject> instructionpanel;
     ih::Ref<ih::SceneObject> instructionpanellevel;
+    /// The instruction panel's text; set at start to the level's entry of
+    /// `instructiontexts` (L - 1) when that entry is not empty.
+    ih::Ref<ih::Label> instructiontext;
+    ih::Array<std::string> instructiontexts;
     /// Speed hint.
     ih::Ref<ih::SceneObject> Tutpanel1;
     /// Brake hint; the zone `Barkeindicatore` shows it directly.
@@ -78,6 +82,8 @@ public:
     ih::Ref<ih::Label> leveltext;
     ih::Ref<ih::Label> scoretext;
     ih::Ref<ih::Label> totalscore;
+    /// The completion panel's reward line ("+500"), beside its coin icon.
+    ih::Ref<ih::Label> rewardtext;
     ih::Ref<ih::AudioSource> levelfinishaudio;
     std::shared_ptr<ih::AudioClip> finish;
     ih::Ref<ih::AudioSource> Trainannouncementaudio;

@@ -17,6 +17,7 @@
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
+#include "app/desktop/Window.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
@@ -26,6 +27,22 @@ namespace ih::desktop::test {
 namespace {
 
 // --- sounds ------------------------------------------------------------------------------
+
+// The game's full-screen request sets only the 3D pass's height: the picture
+// keeps the drawable's shape and never draws more rows than the window has.
+TEST(RenderSize, TheRequestSetsTheHeightAtTheWindowsShape) {
+    struct Case {
+        int w, h, request, wantW, wantH;
+    };
+    for (const Case& c :
+         {Case{1280, 720, 0, 0, 0}, Case{1280, 720, 1080, 0, 0}, Case{1920, 1080, 720, 1280, 720},
+          Case{1024, 768, 480, 640, 480}, Case{2520, 1080, 540, 1260, 540},
+          Case{2340, 1080, 720, 1560, 720}, Case{1280, 720, 720, 0, 0}, Case{0, 0, 720, 0, 0}}) {
+        const desktop::RenderSize r = desktop::renderSize(c.w, c.h, c.request);
+        EXPECT_EQ(r.width, c.wantW) << c.w << "x" << c.h << " asked " << c.request;
+        EXPECT_EQ(r.height, c.wantH) << c.w << "x" << c.h << " asked " << c.request;
+    }
+}
 
 TEST(Synth, EveryNamedClipIsMadeAudibleAndWithinRange) {
     for (std::string_view name : synthClipNames()) {
@@ -354,22 +371,34 @@ TEST_F(Routing, KeysWorkTheWidgetsTheirSceneBindsThemTo) {
     EXPECT_TRUE(scene.brake->held);
     keys.pad(SDL_CONTROLLER_BUTTON_A, false);
     EXPECT_EQ(scene.recorder->releases, 2);
+    // A held control runs the whole range (0..100 here) in 3 s.
     keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    keys.update(0.75f, &input);
+    keys.update(1.5f, &input);
     EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
     keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
     keys.key(SDLK_DOWN, true, false, &input);
+    keys.update(0.6f, &input);
+    keys.key(SDLK_DOWN, false, false, &input);
+    keys.update(0.6f, &input);
+    EXPECT_NEAR(scene.slider->value, 30.f, 0.01f);
+    // Ctrl held: five times finer.
+    keys.key(SDLK_LCTRL, true, false, &input);
+    keys.key(SDLK_UP, true, false, &input);
+    keys.update(1.5f, &input);
+    keys.key(SDLK_UP, false, false, &input);
+    keys.key(SDLK_LCTRL, false, false, &input);
+    EXPECT_NEAR(scene.slider->value, 40.f, 0.01f);
+    keys.key(SDLK_DOWN, true, false, &input);
     keys.update(0.3f, &input);
     keys.key(SDLK_DOWN, false, false, &input);
-    keys.update(0.3f, &input);
     EXPECT_NEAR(scene.slider->value, 30.f, 0.01f);
     // The triggers: right raises, left lowers, by how far they are pulled.
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.5f, &input);
-    keys.update(0.6f, &input);
+    keys.update(1.2f, &input);
     EXPECT_NEAR(scene.slider->value, 50.f, 0.01f);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.f, &input);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1.f, &input);
-    keys.update(0.15f, &input);
+    keys.update(0.3f, &input);
     EXPECT_NEAR(scene.slider->value, 40.f, 0.01f);
     keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.f, &input);
 
@@ -485,14 +514,48 @@ TEST_F(Routing, KeysLeaveCoveredWidgetsAlone) {
     EXPECT_EQ(scene.recorder->releases, 1);
 }
 
+// An instruction card with a single OK over the HUD: the OK has the focus as it
+// appears, so Enter answers it; with the card gone, two buttons again, no
+// button takes the focus by itself.
+TEST_F(Routing, ASoleButtonTakesTheFocus) {
+    refresh();
+    EXPECT_EQ(keys.focused(), -1);
+    auto& panel = world.createObject("Card", world.findPath("/Canvas"));
+    auto& pr = panel.addComponent<UiRect>();
+    pr.anchorMin = {0.f, 0.f};
+    pr.anchorMax = {1.f, 1.f};
+    pr.size = {0.f, 0.f};
+    panel.addComponent<Image>();
+    auto& ok = world.createObject("Ok", &panel);
+    ok.addComponent<UiRect>().size = {200.f, 100.f};
+    ok.addComponent<Image>();
+    ok.addComponent<Button>();
+    refresh();
+    ASSERT_GE(keys.focused(), 0);
+    EXPECT_EQ(pointer.widgets()[static_cast<size_t>(keys.focused())].object, &ok);
+    panel.setActive(false);
+    refresh();
+    EXPECT_EQ(keys.focused(), -1);
+}
+
+// A tapped button looks pressed while its key is down, as under a finger.
+TEST_F(Routing, ATappedButtonStaysLitWhileItsKeyIsDown) {
+    refresh();
+    keys.key(SDLK_g, true, false, &input);
+    EXPECT_TRUE(keys.lit(scene.goObject));
+    EXPECT_FALSE(keys.lit(scene.brakeObject));
+    keys.key(SDLK_g, false, false, &input);
+    EXPECT_FALSE(keys.lit(scene.goObject));
+}
+
 TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
     scene.slider->wholeNumbers = true;
     scene.slider->maxValue = 10.f;
     keys.key(SDLK_UP, true, false, &input);
     keys.update(1.f / 60.f, &input);
     EXPECT_FLOAT_EQ(scene.slider->value, 1.f);  // a tap always moves it
-    for (int i = 0; i < 12; ++i) keys.update(1.f / 60.f, &input);
-    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);  // then a step every 9 frames (10 in 1.5 s)
+    for (int i = 0; i < 24; ++i) keys.update(1.f / 60.f, &input);
+    EXPECT_FLOAT_EQ(scene.slider->value, 2.f);  // then a step every 18 frames (10 in 3 s)
     keys.key(SDLK_UP, false, false, &input);
     keys.update(1.f / 60.f, &input);
     EXPECT_FLOAT_EQ(scene.slider->value, 2.f);

@@ -16,6 +16,7 @@ const char* const kComplete = "/SampleScene/UI/Overlay/Complete";
 const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
 const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kCamera = "/SampleScene/UI/HUD/CameraButton";
+const char* const kMarkerGreen = "/SampleScene/StopMarker/Inside";
 const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",
                    "/SampleScene/UI/HUD/Speed2x", "/SampleScene/Trains/Train0/Locomotive"};
 
@@ -64,7 +65,7 @@ const std::map<int, CareerLevel>& careerLevels() {
               readInstructions(m);
               waitForBoarding(m);
               m.driveOff();
-              m.stopAtPlatform(465.f, 60.f);
+              m.stopOnGreenMarker(kMarkerGreen, 60.f);
           }}},
         {2,
          {600,
@@ -96,7 +97,7 @@ const std::map<int, CareerLevel>& careerLevels() {
                   [](World& w) { return !showing(w, "/SampleScene/Levels/Level7/Walk"); }, 30.0);
               waitForBoarding(m);
               m.driveOff();
-              m.stopAtPlatform(451.f, 60.f);
+              m.stopOnGreenMarker(kMarkerGreen, 60.f);
           }}},
         {9,
          {1000,
@@ -171,7 +172,10 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
     EXPECT_FALSE(need(w, kPanel.brake).getComponent<Button>()->held);
 }
 
+// Levels 1 and 7 teach the stop: each is played with every input method, braking
+// when the marker turns green as a first-time player does.
 [[maybe_unused]] const bool added = addMode("passenger", {levelNumbers(), playLevel});
+[[maybe_unused]] const bool addedHands = addEveryHand("passenger", {1, 7});
 
 }  // namespace
 }  // namespace ih::desktop::test

@@ -451,6 +451,12 @@ void Moves::stopAtPlatform(float brakeAtZ, double within) {
     stopNow();
 }
 
+void Moves::stopOnGreenMarker(const char* insideMarker, double within) {
+    add({until(
+        "marker green", [insideMarker](World& w) { return showing(w, insideMarker); }, within)});
+    stopNow();
+}
+
 void Moves::obeySignal(const char* red, const char* green, double within) {
     add({until(
         std::string("red: ") + red, [red](World& w) { return showing(w, red); }, within)});
@@ -474,6 +480,15 @@ std::map<std::string, ModePlays>& modes() {
 
 bool addMode(std::string name, ModePlays plays) {
     return modes().emplace(std::move(name), std::move(plays)).second;
+}
+
+std::map<std::string, std::vector<int>>& everyHandLevels() {
+    static std::map<std::string, std::vector<int>> all;
+    return all;
+}
+
+bool addEveryHand(std::string mode, std::vector<int> levels) {
+    return everyHandLevels().emplace(std::move(mode), std::move(levels)).second;
 }
 
 // --- the window run ------------------------------------------------------------------

@@ -140,6 +140,9 @@ struct Moves {
     void stopNow();
     /// Brakes where the platform begins to pass the cab (the locomotive at `brakeAtZ`).
     void stopAtPlatform(float brakeAtZ, double within);
+    /// A first-time player's stop: drive on until the predicted-stop marker
+    /// (`insideMarker`, the marker's green part) shows, then brake to a stand.
+    void stopOnGreenMarker(const char* insideMarker, double within);
     /// A red notice or lamp: stop, wait for green, drive on.
     void obeySignal(const char* red, const char* green, double within);
 };
@@ -166,6 +169,10 @@ struct ModePlays {
 std::map<std::string, ModePlays>& modes();
 /// Registers a mode from its file's static initialiser: `const bool added = addMode(...)`.
 bool addMode(std::string name, ModePlays plays);
+/// Levels of a mode played once with each input method rather than once in all
+/// (the passenger career's first levels, where a new player learns to stop).
+std::map<std::string, std::vector<int>>& everyHandLevels();
+bool addEveryHand(std::string mode, std::vector<int> levels);
 
 class PlayFixture : public ::testing::Test {
 public:

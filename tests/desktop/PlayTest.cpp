@@ -53,13 +53,23 @@ TEST(PlayTable, EveryLevelOnceEveryInputMethodAndOneSanitizerPlayPerMode) {
         for (int level : mode.levels)
             EXPECT_TRUE(levels.count(level) > 0)
                 << name << " level " << level << " has no play in plays.txt";
+        const std::vector<int>& everyHand = everyHandLevels()[name];
+        for (int level : everyHand) {
+            std::set<std::string> by;
+            for (const PlayRow& row : kPlays)
+                if (row.mode == name && row.level == level) by.insert(row.hands);
+            EXPECT_EQ(by.size(), handsNames().size())
+                << name << " level " << level << " is played with every input method";
+        }
         for (int level : levels)
             EXPECT_TRUE(std::count(mode.levels.begin(), mode.levels.end(), level) > 0)
                 << name << " has no moves for level " << level;
-        const size_t want = std::max(mode.levels.size(), handsNames().size());
+        const size_t want = std::max(mode.levels.size(), handsNames().size()) +
+                            everyHand.size() * (handsNames().size() - 1);
         EXPECT_EQ(levels.size(), want)
             << name << ": " << mode.levels.size() << " levels want " << want
-            << " plays, one a level (more only to give every input method one)";
+            << " plays, one a level (more only to give every input method one, and one "
+               "per input method for the levels it plays with each)";
         for (const std::string& h : handsNames())
             EXPECT_EQ(hands.count(h), 1u) << name << " has no " << h << " play";
         EXPECT_EQ(sanitizer, 1) << name

@@ -189,8 +189,9 @@ TEST_F(WindowTest, KeysWorkTheSameWidgets) {
     EXPECT_EQ(r.releases, 1);
     EXPECT_EQ(r.clicks, 0);  // a held key is a hold, not a tap
     EXPECT_TRUE(r.sawF9);
-    // Up held for 14 frames of 1/60 s moves the slider by 14/90 of its range.
-    EXPECT_NEAR(scene.slider->value, 100.f * 14.f / 90.f, 2.5f);
+    // Up held for 14 frames of 1/60 s moves the slider by 14/180 of its range
+    // (the whole range in 3 s).
+    EXPECT_NEAR(scene.slider->value, 100.f * 14.f / 180.f, 1.5f);
     EXPECT_GE(r.speedCalls, 10);
 }
 

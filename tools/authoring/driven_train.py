@@ -18,8 +18,9 @@ def wheel(name, z):
 def sensor(name, z):
     return {"name": name, "position": [0, -0.25, z], "components": [comp("RailSensor")]}
 
-def sound(name, clip, loop):
-    return {"name": name, "components": [comp("AudioSource", clip=clip, loop=loop, volume=0.8)]}
+def sound(name, clip, loop, on_start=True):
+    return {"name": name, "components": [comp("AudioSource", clip=clip, loop=loop, volume=0.8,
+                                              playOnAwake=on_start)]}
 
 def coupling(name, z):
     return {"name": name, "position": [0, 0.4, z], "components": [comp("Rigidbody", mass=50)]}
@@ -68,8 +69,9 @@ locomotive = {
          "components": [comp("Light", type=2, range=60, spotAngle=40, intensity=2),
                         comp("Renderer", mesh="sphere", sharedMaterial="SignalYellow")], "scale": [0.35, 0.35, 0.2]},
         {"name": "Sounds", "children": [sound("Engine", "engine", True), sound("Wheels", "wheels", True),
-                                        sound("Brakes", "brakes", True), sound("HornLoop", "horn", False)]},
-        sound("Horn", "horn", False),
+                                        sound("Brakes", "brakes", True), sound("HornLoop", "horn", False, on_start=False)]},
+        # The horn sounds only while its button is held.
+        sound("Horn", "horn", False, on_start=False),
         coupling("RearCoupling", -7.5),
         {"name": "ReverseDetector", "tag": "Reversedetec", "position": [0, 1.5, -7.2],
          "components": [comp("BoxCollider", isTrigger=True, size=[2.5, 2.5, 0.6])]},

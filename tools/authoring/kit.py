@@ -148,6 +148,8 @@ CONTROLS = {
     "camera": {"keys": ["C"], "padButtons": ["y"]},
     # Pause and resume share the keys: only one of them is on screen at a time.
     "pause": {"keys": ["Escape", "P"], "padButtons": ["start"]},
+    # A menu panel's way back (the settings' BACK).
+    "back": {"keys": ["Escape"], "padButtons": ["b"]},
     "junction_left": {"keys": ["Left"], "padButtons": ["leftshoulder"]},
     "junction_right": {"keys": ["Right"], "padButtons": ["rightshoulder"]},
     "boost": {"keys": ["B", "Left Shift"], "padButtons": ["rightstick"]},

@@ -1,6 +1,6 @@
 """The main menu (scenes/MainMenu.json) and the garage train prefab (prefabs/GarageTrain.json).
 build.py runs this."""
-from kit import bind, fill, node, rect
+from kit import bind, fill, keys, node, rect
 
 M = "/Menu"
 def call(method, kind="none", value=None, target=M, comp="Menu"):
@@ -18,6 +18,9 @@ def menu_button(name, text, x, y, w=360, h=100, clicks=(), interactable=True, co
     return node(name, [rect((x, y), (w, h)), image(color, "button"),
                        {"type": "Button", "fields": {"interactable": interactable, "onClick": list(clicks)}}],
                 [node("Text", [fill(), menu_label(text, size)])] + list(children), active)
+def with_keys(button, action):
+    button["components"].append(keys(action))
+    return button
 def coins(name, x=780, y=470):
     return node(name, [rect((x, y), (300, 80)), image((0, 0, 0, 0.45), "panel", False)],
                 [node("Icon", [rect((-110, 0), (56, 56)), image((1, 1, 1, 1), "coin", False)]),
@@ -38,7 +41,11 @@ def grid(prefix, n, clicks_for, first_open, cols=5):
         opened = first_open and i == 0
         kids.append(menu_button(f"{prefix}{i + 1}", str(i + 1), x, y, 200, 150, clicks_for(i), opened,
                                 children=[node("Lock", [rect((60, 45), (60, 60)), image((1, 1, 1, 1), "lock", False)],
-                                               active=not opened)], size=56))
+                                               active=not opened),
+                                          # Completed: the menu shows it from the level's "Tick" key.
+                                          node("Tick", [rect((-60, 45), (60, 60)),
+                                                        image((1, 1, 1, 1), "star", False)],
+                                               active=False)], size=56))
     return kids
 
 def career_click(i):
@@ -129,7 +136,11 @@ panels[5] = panel("Settings", [
     node("QualityMarks", [fill()], quality_marks),
     menu_button("Rate", "RATE US", -260, -360, 380, 100, [cmd("Rateus")], color=(0.85, 0.6, 0.1, 1)),
     menu_button("More", "MORE GAMES", 260, -360, 380, 100, [cmd("More")]),
-    menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("Gotomenu")]),
+    menu_button("Privacy", "PRIVACY", 0, -470, 380, 90,
+                [call("ResetConsentCaller", target="/Privacy", comp="ConsentFormManager"),
+                 call("ConsentCall", target="/Privacy", comp="ConsentFormManager")],
+                color=(0.3, 0.3, 0.4, 1)),
+    with_keys(menu_button("Back", "BACK", -780, 470, 260, 90, [cmd("Gotomenu")]), "back"),
     coins("Coins")], bg=(0.05, 0.08, 0.14, 0.96))
 panels[6] = panel("Unused", [])
 panels[7] = panel("TrafficLevels", [
@@ -227,6 +238,7 @@ menu_fields = {
     "Cameralerp": "/CameraRig",
     "Unlocklevels": [P(1) + f"/Grid/Level{i + 1}" for i in range(15)],
     "lockimage": [P(1) + f"/Grid/Level{i + 1}/Lock" for i in range(15)],
+    "tickimage": [P(1) + f"/Grid/Level{i + 1}/Tick" for i in range(15)],
     "UnlockTrafficlevels": [P(7) + f"/Grid/Level{i + 1}" for i in range(14)],
     "lockimageStation": [P(7) + f"/Grid/Level{i + 1}/Lock" for i in range(14)],
     "UnlockRacelevels": [P(9) + f"/Grid/Level{i + 1}" for i in range(11)],
@@ -254,6 +266,8 @@ roots = [
     node("Ground", [{"type": "Renderer", "fields": {"mesh": "plane", "sharedMaterial": "Ground"}}],
          position=[45, 0, 0], scale=[20, 1, 10]),
     node("Garage", [], garage),
+    # The settings' privacy entry asks for the consent form again.
+    node("Privacy", [{"type": "ConsentFormManager"}]),
     canvas,
 ]
 # F9 saves a screenshot in every scene.

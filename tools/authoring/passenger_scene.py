@@ -9,7 +9,7 @@ import copy
 import driven_train
 import world
 from career import CAREER, levels_table
-from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+from kit import bind, comp, fill, hud_button, keys, label, rail, rect, stretch
 
 S = "/SampleScene"
 M = S + "/Manager"
@@ -28,7 +28,8 @@ def panel(name, title, buttons, active=False, extra=()):
     for i, (bname, text, bindings) in enumerate(buttons):
         children.append(hud_button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "button", text, **bindings))
     return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            # Opaque: nothing beneath a panel shows through it.
+            "components": [stretch(), comp("Image", sprite="white", color=[0.05, 0.07, 0.1, 1.0])],
             "children": children}
 
 
@@ -324,8 +325,10 @@ def train_prefab():
     loco = next(c for c in src["children"] if c["name"] == "Locomotive")
     loco["children"] += [
         {"name": "CamPivot", "position": [0, 2.5, 0], "rotation": [0, 125, 0]},
-        {"name": "StartPos", "position": [0, 2.5, 0]},
-        {"name": "FrontPos", "position": [0, 2.9, 4.5]},
+        # The chase camera looks at a point ahead of the nose, so the line ahead and
+        # the platform stay in the picture; the cab view sits at the windscreen.
+        {"name": "StartPos", "position": [0, 2.5, 12]},
+        {"name": "FrontPos", "position": [0, 3.0, 7.4]},
         {"name": "Interior", "active": False,
          "components": [comp("Renderer", mesh="box", sharedMaterial="Default")]},
     ]
@@ -383,9 +386,14 @@ def speed2x_button(H):
 
 def hud():
     H = S + "/UI/HUD"
+    # The HUD covers the screen exactly, so controls anchored to its corners stay
+    # inside the picture at every window shape.
     return {"name": "HUD", "active": False,
-            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
-                                        backwordbtn="Reverse")],
+            "components": [fill(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", Scriptacs1=M,
+                                        backwordbtn="Reverse"),
+                           comp("DrivingReadout", speedText="SpeedReadout", stopText="StopDistance",
+                                stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
+                                markerOutside=S + "/StopMarker/Outside", overshoot="PassedStop")],
             "children": [
                 # The orbit camera's drag area lies behind every control, so the panel
                 # still works while the player looks around.
@@ -405,6 +413,8 @@ def hud():
                 hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
                            onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
                            onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
+                           onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
                 hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
                            onClick=[cmd("Paused")]),
                 hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
@@ -412,8 +422,16 @@ def hud():
                 speed2x_button(H),
                 hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
                            onClick=[call("decreaseSpeedfunc")]),
-                label("LevelText", "1", (0.5, 1), (-120, -60), (200, 80)),
-                label("ScoreText", "0", (0.5, 1), (120, -60), (200, 80)),
+                # Between the top-left buttons and the skip button at every shape from 4:3.
+                label("LevelCaption", "LEVEL", (0.5, 1), (-170, -70), (140, 70), font=30),
+                label("LevelText", "1", (0.5, 1), (-70, -70), (80, 70)),
+                label("ScoreCaption", "COINS", (0.5, 1), (60, -70), (140, 70), font=30),
+                label("ScoreText", "0", (0.5, 1), (190, -70), (140, 70)),
+                # The driving readouts (DrivingReadout on this object).
+                label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
+                label("StopDistance", "", (0.5, 1), (0, -135), (800, 60), font=38),
+                label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -230),
+                      (1200, 80), font=40, active=False),
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
@@ -421,32 +439,68 @@ def hud():
                  "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft", greenright="./GreenRight",
                                              leftbtnmat="./LeftButton", rightbtnmat="./RightButton")],
                  "children": [
-                     hud_button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                     hud_button("LeftButton", (0.5, 0), (-100, 330), (160, 120), "button", "LEFT",
                                 key="junction_left",
                                 onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
-                     hud_button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                     hud_button("RightButton", (0.5, 0), (100, 330), (160, 120), "button", "RIGHT",
                                 key="junction_right",
                                 onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
-                     label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
-                     label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
-                label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
+                     label("GreenLeft", "<", (0.5, 0), (-100, 440), (100, 80), active=False),
+                     label("GreenRight", ">", (0.5, 0), (100, 440), (100, 80), active=False)]},
+                label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
                 # A walking-driver finish: shown by the level's station zone once the
                 # train stands there; it goes with the panel when the driver gets out.
-                hud_button("GetOut", (0.5, 0), (300, 120), (260, 110), "button", "GET OUT", active=False,
+                hud_button("GetOut", (0.5, 0), (0, 330), (260, 110), "button", "GET OUT", active=False,
                            onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
                            call("thirdcollideron")]),
             ]}
 
 
+# What each level asks, on its instruction panel.
+INSTRUCTIONS = {
+    1: "Let the passengers board, then drive to the platform and stop",
+    2: "Stop at the red signal while the cars cross, then stop at the platform",
+    4: "Take the left line at the points and run through the finish barrier",
+    7: "Walk to the ticket booth and back to the cab, then drive to the platform and stop",
+    9: "Wait at the signal for the other train, then stop at the platform",
+    11: "Take the right line at the points and stop at the platform",
+    13: "Stop at the station, then get out and walk to the exit",
+}
+
+# Each level's stop: its platform zone, the station of the walking finish, the
+# barrier at the end of the junction run.
+STOPS = [S + f"/Levels/Level{n}/PlatformStop/Zone" for n in (1, 2, 7, 9, 11)] + [
+    S + "/Levels/Level13/Station/Zone", S + "/Levels/Level4/FinishBarrier/Zone"]
+
+
+def stop_marker():
+    """Where the train would stand if braked now: green inside the stop, red outside."""
+    def bar(name, material):
+        return {"name": name, "children": [
+            box("Bar", (0, 0.3, 0), (4.2, 0.3, 0.6), material),
+            box("PostLeft", (-2.1, 1.2, 0), (0.25, 2.4, 0.25), material),
+            box("PostRight", (2.1, 1.2, 0), (0.25, 2.4, 0.25), material)]}
+    return {"name": "StopMarker", "active": False,
+            "children": [bar("Inside", "SignalGreen"), bar("Outside", "SignalRed")]}
+
+
 def overlay():
-    return {"name": "Overlay", "components": [stretch()], "children": [
+    return {"name": "Overlay", "components": [fill()], "children": [
         hud_button("Skip", (1, 1), (-140, -90), (220, 110), "button", "SKIP", onClick=[call("skip", "int", intValue=0)]),
         panel("Complete", "Level complete", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                              ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
                                              ("Next", "NEXT", {"onClick": [cmd("Next")]})],
-              extra=[label("TotalScore", "0", pos=(0, 40), size=(400, 90), font=48)]),
+              extra=[{"name": "CoinIcon", "components": [rect((-170, 70), (70, 70)),
+                                                          comp("Image", sprite="coin")]},
+                     label("RewardText", "+0", pos=(-40, 70), size=(200, 80), font=48),
+                     label("RewardCaption", "COINS EARNED", pos=(170, 70), size=(260, 80), font=32),
+                     label("BalanceCaption", "BALANCE", pos=(-110, -20), size=(220, 80), font=32),
+                     label("TotalScore", "0", pos=(90, -20), size=(240, 80), font=44)]),
+        # The passenger line fails only by a crash: a dead end, a buffer or a standing wagon.
         panel("Failed", "Level failed", [("Home", "HOME", {"onClick": [cmd("Home")]}),
-                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})]),
+                                         ("Restart", "RETRY", {"onClick": [cmd("Restart")]})],
+              extra=[label("Reason", "The train crashed: take the other line at the points, "
+                                     "or brake before the obstacle", pos=(0, 40), size=(1300, 90), font=40)]),
         panel("PausePanel", "Paused", [("Home", "HOME", {"onClick": [cmd("Home")]}),
                                        ("Restart", "RETRY", {"onClick": [cmd("Restart")]}),
                                        ("Resume", "RESUME", {"onClick": [cmd("Resume")], "key": "pause"})]),
@@ -460,11 +514,12 @@ def overlay():
               [("Ok", "OK", {"onClick": [call("skipins")]})], active=True),
         panel("LevelInstructions", "Stop with the whole train on the platform",
               [("Ok", "OK", {"onClick": [call("skipins2")]})], active=False),
-        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
-        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
-        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -215), (700, 100), 48, active=False),
+        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -320), (500, 90), 48, active=False),
+        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -320), (500, 90), 48, active=False),
+        # Opaque: the camera changes it covers (the ticket point's) are never seen.
         {"name": "Fade", "active": False,
-         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
+         "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 1])]},
         label("Ticket", "Ticket received", active=False, size=(600, 120), font=56),
         {"name": "Effects", "children": [
             {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
@@ -496,6 +551,9 @@ def manager():
         rateuspanel=O + "/RateUs", TrafficManagerPlayNotification=O + "/TrafficNotice",
         speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslide=H + "/SpeedSlider",
         leveltext=H + "/LevelText", scoretext=H + "/ScoreText", totalscore=O + "/Complete/TotalScore",
+        rewardtext=O + "/Complete/RewardText",
+        instructiontext=O + "/Instructions/Title",
+        instructiontexts=[INSTRUCTIONS.get(n, "") for n in range(1, CAREER + 1)],
         levelfinishaudio=S + "/Audio/Finish", finish="finish",
         Trainannouncementaudio=S + "/Audio/Announcement", Trainannouncment="announcement",
         Musicaudio=S + "/Audio/Music")]}
@@ -521,11 +579,13 @@ def scene():
         {"name": "Levels", "children": levels},
         {"name": "Trainpos", "children": starts},
         {"name": "Trains", "children": trains()},
+        stop_marker(),
         passengers(),
         {"name": "TrainCamera", "position": [20, 8, -20],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
-                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=22, height=8),
-                        comp("Came", enabled=False),
+                        comp("SmoothFollowCamera", target=LOCO + "/CamPivot", targetTag="Trainnum", distance=26, height=9),
+                        # The orbit stays outside the train and above the ground.
+                        comp("Came", enabled=False, distance=20, yMinLimit=5),
                         comp("CameraFar"), comp("AudioListener")]},
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_passenger", loop=True)]},

@@ -1,6 +1,6 @@
 """The test line (scenes/TrainTest.json): the driven train on a straight, a curve and a
 siding, with the driving HUD. build.py runs this."""
-from kit import bind, comp, hud_button, keys, rail, rect, stretch
+from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
 from world import train_test_world
 
 HUD = "/TrainTest/HUD"
@@ -27,10 +27,13 @@ def scene():
         {"name": "Screenshots", "components": [comp("TakeScreenshot")]},
         *train_test_world(),
         {"name": "HUD", "components": [comp("Canvas"), stretch(),
-            comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", backwordbtn="Reverse")],
+            comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn="Forward", backwordbtn="Reverse"),
+            # The line has no stop: only the speed readout.
+            comp("DrivingReadout", speedText="SpeedReadout")],
          "children": [
             {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
                 comp("Slider", minValue=0, maxValue=120, value=0, direction=2), keys("speed")]},
+            label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
             hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
                        onPress=[bind(HUD, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
                        onRelease=[bind(HUD, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),

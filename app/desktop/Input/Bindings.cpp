@@ -114,8 +114,29 @@ void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
     widgets_ = widgets;
     if (focus_ && focused() < 0) focus_ = nullptr;
     if (!widgets_) return;
+    // A panel with a single button to press (an instruction's OK) gives it the
+    // focus as it appears, so Enter answers it.
+    if (!focus_) {
+        int sole = -1;
+        for (size_t i = 0; i < widgets_->size(); ++i) {
+            const UiWidget& w = (*widgets_)[i];
+            if (!w.button || !w.button->acceptsInput() || !reachable(*widgets_, i)) continue;
+            if (sole >= 0) {
+                sole = -1;
+                break;
+            }
+            sole = static_cast<int>(i);
+        }
+        if (sole >= 0) focus_ = (*widgets_)[static_cast<size_t>(sole)].object;
+    }
     for (const UiWidget& w : *widgets_)
         if (const KeyBinding* b = bindingOf(w)) checkNames(*w.object, *b);
+}
+
+bool KeyRouter::lit(const SceneObject* object) const {
+    for (const auto& [c, o] : lit_)
+        if (o.get() == object) return true;
+    return false;
 }
 
 int KeyRouter::focused() const {
@@ -172,6 +193,7 @@ bool KeyRouter::control(Control c, bool down) {
     if (!down) {
         // The release goes to what the press reached, wherever it is now.
         bool used = slides_.erase(c) > 0;
+        lit_.erase(c);
         if (auto it = holds_.find(c); it != holds_.end()) {
             Ref<Button> held = it->second;
             holds_.erase(it);
@@ -186,10 +208,12 @@ bool KeyRouter::control(Control c, bool down) {
     const UiWidget& w = (*widgets_)[static_cast<size_t>(t.widget)];
     switch (t.action) {
         case KeyAction::Click:
-            // A key tap is a press and a release over the button, then the click.
+            // A key tap is a press and a release over the button, then the click;
+            // the button looks pressed until the key comes up.
             if (w.button->press()) {
                 w.button->release();
                 w.button->click();
+                lit_[c] = w.object;
             }
             return true;
         case KeyAction::Hold:
@@ -205,6 +229,7 @@ bool KeyRouter::control(Control c, bool down) {
 bool KeyRouter::key(SDL_Keycode key, bool down, bool repeat, Input* input) {
     if (input && !repeat) input->setKey(keyName(key), down);
     if (repeat) return false;
+    if (key == SDLK_LCTRL || key == SDLK_RCTRL) fine_ = down;
     // The menu focus: Tab forwards, Shift+Tab backwards, Enter presses.
     if (key == SDLK_TAB) {
         if (down) moveFocus(SDL_GetModState() & KMOD_SHIFT ? -1 : 1);
@@ -295,9 +320,11 @@ void KeyRouter::update(float dt, Input* input) {
                 now.carry = t.carry;
                 first = false;
             }
-        // Full range in 1.5 s; whole-number sliders step once enough travel has
-        // built up (and at once on the first frame, so a tap always moves them).
-        float step = (s->maxValue - s->minValue) / 1.5f * dt * std::abs(amount);
+        // Full range in kSlideSeconds (kFineFactor times that with Ctrl held);
+        // whole-number sliders step once enough travel has built up (and at
+        // once on the first frame, so a tap always moves them).
+        const float seconds = kSlideSeconds * (fine_ ? kFineFactor : 1.f);
+        float step = (s->maxValue - s->minValue) / seconds * dt * std::abs(amount);
         if (s->wholeNumbers) {
             now.carry += step;
             if (first) now.carry = std::max(now.carry, 1.f);
@@ -324,6 +351,8 @@ void KeyRouter::releaseAll() {
     }
     slides_.clear();
     travel_.clear();
+    lit_.clear();
+    fine_ = false;
 }
 
 // --- the wheel and the pinch ---------------------------------------------------------

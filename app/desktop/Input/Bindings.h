@@ -65,8 +65,16 @@ std::vector<int> focusOrder(const std::vector<UiWidget>& widgets);
 /// control, so the release goes to the very button that was pressed.
 class KeyRouter {
 public:
+    /// Seconds a held key takes over a slider's whole range: the speed slider's
+    /// 120 km/h at 40 km/h a second, a pace a player can stop on.
+    static constexpr float kSlideSeconds = 3.f;
+    /// With Ctrl held the slider moves this many times slower (fine steps).
+    static constexpr float kFineFactor = 5.f;
+
     /// The widgets on screen now. A focused button that has left the screen (or
     /// that a panel now covers) loses the focus: Tab starts again from the top.
+    /// With no focus, a button that is the only one a finger could press takes
+    /// it (an instruction panel's OK).
     /// A KeyBinding naming a key or button SDL does not know is logged once.
     void setWidgets(const std::vector<UiWidget>* widgets);
     /// A key (by SDL keycode) or pad button changed; the key's name goes to the
@@ -80,6 +88,9 @@ public:
     void update(float dt, Input* input);
     /// The keyboard's menu focus (an index into the widgets), or -1.
     int focused() const;
+    /// Whether a key or pad button that tapped `object`'s button is still down
+    /// (held buttons show as held by themselves).
+    bool lit(const SceneObject* object) const;
     void releaseAll();
 
     /// The widget that takes `control` now, and what it does there.
@@ -100,8 +111,9 @@ private:
     void checkNames(const SceneObject& object, const KeyBinding& binding);
 
     const std::vector<UiWidget>* widgets_ = nullptr;
-    std::map<Control, Ref<Button>> holds_;  // control -> the button it holds
-    std::set<Control> slides_;              // controls held on a slider
+    std::map<Control, Ref<Button>> holds_;     // control -> the button it holds
+    std::set<Control> slides_;                 // controls held on a slider
+    std::map<Control, Ref<SceneObject>> lit_;  // control -> the button its tap clicked
     struct Travel {
         Ref<Slider> slider;
         float direction = 0.f;
@@ -109,6 +121,7 @@ private:
     };
     std::vector<Travel> travel_;
     Ref<SceneObject> focus_;
+    bool fine_ = false;  // Ctrl held: sliders move kFineFactor times slower
     float stickX_ = 0.f, stickY_ = 0.f, rightX_ = 0.f, rightY_ = 0.f, triggerL_ = 0.f,
           triggerR_ = 0.f;
     mutable std::map<std::string, Control> keyNames_, padNames_;  // name -> control (0 unknown)

@@ -121,8 +121,8 @@ void UiPainter::paintButton(ImDrawList& l, const UiWidget& w, bool focused) {
     if (c.a <= 0.002f && !focused) return;
     ImVec2 mn = tl(w.rect), mx = br(w.rect);
     const float depth = std::max(1.f, std::min(w.rect.w, w.rect.h) * 0.05f);
-    if (b.held) {
-        // Pressed: the face sinks onto its shadow.
+    if (b.held || (lit && lit(w.object))) {
+        // Pressed (by a finger, or a key still down): the face sinks onto its shadow.
         mn.y += depth * 0.6f;
         mx.y += depth * 0.6f;
     } else if (shape == "panel" && c.a > 0.2f) {

@@ -4,6 +4,7 @@
 // and disabled looks, sliders in all four directions, labels in a TTF font at
 // the canvas's scale, and the spinning busy indicator on top.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     /// `seconds` of real time.
     void paint(ImDrawList& list, const std::vector<UiWidget>& widgets, int focused, bool busy,
                double seconds, float screenW, float screenH);
+
+    /// True for a button a key or pad button holds down now (a tap's key still
+    /// down): drawn pressed, as under a finger. Empty: only held buttons are.
+    std::function<bool(const SceneObject*)> lit;
 
 private:
     void paintImage(ImDrawList& l, const UiWidget& w);

@@ -340,6 +340,20 @@ TEST_F(Flow, SettleDecidesAnOpenLevelAndRefusesTheOtherOutcome) {
 
 // --- [SECTION] completion steps ----------------------------------------------------------
 
+// A level started directly, not through the menu, draws at the stored quality;
+// with none stored the device keeps its own.
+TEST_F(Flow, TheStoredQualityReachesTheDeviceAtTheStart) {
+    for (const int stored : {-1, 0, 5}) {
+        SCOPED_TRACE(stored);
+        make(FlowRules{});
+        device->setQualityLevel(3);
+        if (stored >= 0) prefs().setInt("QualitySetting", stored);
+        world().createObject("Level").addComponent<FlowProbe>();
+        world().frame(0.f);
+        EXPECT_EQ(device->qualityLevel(), stored >= 0 ? stored : 3);
+    }
+}
+
 TEST_F(Flow, CoinsAreReadAddedWrittenAndShown) {
     auto& label = world().createObject("Balance").addComponent<ih::Label>();
     struct Case {

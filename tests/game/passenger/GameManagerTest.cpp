@@ -71,9 +71,44 @@ TEST_F(PassengerScene, RatePromptOnTheSecondSixthNinthTwelfthAndFifteenth) {
         start();
         gm->levelcomplete();
         const bool expected = n == 2 || n == 6 || n == 9 || n == 12 || n == 15;
+        // The prompt waits its turn behind the completion panel.
+        EXPECT_FALSE(shown(gm->rateuspanel));
+        EXPECT_EQ(gm->inTurn(gm->rateuspanel), expected);
+        frames(20, 0.1f);
         EXPECT_EQ(shown(gm->rateuspanel), expected);
         EXPECT_EQ(prefs().getInt("Rateus"), n);
     }
+}
+
+// After a completion the player sees one panel at a time: the completion
+// panel, then the rate prompt over it, then the traffic manager's notice; a
+// prompt stays until it is answered, and the next one comes only then.
+TEST_F(PassengerScene, CompletionPanelsComeOneAtATimeInOrder) {
+    prefs().setInt("Rateus", 1);        // this completion is the second: the prompt is due
+    prefs().setInt("Unlocklevels", 2);  // the traffic notice is due
+    start(2);
+    gm->levelcomplete();
+    // The front-most panel shown: the prompts lie over the completion panel.
+    auto front = [&]() -> std::string {
+        if (shown(gm->TrafficManagerPlayNotification)) return "TrafficNotice";
+        if (shown(gm->rateuspanel)) return "RateUs";
+        if (shown(gm->gameplaypanel[0])) return "Complete";
+        return "none";
+    };
+    EXPECT_EQ(front(), "Complete");
+    frames(10, 0.1f);
+    EXPECT_EQ(front(), "Complete");
+    frames(10, 0.1f);
+    EXPECT_EQ(front(), "RateUs");
+    frames(50, 0.1f);
+    EXPECT_EQ(front(), "RateUs");  // the notice waits for the answer
+    gm->GameplayController("Laternow");
+    frames(1, 0.1f);
+    EXPECT_EQ(front(), "TrafficNotice");
+    EXPECT_FALSE(shown(gm->rateuspanel));
+    gm->TMplaybackbtn();
+    frames(50, 0.1f);
+    EXPECT_EQ(front(), "Complete");
 }
 
 // A replay of the highest open level in a new scene opens nothing more.
@@ -108,7 +143,7 @@ TEST_F(PassengerScene, CompletionPaysTheLevelsRewardAndShowsTrafficNoticeAtTwo) 
     EXPECT_FALSE(shown(gm->gameplaypanel[0]));
     play(2.05);
     EXPECT_TRUE(shown(gm->gameplaypanel[0]));
-    EXPECT_TRUE(shown(gm->TrafficManagerPlayNotification));
+    EXPECT_TRUE(gm->inTurn(gm->TrafficManagerPlayNotification));
     EXPECT_EQ(prefs().getInt("Cashscore"), 40 + 600);
     EXPECT_EQ(gm->totalscore->text, "640");
 }

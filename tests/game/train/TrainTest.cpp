@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/TrackPiece.h"
 #include "engine/render/Light.h"
+#include "engine/ui/Label.h"
+#include "game/train/DrivingReadout.h"
 #include "game/train/RailSensor.h"
+#include "game/train/StopPrediction.h"
 #include "game/train/TrainController_v3.h"
 #include "game/train/TrainWheel_v3.h"
 #include "game/train/Wagon_v3.h"
@@ -169,6 +173,110 @@ TEST_F(Train, BrakeStopsAndParks) {
     EXPECT_TRUE(body().isKinematic);
     EXPECT_EQ(controller->Speed_KPH(), 0.f);
     EXPECT_FLOAT_EQ(body().angularDrag, 5.f);
+}
+
+// The marker's prediction against the train's own stop: driven up to speed,
+// then braked as the panel brakes (brake 1, limit 80 km/h, throttle left on),
+// on the flat, uphill and downhill, including a start above the brake's limit.
+TEST_F(Train, PredictedStopMatchesTheRealStop) {
+    struct Case {
+        float grade;  // rise per metre of travel: negative runs downhill
+        float kph;
+    };
+    const Case cases[] = {{0.f, 7.f},    {0.f, 20.f},    {0.f, 60.f},   {0.f, 100.f},
+                          {0.03f, 50.f}, {-0.03f, 50.f}, {0.06f, 30.f}, {-0.02f, 90.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("grade " + std::to_string(c.grade) + ", " + std::to_string(c.kph) + " km/h");
+        fresh();
+        grade_ = c.grade;
+        build(grade_, 2);
+        controller->maxSpeedKph = c.kph;
+        controller->acceleration = 1.f;
+        for (int i = 0; i < 60 * 12 && controller->Speed_KPH() < c.kph - 0.5f; ++i)
+            world().frame(1.f / 60);
+        ASSERT_NEAR(controller->Speed_KPH(), c.kph, 3.f);
+        auto& car = *loco->getComponent<ih::RailCar>();
+        const ih::Vec3 tan = car.track()->tangentAt(car.distanceOnTrack());
+        BrakingModel model;
+        model.resistance = car.rollingResistance * SharedMethods::kBrakeDrag;
+        // The body's velocity now: the controller's speed is the one measured
+        // at the start of the last step.
+        const float predicted = predictStopDistance(glm::length(body().velocity),
+                                                    tan.y / std::hypot(tan.x, tan.z), model);
+        const ih::Vec3 from = loco->position();
+        controller->brake = 1.f;
+        controller->maxSpeedKph = 80.f;
+        run(20.f);
+        ASSERT_EQ(controller->Speed_KPH(), 0.f);
+        EXPECT_NEAR(glm::length(loco->position() - from), predicted, 0.5f);
+    }
+}
+
+// The readouts on a line with one stop zone: the distance shrinks as the train
+// comes, the marker turns inside once braking now would stop in the zone, a
+// brake then leaves the locomotive in it; a train run past it is told so.
+TEST_F(Train, ReadoutGuidesTheTrainIntoItsStop) {
+    for (const bool brakeWhenInside : {true, false}) {
+        SCOPED_TRACE(brakeWhenInside ? "brakes on the marker" : "runs past");
+        fresh();
+        build(0.f, 1);
+        auto& stop = world().createObject("Stop");
+        stop.setPosition({0, 2, 260});
+        auto& zone = stop.addComponent<ih::BoxCollider>();
+        zone.isTrigger = true;
+        zone.size = {6, 4, 40};
+        auto& hud = world().createObject("Hud");
+        auto& readout = hud.addComponent<DrivingReadout>();
+        auto& speed = world().createObject("Speed", &hud).addComponent<ih::Label>();
+        auto& distance = world().createObject("Distance", &hud).addComponent<ih::Label>();
+        auto& marker = world().createObject("Marker");
+        auto& inside = world().createObject("Inside", &marker);
+        auto& outside = world().createObject("Outside", &marker);
+        auto& passed = world().createObject("Passed");
+        readout.train = controller;
+        readout.speedText = &speed;
+        readout.stopText = &distance;
+        readout.stops = {&stop};
+        readout.marker = &marker;
+        readout.markerInside = &inside;
+        readout.markerOutside = &outside;
+        readout.overshoot = &passed;
+        controller->maxSpeedKph = 50.f;
+        controller->acceleration = 1.f;
+        run(1.f);
+        EXPECT_FALSE(readout.predictedInside);
+        EXPECT_TRUE(outside.activeSelf());
+        EXPECT_FALSE(inside.activeSelf());
+        const float first = readout.stopDistance;
+        EXPECT_GT(first, 100.f);
+        EXPECT_EQ(distance.text,
+                  "Stop in " + std::to_string(static_cast<int>(std::lround(first))) + " m");
+        EXPECT_EQ(speed.text,
+                  std::to_string(static_cast<int>(std::lround(controller->Speed_KPH()))) + " km/h");
+        // The marker lies on the line ahead, at the predicted distance.
+        EXPECT_NEAR(marker.position().z - loco->position().z, readout.predictedStop, 0.2f);
+        for (int i = 0; i < 60 * 30 && !readout.predictedInside; ++i) world().frame(1.f / 60);
+        ASSERT_TRUE(readout.predictedInside);
+        EXPECT_LT(readout.stopDistance, first);
+        EXPECT_TRUE(inside.activeSelf());
+        EXPECT_FALSE(outside.activeSelf());
+        if (brakeWhenInside) {
+            controller->brake = 1.f;
+            controller->maxSpeedKph = 80.f;
+            run(10.f);
+            EXPECT_EQ(controller->Speed_KPH(), 0.f);
+            EXPECT_NEAR(loco->position().z, 260.f, 20.f);
+            EXPECT_FALSE(readout.passedStop);
+            EXPECT_FALSE(passed.activeSelf());
+            EXPECT_FALSE(marker.activeSelf());  // standing: no marker
+        } else {
+            run(8.f);
+            EXPECT_TRUE(readout.passedStop);
+            EXPECT_TRUE(passed.activeSelf());
+            EXPECT_EQ(readout.stopDistance, -1.f);
+            EXPECT_FALSE(marker.activeSelf());
+        }
+    }
 }
 
 TEST_F(Train, WagonsAreCutOffWhenTheLocomotiveLeavesTheRails) {
