@@ -42,7 +42,7 @@ void SceneManager::pause(const ih::Ref<ih::SceneObject>& panel, PauseStyle style
     IsAlreadyPaused = true;
     if (style.counted) {
         ih::Prefs& prefs = world().prefs();
-        prefs.setInt(keys::pausecounter, prefs.getInt(keys::pausecounter) + 1);
+        progress::addToCount(prefs, keys::pausecounter, 1);
     }
     ih::AudioListener::setVolume(0.f);
     show(panel, true);
@@ -105,7 +105,7 @@ void SceneManager::nextLevelIndex() {
     adcalls::showInterstitial();
     show(gameplaypanel[3], true);
     ih::Prefs& prefs = world().prefs();
-    prefs.setInt(keys::currentlevel, prefs.getInt(keys::currentlevel) + 1);
+    progress::addToCount(prefs, keys::currentlevel, 1);
     world().loadScene(rules_.sceneBuildIndex);
 }
 
@@ -131,13 +131,14 @@ void SceneManager::onLateUpdate() {
     advanceTurns();
     afterFrame();
     // Nothing else may restart time behind an open pause panel.
-    if (IsAlreadyPaused) setTimeScale(0.f);
+    if (IsAlreadyPaused || holdsTime()) setTimeScale(0.f);
 }
 
 void SceneManager::onApplicationPause(bool paused) {
     // Fast-forward is not restored here, and the speed buttons stay as they
-    // are; coming back on a completion or failure panel restarts time behind it.
-    setTimeScale(paused || IsAlreadyPaused ? 0.f : 1.f);
+    // are; coming back on a completion or failure panel restarts time behind it
+    // unless the mode holds it.
+    setTimeScale(paused || IsAlreadyPaused || holdsTime() ? 0.f : 1.f);
 }
 
 void SceneManager::setTimeScale(float scale) { world().time().timeScale = scale; }

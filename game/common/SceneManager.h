@@ -159,6 +159,10 @@ protected:
     virtual void nextLevel() = 0;
     /// The mode's own after-frame work; runs before the pause hold below.
     virtual void afterFrame() {}
+    /// True while the mode's own state keeps game time at 0 (a start prompt, a
+    /// finished race's panel): the pause hold and the application's return
+    /// keep it there as they do the pause panel.
+    virtual bool holdsTime() const { return false; }
 
     /// At the first frame: the stored graphics quality goes to the device, so
     /// a level started directly (not through the menu) draws at the player's

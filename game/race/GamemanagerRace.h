@@ -203,6 +203,7 @@ protected:
     void nextLevel() override;
     /// The readout, the brake, and time held in the held states.
     void afterFrame() override;
+    bool holdsTime() const override { return stateHoldsTime(); }
 
 private:
     /// Whether the state itself holds time at 0 (pauses aside).

@@ -170,6 +170,8 @@ TEST_F(RaceScene, TimeScaleFollowsTheRaceStateWhateverRestartsTime) {
             case Poke::AppResume:
                 world().applicationPause(true);
                 world().applicationPause(false);
+                // At once: not one frame of game time before the hold returns.
+                EXPECT_EQ(timeScale(), c.scale);
                 break;
             case Poke::ResumeCommand: gm->GameplayController("Resume"); break;
             case Poke::SliderMoved: slide(17.f); break;
