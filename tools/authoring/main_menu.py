@@ -1,6 +1,7 @@
 """The main menu (scenes/MainMenu.json) and the garage train prefab (prefabs/GarageTrain.json).
 build.py runs this."""
 from kit import bind, fill, keys, node, rect
+from world import menu_camera_animator
 
 M = "/Menu"
 def call(method, kind="none", value=None, target=M, comp="Menu"):
@@ -260,7 +261,7 @@ roots = [
                                                            "volume": 0.6}}])]),
     node("CameraRig", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 0}},
                        {"type": "AudioListener"},
-                       {"type": "Animator", "fields": {"controller": "MenuCamera", "parameters": ["rotate"]}}],
+                       menu_camera_animator()],
          position=[-14, 7, -20], rotation=[13, 35, 0]),
     node("Sun", [{"type": "Light", "fields": {}}], rotation=[50, -30, 0]),
     node("Ground", [{"type": "Renderer", "fields": {"mesh": "plane", "sharedMaterial": "Ground"}}],
