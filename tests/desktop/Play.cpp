@@ -103,6 +103,10 @@ Step waitSeconds(double s) {
 
 namespace {
 
+// A held key or trigger takes the slider over its whole range in 3 s
+// (app/desktop/Input/Bindings.h): a move to the top is given that and a margin.
+constexpr double kSlideWait = 4.5;
+
 void push(SDL_Event e) { SDL_PushEvent(&e); }
 
 SDL_Event key(bool down, SDL_Keycode k) {
@@ -217,7 +221,7 @@ public:
         return {act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
                 until(
                     "slider at " + std::to_string(value),
-                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
+                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, kSlideWait),
                 act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
@@ -364,7 +368,7 @@ public:
                 [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); }),
             until(
                 "slider at " + std::to_string(value),
-                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, 3.0),
+                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, kSlideWait),
             act("right trigger out", [](World&) { padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
