@@ -454,7 +454,9 @@ void GamemanagerRace::levelcomplete() {
     state_ = RaceState::Complete;
     levelno = levelIndex_ + 1;
     if (ih::AudioSource* a = levelfinishaudio.get()) a->play();
-    showObject(Levelcompletepanel, true);
+    // The completion panel first; the rate prompt comes up over it in its turn.
+    if (Levelcompletepanel) openBase(Levelcompletepanel);
+    else showObject(Levelcompletepanel, true);  // logs the missing panel
     adcalls::showAdapbanner();
     adcalls::showRecBanner();
     if (Levels.size() == levelIndex_ + 1) showObject(Nextbtn, false);

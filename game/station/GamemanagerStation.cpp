@@ -305,21 +305,26 @@ void GamemanagerStation::levelcomplete() {
     ih::Prefs& prefs = world().prefs();
 
     levelno = levelIndex_ + 1;
-    show(gameplaypanel[0], true);
+    // One panel at a time: the completion panel, then the rate prompt, then the
+    // race mode's notice.
+    openBase(gameplaypanel[0]);
     adcalls::showRecBanner();
     adcalls::showAdapbanner();
     if (Levels.size() == levelIndex_ + 1) showObject(Nextbtn, false);
 
     ih::logDebug("LEVELUNLOCKTM FIrst ={}", prefs.getInt(keys::UnlockTrafficlevels));
     progress::raiseIndexedUnlock(prefs, kTrafficUnlock, levelno);
-    if (prefs.getInt(keys::UnlockTrafficlevels) == kRaceNoticeAt)
-        showObject(RaceModeNoticePlay, true);
+    const bool raceNotice = prefs.getInt(keys::UnlockTrafficlevels) == kRaceNoticeAt;
 
     ih::AudioListener::setVolume(0.f);
     const int balance = addCoins(kReward, nullptr);
     setText(scoretext, std::to_string(kReward));
     setText(scoretext1, std::to_string(balance));
     countCompletion(levelIndex_);
+    if (raceNotice) {
+        if (RaceModeNoticePlay) openInTurn(RaceModeNoticePlay);
+        else showObject(RaceModeNoticePlay, true);  // logs the missing notice
+    }
     setTimeScale(1.f);
 }
 

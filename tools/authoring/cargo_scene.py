@@ -17,7 +17,7 @@ import driven_train
 from career import CAREER, levels_table
 import yard
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
-from passenger_scene import box, panel, scenery, signal_post, zone
+from passenger_scene import box, panel, scenery, signal_post, stop_marker, zone
 
 S = "/Secondscene"
 M = S + "/Manager"
@@ -435,11 +435,19 @@ def speed2x_button():
     return node
 
 
+# Each level's end of the train run: the goods dock's stop zone or the finish barrier.
+STOPS = [f"{S}/Levels/Level{n}/FinishStop/Zone" for n in (3, 6, 12, 14)] + [
+    f"{S}/Levels/Level{n}/FinishBarrier/Zone" for n in (8, 10, 15)] + [L5 + "/Run/FinishBarrier/Zone"]
+
+
 def hud():
     TB = "TrainButtons"
     return {"name": "HUD", "active": False,
             "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn=TB + "/Forward",
-                                        backwordbtn=TB + "/Reverse", Tanker=S + "/CabRig", Scriptacs2=M)],
+                                        backwordbtn=TB + "/Reverse", Tanker=S + "/CabRig", Scriptacs2=M),
+                           comp("DrivingReadout", speedText="SpeedReadout", stopText="StopDistance",
+                                stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
+                                markerOutside=S + "/StopMarker/Outside", overshoot="PassedStop")],
             "children": [
                 {"name": "OrbitTouch", "active": False, "components": [stretch(), comp("DragArea")]},
                 {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
@@ -457,6 +465,8 @@ def hud():
                     hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
                                onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
                                onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+                    hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
+                               onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
                 ]},
                 hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
                            onClick=[cmd("Paused")]),
@@ -471,6 +481,11 @@ def hud():
                            onClick=[call("btnopentraingate")]),
                 label("LevelText", "3", (0.5, 1), (-120, -80), (200, 80), font=48),
                 label("ScoreText", "0", (0.5, 1), (120, -80), (200, 80), font=48),
+                # The driving readouts (DrivingReadout on this object).
+                label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
+                label("StopDistance", "", (0.5, 1), (0, -150), (800, 60), font=38),
+                label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -235),
+                      (1200, 80), font=40, active=False),
                 label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
@@ -483,13 +498,13 @@ def hud():
                                                 greenright="./GreenRight", leftbtnmat="./LeftButton",
                                                 rightbtnmat="./RightButton")],
                  "children": [
-                     hud_button("LeftButton", (0.5, 0), (-400, 120), (160, 120), "button", "LEFT",
+                     hud_button("LeftButton", (0.5, 0), (-100, 330), (160, 120), "button", "LEFT",
                                 key="junction_left", onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
-                     hud_button("RightButton", (0.5, 0), (-200, 120), (160, 120), "button", "RIGHT",
+                     hud_button("RightButton", (0.5, 0), (100, 330), (160, 120), "button", "RIGHT",
                                 key="junction_right", onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
-                     label("GreenLeft", "<", (0.5, 0), (-400, 230), (100, 80), active=False),
-                     label("GreenRight", ">", (0.5, 0), (-200, 230), (100, 80), active=False)]},
-                label("ChooseNow", "Choose the route", (0.5, 0), (-300, 320), (500, 80), active=False),
+                     label("GreenLeft", "<", (0.5, 0), (-100, 440), (100, 80), active=False),
+                     label("GreenRight", ">", (0.5, 0), (100, 440), (100, 80), active=False)]},
+                label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
             ]}
 
 
@@ -518,9 +533,9 @@ def overlay():
             ("Close", "LATER", {"onClick": [call("TMplaybackbtn")]})]),
         panel("CarPanel", "Park both vehicles", [("Ok", "OK", {"onClick": [cmd("Carpanels")]})]),
         hud_button("CarButton", (1, 1), (-140, -90), (220, 110), "button", "HELP", active=False),
-        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -200), (700, 100), 48, active=False),
-        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -300), (500, 90), 48, active=False),
-        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -300), (500, 90), 48, active=False),
+        label("LineBusy", "Line busy - stop!", (0.5, 1), (0, -235), (700, 100), 48, active=False),
+        label("RedNotice", "RED SIGNAL", (0.5, 1), (0, -340), (500, 90), 48, active=False),
+        label("GreenNotice", "GREEN - go on", (0.5, 1), (0, -340), (500, 90), 48, active=False),
         {"name": "Fade", "active": False,
          "components": [stretch(), comp("Image", sprite="white", color=[0, 0, 0, 0.6])]},
         {"name": "FadeCargo", "active": False,
@@ -603,6 +618,7 @@ def scene():
         {"name": "Yards", "children": [lorry_yard(6, ([], [])), lorry_yard(8, ([0, 14, 28], [4, 22]))]},
         crane_setup(),
         yard_environment(),
+        stop_marker(),
         {"name": "Audio", "children": [
             {"name": "Music", "components": [comp("AudioSource", clip="music_cargo", loop=True)]},
             {"name": "Finish", "components": [comp("AudioSource", playOnAwake=False)]}]},

@@ -385,7 +385,9 @@ void Gamemanagers::lvlcomp() { endLevel(Outcome::Completed); }
 void Gamemanagers::levelcomplete() {
     if (!settle(Outcome::Completed)) return;
     ih::Prefs& prefs = world().prefs();
-    show(gameplaypanel[0], true);
+    // One panel at a time: the completion panel, then the rate prompt, then the
+    // traffic manager's notice.
+    openBase(gameplaypanel[0]);
     const bool opensTrafficManager = prefs.getInt(keys::Unlocklevels) == kTrafficManagerOpensAt - 1;
     adcalls::showAdapbanner();
     adcalls::showRecBanner();
@@ -394,10 +396,11 @@ void Gamemanagers::levelcomplete() {
         progress::raiseCareerUnlock(prefs, MenuStatics::Levelnumbersunlock, kCargoLevels);
     // Offered only by the completion that opens the mode: a replay of an older
     // level while the counter reads 3 opens nothing, and the menu still locks it.
-    if (raised && opensTrafficManager) show(TrafficManagerPlayNotification, true);
+    const bool offerTrafficManager = raised && opensTrafficManager;
     ih::AudioListener::setVolume(0.f);
     addCoins(levelwisescroe[levelselectionnumber - 1], nullptr);
     const bool prompt = countCompletion();
+    if (offerTrafficManager) openInTurn(TrafficManagerPlayNotification);
     const int count = prefs.getInt(keys::Rateus);
     ih::logDebug("RateUS ={}", count);
     ih::logDebug("RateUS");

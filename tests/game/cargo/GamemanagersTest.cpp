@@ -78,7 +78,9 @@ TEST_F(CargoScene, CompletionUnlocksOnlyTheHighestOpenLevelAndOffersTheModeOnce)
         start(c.level);
         gm->levelcomplete();
         EXPECT_EQ(prefs().getInt("Unlocklevels"), c.counterAfter);
-        EXPECT_EQ(shown(gm->TrafficManagerPlayNotification), c.notice);
+        // The notice waits its turn behind the completion panel.
+        EXPECT_FALSE(shown(gm->TrafficManagerPlayNotification));
+        EXPECT_EQ(gm->inTurn(gm->TrafficManagerPlayNotification), c.notice);
         EXPECT_EQ(shown(gm->Nextbtn), c.nextShown);
         EXPECT_TRUE(shown(gm->gameplaypanel[0]));
         EXPECT_EQ(prefs().getInt("Cashscore"), 1000 + 100 * (c.level - 1));
@@ -98,6 +100,9 @@ TEST_F(CargoScene, RatePromptOnItsCompletionCountsAndNeverAfterTheTwentieth) {
         gm->levelcomplete();
         const bool expected =
             n == 2 || n == 6 || n == 9 || n == 12 || n == 15 || n == 18 || n == 20;
+        EXPECT_FALSE(shown(gm->rateuspanel));
+        EXPECT_EQ(gm->inTurn(gm->rateuspanel), expected);
+        frames(20, 0.1f);
         EXPECT_EQ(shown(gm->rateuspanel), expected);
         EXPECT_TRUE(logHas("RateUS =" + std::to_string(n)));
     }

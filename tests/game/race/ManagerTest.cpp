@@ -329,6 +329,10 @@ TEST_F(RaceScene, UnlockRatePromptAndNextButtonFollowTheStage) {
         gm->lvlcomp();
         play(1.0);
         EXPECT_EQ(prefs().getInt("UnlockRacelevels"), c.unlockAfter);
+        // The completion panel comes up alone; the prompt follows in its turn.
+        EXPECT_TRUE(shown(gm->Levelcompletepanel));
+        EXPECT_EQ(gm->inTurn(gm->rateuspanel), c.rate);
+        play(2.0);
         EXPECT_EQ(shown(gm->rateuspanel), c.rate);
         EXPECT_EQ(shown(gm->Nextbtn), c.next);
     }

@@ -207,7 +207,9 @@ TEST_F(StationScene, UnlockRaisesTheNextLevelOnlyAndStopsAtThirteen) {
         start(c.index);
         gm->levelcomplete();
         EXPECT_EQ(prefs().getInt("UnlockTrafficlevels"), c.after);
-        EXPECT_EQ(shown(gm->RaceModeNoticePlay), c.raceNotice);
+        // The notice waits its turn behind the completion panel.
+        EXPECT_FALSE(shown(gm->RaceModeNoticePlay));
+        EXPECT_EQ(gm->inTurn(gm->RaceModeNoticePlay), c.raceNotice);
         EXPECT_EQ(gm->levelno, c.index + 1);
         EXPECT_TRUE(logHas("LEVELUNLOCKTM FIrst =" + std::to_string(c.before)));
         EXPECT_EQ(logHas("LEVELUNLOCKcompleteAfter =" + std::to_string(c.after)),
@@ -234,7 +236,11 @@ TEST_F(StationScene, TheRatePromptFollowsTheFifthTenthAndTwelfthLevelsEveryTime)
         prefs().setInt("oncetimeshow", 1);  // an earlier "yes" does not keep it away
         start(index);
         gm->levelcomplete();
-        EXPECT_EQ(shown(gm->rateuspanel), index == 4 || index == 9 || index == 11);
+        const bool expected = index == 4 || index == 9 || index == 11;
+        EXPECT_FALSE(shown(gm->rateuspanel));
+        EXPECT_EQ(gm->inTurn(gm->rateuspanel), expected);
+        frames(20);
+        EXPECT_EQ(shown(gm->rateuspanel), expected);
     }
 }
 
@@ -516,6 +522,7 @@ TEST_F(StationScene, TheRatePromptClosesWithEitherAnswer) {
         fresh();
         start(4);
         gm->levelcomplete();
+        frames(20);
         ASSERT_TRUE(shown(gm->rateuspanel));
         gm->GameplayController(answer);
         EXPECT_FALSE(shown(gm->rateuspanel));
