@@ -937,14 +937,17 @@ def win_script(n):
         f"assert get {S}/Stages/Stage{n}/Zones/RivalFinish == {{\"activeSelf\": false}}",
         f"assert get {OV}/Complete/Reward Label.text == {{\"value\": \"{REWARD}\"}}",
         f"assert get {OV}/Complete/Balance Label.text == {{\"value\": \"{REWARD}\"}}",
-        f"assert get {OV}/RateUs == {{\"activeSelf\": {'true' if n in (2, 6, 9) else 'false'}}}",
+    ] + (["# One panel at a time: the rate prompt comes up over the completion panel in its turn."]
+         if n in (2, 6, 9) else []) + [
+        f"assert get {OV}/RateUs == {{\"activeSelf\": false}}",
         f"assert get {OV}/Complete/Next == {{\"activeSelf\": {'false' if n == STAGES - 1 else 'true'}}}",
         "assert time == {\"timeScale\": 0.0, \"listenerVolume\": 0.0}",
         f"assert prefs == {{\"prefs\": {{\"Cashscore\": {REWARD}, \"Rateus\": 1, "
         f"\"UnlockRacelevels\": {unlock}, \"currentlevel\": {n}}}}}",
         "# Frozen behind the panel: the rival never gets in, nothing is paid twice.",
         "seconds 2",
-        "assert time == {\"timeScale\": 0.0}",
+        "assert time == {\"timeScale\": 0.0}"] + (
+        [f"assert get {OV}/RateUs == {{\"activeSelf\": true}}"] if n in (2, 6, 9) else []) + [
         f"assert get {M} GamemanagerRace.raceState == {STATE_COMPLETE}",
         f"assert get {OV}/Failed == {{\"activeSelf\": false}}",
         f"assert pref Cashscore == {{\"value\": {REWARD}}}"]

@@ -538,11 +538,24 @@ def solve_script(n):
               f"assert get {UI}/HUD/Counter Label.text == {{\"value\": \"{trains}\"}}",
               f"assert get {OV}/Complete/Reward Label.text == {{\"value\": \"500\"}}",
               f"assert get {OV}/Complete/Balance Label.text == {{\"value\": \"500\"}}",
-              f"assert get {OV}/RateUs == {{\"activeSelf\": {'true' if n in (4, 9, 11) else 'false'}}}",
-              f"assert get {OV}/RaceNotice == {{\"activeSelf\": {'true' if n == 4 else 'false'}}}",
+              f"assert get {OV}/RateUs == {{\"activeSelf\": false}}",
+              f"assert get {OV}/RaceNotice == {{\"activeSelf\": false}}",
               f"assert get {OV}/Complete/Next == {{\"activeSelf\": {'false' if n == LEVELS - 1 else 'true'}}}",
               f"assert prefs == {{\"prefs\": {{\"Cashscore\": 500, \"Rateus\": 1, "
               f"\"UnlockTrafficlevels\": {min(n + 1, 13)}, \"currentlevel\": {n}}}}}"]
+    if n == 4:
+        lines += ["# One panel at a time: the rate prompt in its turn, the race notice once it is answered.",
+                  "seconds 2",
+                  f"assert get {OV}/RateUs == {{\"activeSelf\": true}}",
+                  f"assert get {OV}/RaceNotice == {{\"activeSelf\": false}}",
+                  f"click {OV}/RateUs/Later",
+                  "frames 2",
+                  f"assert get {OV}/RaceNotice == {{\"activeSelf\": true}}",
+                  f"assert get {OV}/Complete == {{\"activeSelf\": true}}"]
+    elif n in (9, 11):
+        lines += ["# The rate prompt comes up over the completion panel in its turn.",
+                  "seconds 2",
+                  f"assert get {OV}/RateUs == {{\"activeSelf\": true}}"]
     if n < LEVELS - 1:
         lines += ["# Next: the same scene again, at the following level.",
                   f"click {OV}/Complete/Next",
@@ -637,7 +650,8 @@ def passenger_notice_script(passenger_level2):
         "# Passenger level 2 played as tests/scenarios/passenger/level2.txt plays it; its",
         "# completion offers the traffic manager, whose play button opens level index 0.",
         "# Written by tools/authoring/traffic_scene.py --scripts.",
-        passenger_level2.rstrip("\n"),
+        # Up to the notice's own buttons: this script answers it with Play.
+        passenger_level2.split("click /SampleScene/UI/Overlay/TrafficNotice/")[0].rstrip("\n"),
         "click /SampleScene/UI/Overlay/TrafficNotice/Play",
         "frames 2",
         "assert time == {\"scene\": \"Thirdscene\", \"buildIndex\": 4}",
