@@ -276,6 +276,10 @@ void playLevel(PlayFixture& f, const PlayRow& row, const Hands& h) {
     level.play(m);
     m.add({until(
         "completion panel", [](World& w) { return showing(w, kComplete); }, 90.0)});
+    // The traffic-manager notice comes in its turn, after the completion panel.
+    if (level.offersTraffic)
+        m.add({until(
+            "the traffic notice", [](World& w) { return showing(w, kTrafficNotice); }, 5.0)});
     f.play(std::move(m.steps));
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(showing(w, kComplete));
