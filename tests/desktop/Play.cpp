@@ -218,11 +218,12 @@ public:
     }
     std::vector<Step> speedTo(const Panel& p, float value) const override {
         const std::string slider = p.slider;
-        return {act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
-                until(
-                    "slider at " + std::to_string(value),
-                    [slider, value](World& w) { return sliderValue(w, slider) >= value; }, kSlideWait),
-                act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
+        return {
+            act("Up down", [](World&) { push(key(true, SDLK_UP)); }),
+            until(
+                "slider at " + std::to_string(value),
+                [slider, value](World& w) { return sliderValue(w, slider) >= value; }, kSlideWait),
+            act("Up up", [](World&) { push(key(false, SDLK_UP)); })};
     }
     std::vector<Step> brakeOn(const Panel&) const override {
         return {act("Space down", [](World&) { push(key(true, SDLK_SPACE)); })};
