@@ -83,7 +83,20 @@ void Animator::onEnable() {
 }
 
 void Animator::onDisable() {
-    for (auto& s : clipStates_) {
+    for (size_t i = 0; i < clipStates_.size(); ++i) {
+        ClipState& s = clipStates_[i];
+        // A loop that plays while the animator is live (a button's pulse, a
+        // beacon) puts its target back where it found it when it stops, so it
+        // never rests half-way through a beat.
+        const AnimationClip* clip =
+            i < static_cast<size_t>(clips.size()) ? &clips[static_cast<int>(i)] : nullptr;
+        if (s.playing && clip && clip->loop && clip->parameter.empty()) {
+            if (SceneObject* o = s.target.get()) {
+                o->setLocalPosition(s.from.position);
+                o->setLocalRotation(s.from.rotation);
+                o->setLocalScale(s.from.scale);
+            }
+        }
         s.playing = false;
         s.wanted = false;
     }

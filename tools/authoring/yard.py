@@ -205,7 +205,10 @@ def axis_button(name, axis, value, anchor, pos, caption, sprite="button", highli
     components = [rect(pos, size, anchor), comp("Image", sprite=sprite, color=[0.15, 0.18, 0.24, 0.9]),
                   comp("AxisButton", sprite=sprite, axisName=axis, axisValue=value), axis_keys(axis, value)]
     if highlight is not None:
-        components.append(comp("Animator", enabled=highlight, controller="ButtonHighlight"))
+        # The highlight: the button beats (grows and shrinks) while its animator is on.
+        components.append(animator("ButtonHighlight", [], [
+            clip(seconds=0.8, loop=True, scale=[(0, (1, 1, 1)), (0.4, (1.18, 1.18, 1)), (0.8, (1, 1, 1))])],
+            enabled=highlight))
     return {"name": name, "components": components, "children": [label("Label", caption, size=size, font=30)]}
 
 

@@ -21,6 +21,14 @@ void collect(const SceneObject& o, bool root, float w, float h, float scale,
     wdg.label = live(o.getComponent<Label>());
     if (auto* r = o.getComponent<UiRect>()) {
         wdg.rect = r->screenRect(w, h);
+        // A widget's own scale (an animator's pulse) grows its rect about its
+        // centre; its children keep their layout.
+        const Vec3 k = o.localScale();
+        if (k.x != 1.f || k.y != 1.f) {
+            const float cw = wdg.rect.w * k.x, ch = wdg.rect.h * k.y;
+            wdg.rect = {wdg.rect.x + (wdg.rect.w - cw) / 2.f, wdg.rect.y + (wdg.rect.h - ch) / 2.f,
+                        cw, ch};
+        }
     } else if (root) {
         wdg.rect = {0.f, 0.f, w, h};
     } else {

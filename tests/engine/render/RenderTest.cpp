@@ -225,6 +225,20 @@ TEST_F(ClipTest, AClipWithoutParameterPlaysEachTimeTheAnimatorComesLive) {
     EXPECT_NEAR(arm->localPosition().z, 2.f, 1e-4f);
 }
 
+// A button's beat: a loop with no parameter, stopped half-way, puts the button
+// back at the size it found it, not at whatever the beat had reached.
+TEST_F(ClipTest, ALoopWhileLiveReturnsItsTargetWhenTheAnimatorStops) {
+    Animator& anim = animator(R"([{"target": "Arm", "loop": true, "duration": 1,
+                                  "scale": [[0, 1, 1, 1], [0.5, 2, 2, 1], [1, 1, 1, 1]]}])");
+    frames(1, 0.f);
+    play(0.25f);
+    EXPECT_GT(arm->localScale().x, 1.2f);
+    anim.setEnabled(false);
+    EXPECT_EQ(arm->localScale(), Vec3(1.f));
+    play(0.5f);
+    EXPECT_EQ(arm->localScale(), Vec3(1.f));
+}
+
 TEST_F(ClipTest, AMissingTargetIsLoggedOnceAndTheOtherClipsPlay) {
     Animator& anim = animator(R"([
         {"parameter": "Down", "target": "Ram", "rotation": [[1, 0, 0, 80]]},
