@@ -46,14 +46,6 @@ void SencondfailRace::reflect(ih::TypeBuilder<SencondfailRace>& t) {
     t.looksUpTag("Reversedetec");
 }
 
-namespace {
-
-void freezeBodyOf(ih::SceneObject& o) {
-    if (ih::Rigidbody* body = o.getComponent<ih::Rigidbody>()) body->freezeAll();
-}
-
-}  // namespace
-
 void SencondfailRace::onTriggerEnter(ih::Collider& other) {
     ih::SceneObject& o = other.object();
     const bool loco = o.compareTag("Locomotive");
@@ -65,15 +57,7 @@ void SencondfailRace::onTriggerEnter(ih::Collider& other) {
         return;
     }
     if (!gm->raceOpen()) return;
-    if (loco) {
-        o.child(0).child(1).setActive(true);
-        freezeBodyOf(o);
-    } else {
-        o.child(1).setActive(true);
-        ih::SceneObject* train = o.parent();
-        if (!train) ih::throwFault("the rear detector " + o.path() + " has no train above it");
-        freezeBodyOf(*train);
-    }
+    CabRig::showCrash(o, loco);
     fail();
 }
 

@@ -17,12 +17,6 @@ namespace {
 
 bool isLocomotive(const ih::Collider& other) { return other.object().compareTag("Locomotive"); }
 
-void freezeBodyOf(ih::SceneObject& o) {
-    auto* body = o.getComponent<ih::Rigidbody>();
-    if (!body) ih::throwFault(o.path() + " has no Rigidbody to freeze");
-    body->freezeAll();
-}
-
 /// Switches off the solid colliders of `o` and of everything below it.
 void openPassage(ih::SceneObject& o) {
     for (const auto& c : o.components())
@@ -111,15 +105,7 @@ void Sencondfail::onTriggerEnter(ih::Collider& other) {
     // The crash belongs to a level still being played: after a completion (or
     // a first crash) the train is neither frozen nor failed again.
     if (!cargoManager(*this, gm).levelOpen()) return;
-    if (loco) {
-        o.child(0).child(1).setActive(true);
-        freezeBodyOf(o);
-    } else {
-        o.child(1).setActive(true);
-        ih::SceneObject* train = o.parent();
-        if (!train) ih::throwFault("the rear detector " + o.path() + " has no train above it");
-        freezeBodyOf(*train);
-    }
+    CabRig::showCrash(o, loco);
     cab().levelfail();
 }
 
