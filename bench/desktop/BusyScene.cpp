@@ -4,7 +4,9 @@
 // that runs along the line. Run it through fps.sh (it starts Xvfb).
 //
 //   ih_desktop_fps [--frames N] [--quality 0..5] [--size WxH] [--screenshot FILE]
+//                  [--empty 1]
 //
+// --empty 1 draws a scene of a camera alone: startup.sh times its first frame.
 // It prints the front end's --stats lines; fps.sh averages them.
 
 #include <cmath>
@@ -216,12 +218,14 @@ void buildScene(World& w) {
 
 int main(int argc, char** argv) {
     int frames = 600, quality = 3, width = 1280, height = 720;
+    bool empty = false;
     std::string shot;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--frames") frames = std::atoi(argv[i + 1]);
         else if (a == "--quality") quality = std::atoi(argv[i + 1]);
         else if (a == "--screenshot") shot = argv[i + 1];
+        else if (a == "--empty") empty = std::atoi(argv[i + 1]) != 0;
         else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
     }
     Log::setEchoLevel(LogLevel::Warning);
@@ -234,7 +238,8 @@ int main(int argc, char** argv) {
     auto device = std::make_shared<HeadlessDevice>();
     device->setQualityLevel(quality);
     world.setService<Device>(device);
-    buildScene(world);
+    if (empty) world.createObject("Main Camera").addComponent<Camera>();
+    else buildScene(world);
     DesktopOptions o;
     o.frames = frames;
     o.stats = true;

@@ -44,6 +44,6 @@ done
 if [ -x "$game_bin" ]; then
   for scene in SampleScene Secondscene Thirdscene TrainRacescene MainMenu; do
     printf '  game scene %s: %s fps\n' "$scene" \
-      "$(run "$game_bin" --prefs "$work/prefs.json" --scene "$scene" --frames "$frames" --stats)"
+      "$(run "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene "$scene" --frames "$frames" --stats)"
   done
 fi

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -133,11 +135,23 @@ BENCHMARK(BM_LoadSynthetic5000)->Unit(benchmark::kMillisecond);
 void BM_LoadSynthetic5000PrefabCopies(benchmark::State& state) { loadSynthetic(state, true); }
 BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
 
+// A failed load stops the whole program with the loader's reasons on stderr and a non-zero
+// exit: a figure for a scene that did not load would time only the failure.
+[[noreturn]] void failLoudly(const std::string& why) {
+    std::fprintf(stderr, "bench_scene: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
 void BM_LoadLargestGameScene(benchmark::State& state) {
     std::string largest;
     std::uintmax_t size = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(IH_ASSETS_DIR) / "scenes")) {
+    // IRONHORSE_BENCH_ASSETS points it at another assets folder (a build's installed copy).
+    const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
+    const std::filesystem::path assets = other && *other ? other : IH_ASSETS_DIR;
+    const auto scenes = assets / "scenes";
+    std::error_code walk;
+    for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
         if (entry.path().extension() != ".json") continue;
         std::error_code ec;
         auto s = entry.file_size(ec);
@@ -146,18 +160,22 @@ void BM_LoadLargestGameScene(benchmark::State& state) {
             largest = entry.path().stem().string();
         }
     }
+    if (largest.empty()) failLoudly("no scene files in " + scenes.string());
     // The game's own component types, which the real scenes use.
     registerAllTypes();
     World world;
+    installSceneFiles(world, assets);
+    // The first load speaks: its warnings and errors say why a scene would not load.
+    Log::setEcho(true);
+    Log::setEchoLevel(LogLevel::Warning);
+    if (!world.loadSceneNow(largest))
+        failLoudly("scene " + largest + " (" + std::to_string(size) + " bytes) did not load");
     Log::setEcho(false);
-    installSceneFiles(world, IH_ASSETS_DIR);
     for (auto _ : state) {
-        if (!world.loadSceneNow(largest)) {
-            state.SkipWithError(("scene " + largest + " did not load").c_str());
-            break;
-        }
+        if (!world.loadSceneNow(largest)) failLoudly("scene " + largest + " did not load again");
     }
     state.SetLabel(largest);
+    state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_LoadLargestGameScene)->Unit(benchmark::kMillisecond);
 

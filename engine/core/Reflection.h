@@ -35,6 +35,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -133,6 +136,17 @@ struct TypeInfo {
     std::vector<StaticFieldInfo> statics;
     /// Tags this type looks up at run time (the validator checks an object carries them).
     std::vector<std::string> tagsLookedUp;
+    /// Whether this type is each kind getComponent<T>() was asked for (SceneObject.h's
+    /// detail::kindSlot numbers them): 0 not yet known, 1 yes, 2 no. Filled as look-ups run,
+    /// from any thread; a copy starts unknown.
+    struct KindMemo {
+        static constexpr int kSlots = 512;
+        mutable std::array<std::atomic<uint8_t>, kSlots> answers{};
+        KindMemo() = default;
+        KindMemo(const KindMemo&) {}
+        KindMemo& operator=(const KindMemo&) { return *this; }
+    };
+    KindMemo kinds;
 
     const FieldInfo* field(std::string_view name) const;
     const MethodInfo* method(std::string_view name) const;

@@ -1,6 +1,9 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <atomic>
+#include <typeindex>
+#include <typeinfo>
 
 #include "engine/core/World.h"
 
@@ -179,6 +182,28 @@ Vec3 SceneObject::inverseTransformDirection(Vec3 world) const {
 }
 
 // --- components -----------------------------------------------------------------------
+
+namespace detail {
+int nextKindSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint8_t knownKind(const Component& c, int slot) {
+    const TypeInfo* type = &c.type();
+    if (slot >= TypeInfo::KindMemo::kSlots) return 0;
+    return type->kinds.answers[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+}
+
+void noteKind(const Component& c, int slot, bool isKind) {
+    const TypeInfo* type = &c.type();
+    if (slot >= TypeInfo::KindMemo::kSlots) return;
+    // Kept only when the object is exactly its registered class: a subclass attached under
+    // its base's type would otherwise answer for the base.
+    if (std::type_index(typeid(c)) != type->cppType) return;
+    type->kinds.answers[static_cast<size_t>(slot)].store(isKind ? 1 : 2, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 Component& SceneObject::addComponent(const TypeInfo& type) { return attach(type.create(), type); }
 

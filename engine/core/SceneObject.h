@@ -19,6 +19,21 @@ namespace ih {
 
 struct TypeInfo;
 
+namespace detail {
+/// A small number for each type getComponent<T>() is asked for, handed out on first use.
+int nextKindSlot();
+template <class T>
+int kindSlot() {
+    static const int slot = nextKindSlot();
+    return slot;
+}
+/// Whether components of `c`'s registered type are a kind: 1 yes, 2 no, 0 not yet known
+/// (or past the memo's end: then every look-up casts).
+uint8_t knownKind(const Component& c, int slot);
+/// Notes the answer of one cast for every later component of `c`'s type.
+void noteKind(const Component& c, int slot, bool isKind);
+}  // namespace detail
+
 enum class Space { Self, World };
 
 class SceneObject : public Trackable {
@@ -167,11 +182,33 @@ private:
 
 // --- templates ------------------------------------------------------------------------
 
+namespace detail {
+// `c` as a T, or nullptr. Whether a component is a T depends only on its class, so the
+// answer of the first cast is kept with its registered type and later look-ups cost a
+// table read; a kind reached only through a virtual base is cast every time.
+template <class T>
+T* componentAs(Component& c) {
+    // clang-format off
+    if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
+        // clang-format on
+        const int slot = kindSlot<T>();
+        const uint8_t known = knownKind(c, slot);
+        if (known == 1) return static_cast<T*>(&c);
+        if (known == 2) return nullptr;
+        T* t = dynamic_cast<T*>(&c);
+        noteKind(c, slot, t != nullptr);
+        return t;
+    } else {
+        return dynamic_cast<T*>(&c);
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::getComponent() const {
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (auto t = dynamic_cast<T*>(c.get())) return t;
+        if (auto t = detail::componentAs<T>(*c)) return t;
     }
     return nullptr;
 }
@@ -181,7 +218,7 @@ std::vector<T*> SceneObject::getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
         if (c->destroyed()) continue;
-        if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto t = detail::componentAs<T>(*c)) out.push_back(t);
     }
     return out;
 }

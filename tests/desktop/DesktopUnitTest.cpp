@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "DesktopTestScene.h"
@@ -100,6 +106,84 @@ TEST(Synth, CatalogKeepsClipsItAlreadyHas) {
     EXPECT_FALSE(placeholder->samples.empty());
     for (std::string_view name : synthClipNames())
         EXPECT_TRUE(assets.find<AudioClip>(name)) << name;
+}
+
+// The clip cache: a second start reads what the first wrote, sample for sample, and never
+// trusts a file that is cut short, flipped or left from another version.
+TEST(Synth, CachedClipsMatchTheSynthesizerAndDamagedFilesAreRebuilt) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ih-synth-cache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    struct Removal {
+        std::filesystem::path p;
+        ~Removal() { std::filesystem::remove_all(p); }
+    } removal{folder};
+
+    AssetCatalog first;
+    addSynthClips(first, folder);
+    std::map<std::string, std::filesystem::file_time_type> written;
+    for (std::string_view name : synthClipNames()) {
+        const auto file = folder / synthCacheFileName(name);
+        ASSERT_TRUE(std::filesystem::exists(file)) << name;
+        written[std::string(name)] = std::filesystem::last_write_time(file);
+    }
+    AssetCatalog second;
+    addSynthClips(second, folder);
+    for (std::string_view name : synthClipNames()) {
+        SCOPED_TRACE(std::string(name));
+        const auto fresh = synthesizeClip(name);
+        const auto cached = second.find<AudioClip>(name);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->samples, fresh->samples);
+        EXPECT_EQ(cached->sampleRate, fresh->sampleRate);
+        EXPECT_EQ(cached->lengthSeconds, fresh->lengthSeconds);
+        EXPECT_EQ(std::filesystem::last_write_time(folder / synthCacheFileName(name)),
+                  written[std::string(name)]);  // read, not written again
+    }
+
+    // Each kind of damage to the horn's file: it is synthesized again and the file mended.
+    const auto horn = folder / synthCacheFileName("horn");
+    const auto good = std::filesystem::file_size(horn);
+    struct Damage {
+        const char* what;
+        std::function<void(std::fstream&)> apply;
+        uintmax_t size;  // the file's size afterwards; 0 keeps it
+    };
+    for (const Damage& d : {
+             Damage{"cut short", nullptr, good - 100},
+             Damage{"empty", nullptr, 1},
+             Damage{"a sample flipped",
+                    [](std::fstream& f) {
+                        f.seekp(400);
+                        f.put('\x7f');
+                    },
+                    0},
+             Damage{"another version",
+                    [](std::fstream& f) {
+                        f.seekp(8);
+                        f.put('\x63');
+                    },
+                    0},
+             Damage{"grown", nullptr, good + 4},
+         }) {
+        SCOPED_TRACE(d.what);
+        if (d.apply) {
+            std::fstream f(horn, std::ios::in | std::ios::out | std::ios::binary);
+            d.apply(f);
+        }
+        if (d.size) std::filesystem::resize_file(horn, d.size);
+        const auto clip = cachedSynthClip("horn", folder);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->samples, synthesizeClip("horn")->samples);
+        EXPECT_EQ(std::filesystem::file_size(horn), good);
+        EXPECT_EQ(cachedSynthClip("horn", folder)->samples, clip->samples);
+    }
+    // No temporary file is left behind, and no name outside the set is made.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().extension(), ".clip") << entry.path();
+    EXPECT_EQ(cachedSynthClip("nonsense", folder), nullptr);
+    // An empty folder turns the cache off.
+    EXPECT_EQ(cachedSynthClip("click", {})->samples, synthesizeClip("click")->samples);
 }
 
 // --- meshes and textures --------------------------------------------------------------

@@ -1,16 +1,27 @@
 #include "app/desktop/Audio/Synth.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <system_error>
+
+#include "engine/core/Log.h"
 
 namespace ih::desktop {
 namespace {
 
 constexpr int kRate = 44100;
+// Raise whenever any clip's sound changes without its parameters below changing (a new
+// envelope, filter or mix): every cached file of the old version is then ignored.
+constexpr uint32_t kSynthVersion = 1;
 constexpr double kTau = 2.0 * std::numbers::pi;
 
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
@@ -377,6 +388,135 @@ Song songFor(std::string_view name) {
             1.0};
 }
 
+// --- the clip cache ---------------------------------------------------------------------
+// A file is a header, the samples as 32-bit floats, and a checksum of both; it is used only
+// when its size, header and checksum all agree.
+
+constexpr char kMagic[8] = {'I', 'H', 'C', 'L', 'I', 'P', '1', '\0'};
+
+struct CacheHeader {
+    char magic[8];
+    uint32_t version;
+    uint32_t sampleRate;
+    uint32_t channels;
+    uint32_t reserved;
+    uint64_t key;
+    uint64_t sampleCount;
+};
+static_assert(sizeof(CacheHeader) == 40);
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
+};
+
+// What decides a clip's samples besides the code: its name, the version, and for music
+// the song's settings (so retuning a song needs no version bump).
+uint64_t clipKey(std::string_view name) {
+    Fnv f;
+    f.value(kSynthVersion);
+    f.bytes(name.data(), name.size());
+    if (name.rfind("music_", 0) == 0) {
+        const Song song = songFor(name);
+        f.value(song.bpm);
+        f.value(song.key);
+        for (int c : song.chords) f.value(c);
+        for (bool m : song.minor) f.value(m);
+        for (const Partial& p : *song.arp) {
+            f.value(p.ratio);
+            f.value(p.amp);
+            f.value(p.decay);
+        }
+        f.value(song.arpPerBeat);
+        f.value(song.bassEvery);
+        f.value(song.lead);
+        f.value(song.gain);
+    }
+    return f.h;
+}
+
+uint64_t fileChecksum(const CacheHeader& header, const std::vector<float>& samples) {
+    Fnv f;
+    f.value(header);
+    f.bytes(samples.data(), samples.size() * sizeof(float));
+    return f.h;
+}
+
+std::shared_ptr<AudioClip> readCached(std::string_view name, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    CacheHeader header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return nullptr;
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kSynthVersion ||
+        header.key != clipKey(name) || header.channels != 1 || header.sampleRate == 0 ||
+        header.sampleRate > 192000)
+        return nullptr;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || header.sampleCount > (1ull << 28) ||
+        size != sizeof header + header.sampleCount * sizeof(float) + sizeof(uint64_t))
+        return nullptr;
+    std::vector<float> samples(static_cast<size_t>(header.sampleCount));
+    uint64_t sum = 0;
+    if (!in.read(reinterpret_cast<char*>(samples.data()),
+                 static_cast<std::streamsize>(samples.size() * sizeof(float))) ||
+        !in.read(reinterpret_cast<char*>(&sum), sizeof sum) || sum != fileChecksum(header, samples))
+        return nullptr;
+    for (float v : samples) {
+        if (!std::isfinite(v)) return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::string(name);
+    clip->sampleRate = static_cast<int>(header.sampleRate);
+    clip->channels = 1;
+    clip->lengthSeconds = static_cast<float>(samples.size()) / static_cast<float>(clip->sampleRate);
+    clip->samples = std::move(samples);
+    return clip;
+}
+
+// Written beside its final name and renamed over it: a reader (another start at the same
+// time) sees the old file or the whole new one, never half of it.
+void writeCached(const AudioClip& clip, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        logDebug("audio: no sound cache in {} ({})", file.parent_path().string(), ec.message());
+        return;
+    }
+    CacheHeader header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.version = kSynthVersion;
+    header.sampleRate = static_cast<uint32_t>(clip.sampleRate);
+    header.channels = 1;
+    header.key = clipKey(clip.name);
+    header.sampleCount = clip.samples.size();
+    const uint64_t sum = fileChecksum(header, clip.samples);
+    auto temp = file;
+    temp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(reinterpret_cast<const char*>(clip.samples.data()),
+                  static_cast<std::streamsize>(clip.samples.size() * sizeof(float)));
+        out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            logDebug("audio: could not write the sound cache file {}", temp.string());
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& synthClipNames() {
@@ -417,11 +557,38 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
     return clip;
 }
 
-void addSynthClips(AssetCatalog& assets) {
+std::filesystem::path synthCacheFolder() {
+    if (const char* own = std::getenv("IRONHORSE_CACHE_DIR")) return own;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ironhorse";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "ironhorse";
+    return {};
+}
+
+std::string synthCacheFileName(std::string_view name) {
+    return fmt::format("{}.v{}.{:016x}.clip", name, kSynthVersion, clipKey(name));
+}
+
+std::shared_ptr<AudioClip> cachedSynthClip(std::string_view name,
+                                           const std::filesystem::path& folder) {
+    if (std::find(synthClipNames().begin(), synthClipNames().end(), name) == synthClipNames().end())
+        return nullptr;
+    if (folder.empty()) return synthesizeClip(name);
+    const auto file = folder / synthCacheFileName(name);
+    if (auto clip = readCached(name, file)) return clip;
+    auto clip = synthesizeClip(name);
+    if (clip) writeCached(*clip, file);
+    return clip;
+}
+
+void addSynthClips(AssetCatalog& assets) { addSynthClips(assets, synthCacheFolder()); }
+
+void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder) {
     for (std::string_view name : synthClipNames()) {
         auto existing = assets.find<AudioClip>(name);
         if (existing && !existing->samples.empty()) continue;
-        auto clip = synthesizeClip(name);
+        auto clip = cachedSynthClip(name, folder);
         if (existing) {
             // Keep the scene's object (sources may hold it); give it the sound.
             existing->sampleRate = clip->sampleRate;

@@ -5,7 +5,9 @@
 // (note tails wrap to the start), so the last sample runs smoothly into the
 // first and a looping source never clicks at the seam.
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +24,24 @@ bool synthClipLoops(std::string_view name);
 /// One clip by name (mono, 44.1 kHz); nullptr for a name it does not know.
 std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);
 
-/// Adds every clip to the catalog; clips already there (from a scene or a
-/// test) are left alone.
+/// The folder clips are cached in between starts: $IRONHORSE_CACHE_DIR when set (an empty
+/// value turns the cache off), else $XDG_CACHE_HOME/ironhorse, else ~/.cache/ironhorse.
+std::filesystem::path synthCacheFolder();
+
+/// The cache file of one clip; its name carries the synthesizer's version and a hash of
+/// the clip's parameters, so a changed sound never reads an old file.
+std::string synthCacheFileName(std::string_view name);
+
+/// One clip from `folder` when a whole, matching file is there; else synthesized and
+/// written there (atomically: a temporary file renamed into place). An empty folder
+/// synthesizes only. A damaged or short file is rebuilt, never trusted.
+std::shared_ptr<AudioClip> cachedSynthClip(std::string_view name,
+                                           const std::filesystem::path& folder);
+
+/// Adds every clip to the catalog, through the cache in `folder`; clips already there
+/// (from a scene or a test) are left alone.
+void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder);
+/// The same through synthCacheFolder().
 void addSynthClips(AssetCatalog& assets);
 
 }  // namespace ih::desktop

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ReflectionCodec.h"
+
 #include "tests/engine/core/Recorder.h"
 #include "tests/support/TestWorld.h"
 
@@ -125,6 +127,51 @@ TEST_F(Lookups, TagsTypesPathsAndChildren) {
     EXPECT_EQ(a.getComponentsInChildren<Recorder>(true).size(), 1u);
     EXPECT_THROW(a.child(3), Fault);
     EXPECT_THROW(a.addComponent("NoSuchType"), Fault);
+}
+
+// Look-up by kind: exact classes, bases and a second interface, in the order
+// the components were added, asked twice so the remembered answers are read back too.
+class KindBase : public Component {};
+class KindLeaf : public KindBase {};
+class KindOther : public Component {};
+class KindFace {
+public:
+    virtual ~KindFace() = default;
+};
+class KindFaced final : public Component, public KindFace {};
+
+TEST_F(Lookups, ComponentsByExactClassBaseAndInterface) {
+    Registry::add<KindBase>("KindBase");
+    Registry::add<KindLeaf>("KindLeaf");
+    Registry::add<KindOther>("KindOther");
+    Registry::add<KindFaced>("KindFaced");
+    World& w = world();
+    auto& o = w.createObject("O");
+    auto& other = o.addComponent<KindOther>();
+    auto& leaf = o.addComponent<KindLeaf>();
+    auto& base = o.addComponent<KindBase>();
+    auto& faced = o.addComponent<KindFaced>();
+    auto& second = o.addComponent<KindOther>();
+    auto& empty = w.createObject("Empty");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(o.getComponent<KindBase>(), &leaf);  // the first that is one
+        EXPECT_EQ(o.getComponent<KindLeaf>(), &leaf);
+        EXPECT_EQ(o.getComponent<KindOther>(), &other);
+        EXPECT_EQ(o.getComponent<KindFaced>(), &faced);
+        EXPECT_EQ(o.getComponent<KindFace>(), static_cast<KindFace*>(&faced));
+        EXPECT_EQ(o.getComponent<Component>(), &other);
+        EXPECT_EQ(o.getComponents<KindBase>(), (std::vector<KindBase*>{&leaf, &base}));
+        EXPECT_EQ(o.getComponents<KindOther>(), (std::vector<KindOther*>{&other, &second}));
+        EXPECT_EQ(o.getComponents<KindLeaf>(), (std::vector<KindLeaf*>{&leaf}));
+        EXPECT_EQ(empty.getComponent<KindBase>(), nullptr);
+        EXPECT_EQ(leaf.getComponent<KindFace>(), static_cast<KindFace*>(&faced));
+    }
+    // A destroyed component is passed over at once, its kind's answer unchanged.
+    w.destroy(leaf);
+    EXPECT_EQ(o.getComponent<KindBase>(), &base);
+    EXPECT_EQ(o.getComponent<KindLeaf>(), nullptr);
+    EXPECT_EQ(o.getComponents<KindBase>(), (std::vector<KindBase*>{&base}));
 }
 
 }  // namespace

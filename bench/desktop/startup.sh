@@ -1,0 +1,97 @@
+#!/bin/sh
+# Window start to first presented frame, in ms: the whole process (start, window and
+# context, scene, one frame drawn and swapped, exit) under one Xvfb server at
+# 1280x720, for the game's MainMenu and the fps program's empty scene, with
+# `glxinfo -B` on the same display beside them (the floor: opening the display).
+#
+#   bench/desktop/startup.sh [BUILD_DIR] [RUNS]
+#
+# The sound cache is a fresh folder: the first run fills it (a first start), the rest
+# read it (every later start). Lines give the first run and the median of the others.
+set -eu
+build=${1:-build}
+runs=${2:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+case $build in /*) ;; *) build=$root/$build ;; esac
+fps_bin=$build/bench/desktop/ih_desktop_fps
+game_bin=$build/app/ironhorse
+for tool in Xvfb glxinfo; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "startup: $tool is missing (install xvfb and mesa-utils)" >&2
+    exit 2
+  fi
+done
+if [ ! -x "$game_bin" ] || [ ! -x "$fps_bin" ]; then
+  echo "startup: build $game_bin and $fps_bin first (-DIRONHORSE_DESKTOP=ON)" >&2
+  exit 2
+fi
+work=$(mktemp -d)
+display=:$((90 + $$ % 900))
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+export DISPLAY=$display
+i=0
+until glxinfo -B >/dev/null 2>&1; do
+  i=$((i + 1))
+  if [ $i -gt 50 ]; then
+    echo "startup: Xvfb did not start on $display" >&2
+    exit 2
+  fi
+  sleep 0.1
+done
+now_ms() { date +%s%3N; }
+
+# time_runs NAME CMD...: the first run with an empty sound cache, then RUNS-1 more.
+time_runs() {
+  name=$1
+  shift
+  export IRONHORSE_CACHE_DIR="$work/cache-$name"
+  rm -rf "$IRONHORSE_CACHE_DIR" "$work/prefs.json"
+  : >"$work/walls"
+  first=""
+  i=0
+  while [ $i -lt "$runs" ]; do
+    rm -f "$work/prefs.json"
+    t0=$(now_ms)
+    "$@" >/dev/null 2>"$work/log.txt" || {
+      echo "startup: $name failed; its log:" >&2
+      tail -n 20 "$work/log.txt" >&2
+      exit 1
+    }
+    t1=$(now_ms)
+    if [ -z "$first" ]; then first=$((t1 - t0)); else echo $((t1 - t0)) >>"$work/walls"; fi
+    i=$((i + 1))
+  done
+  n=$(wc -l <"$work/walls")
+  median=$(sort -n "$work/walls" | sed -n "$(((n + 1) / 2))p")
+  printf '  %s: %s ms first start, %s ms with the sound cache (median of %s)\n' \
+    "$name" "$first" "${median:-n/a}" "$n"
+}
+
+echo "start to first frame, 1280x720, Xvfb + $(glxinfo -B | sed -n 's/.*Device: //p' | head -n1)"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+time_runs "glxinfo -B" glxinfo -B
+time_runs "empty scene" "$fps_bin" --empty 1 --frames 1
+time_runs "MainMenu" "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1
+# The same with the cache turned off: what every start cost before it.
+export IRONHORSE_CACHE_DIR=
+for name in "empty scene" MainMenu; do
+  : >"$work/walls"
+  i=0
+  while [ $i -lt "$runs" ]; do
+    rm -f "$work/prefs.json"
+    t0=$(now_ms)
+    if [ "$name" = MainMenu ]; then
+      "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1 >/dev/null 2>&1
+    else
+      "$fps_bin" --empty 1 --frames 1 >/dev/null 2>&1
+    fi
+    t1=$(now_ms)
+    echo $((t1 - t0)) >>"$work/walls"
+    i=$((i + 1))
+  done
+  printf '  %s, no sound cache: %s ms (median of %s)\n' "$name" \
+    "$(sort -n "$work/walls" | sed -n "$(((runs + 1) / 2))p")" "$runs"
+done
