@@ -1,0 +1,147 @@
+// Pictures of the passenger driving HUD at the window shapes players use: the
+// desktop's usual 1280x720, 1920x1080 on a smaller screen with no window
+// manager to fit the window to it, and a phone's 19.5:9. Each starts level 1,
+// closes its instructions and saves the frame once the HUD is up (into
+// <build>/shots, to look at), then checks every control lies inside the
+// picture, clear of the ad banners and the walking pad. One short scene start
+// each, so they cost little of the window pass.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Play.h"
+#include "app/desktop/Ui/AdOverlay.h"
+#include "app/desktop/Ui/UiLayout.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/services/ads/HouseAds.h"
+#include "engine/services/ads/SimulatedAdService.h"
+
+namespace ih::desktop::test {
+namespace {
+
+const char* const kHud = "/SampleScene/UI/HUD";
+const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
+const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
+// The walking pads of the levels that walk; the HUD's controls must stay clear of them.
+const char* const kWalkPads[] = {"/SampleScene/Levels/Level7/Walk/WalkPad",
+                                 "/SampleScene/Levels/Level13/Exit/WalkPad"};
+const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",
+                   "/SampleScene/UI/HUD/Speed2x", "/SampleScene/Trains/Train0/Locomotive"};
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
+bool under(const SceneObject* o, const SceneObject* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+bool overlaps(Rect a, Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+struct Placed {
+    std::string path;
+    Rect rect;
+};
+
+// What the HUD shows at the moment of the picture.
+struct Seen {
+    Vec2 size;
+    std::vector<Placed> controls;  // buttons and sliders of the HUD on screen
+    std::vector<Placed> pads;      // the arrows of a walking pad on screen
+    OverlayLayout ads;             // the banners the ads show now
+};
+
+Seen look(World& w) {
+    Seen s;
+    s.size = screenSize(w);
+    const SceneObject& hud = need(w, kHud);
+    for (const UiWidget& u : layoutWidgets(w, s.size.x, s.size.y))
+        if ((u.button || u.slider) && under(u.object, &hud))
+            s.controls.push_back({u.object->path(), u.rect});
+    for (const char* pad : kWalkPads)
+        for (const SceneObject* arrow : need(w, pad).children())
+            if (arrow->activeInHierarchy() &&
+                (arrow->getComponent<Button>() || arrow->getComponent<DragArea>()))
+                s.pads.push_back(
+                    {arrow->path(), arrow->getComponent<UiRect>()->screenRect(s.size.x, s.size.y)});
+    HouseAds ads;
+    if (auto* service = w.findService<SimulatedAdService>()) ads = service->houseAds();
+    ConsentFormView none;
+    none.visible = false;
+    s.ads = layoutOverlays(ads, none, s.size.x, s.size.y);
+    return s;
+}
+
+class HudShot : public PlayFixture, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
+    const Shape& shape = GetParam();
+    const std::filesystem::path dir = IH_SHOT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / (std::string("hud-") + shape.name + ".png")).string();
+    std::filesystem::remove(file);
+
+    World& world = start("SampleScene", 1);
+    Moves m{handsNamed("mouse"), kPanel, {}};
+    m.press("instructions OK", kInstructionsOk, {}, 3.0);
+    m.add({until(
+        "instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
+    // Boarding takes its time; the HUD comes up once it is skipped.
+    m.press("skip", kSkip);
+    m.add({until(
+        "the panel up", [](World& w) { return pressable(w, kPanel.brake); }, 3.0)});
+    Seen seen;
+    m.add({act("picture",
+               [&](World& w) {
+                   seen = look(w);
+                   auto* capture = w.findService<ScreenCapture>();
+                   ASSERT_NE(capture, nullptr);
+                   capture->capture(file);
+               }),
+           waitSeconds(0.1)});
+    setenv("IH_PLAY_SIZE",
+           (std::to_string(shape.width) + "x" + std::to_string(shape.height)).c_str(), 1);
+    play(std::move(m.steps));
+    unsetenv("IH_PLAY_SIZE");
+    (void)world;
+
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    // The picture fills the window exactly, whatever the screen around it.
+    EXPECT_EQ(seen.size.x, static_cast<float>(shape.width));
+    EXPECT_EQ(seen.size.y, static_cast<float>(shape.height));
+    ASSERT_GE(seen.controls.size(), 8u) << "the driving panel's controls are on screen";
+    const Rect picture{0.f, 0.f, seen.size.x, seen.size.y};
+    for (const Placed& c : seen.controls) {
+        SCOPED_TRACE(c.path);
+        EXPECT_GE(c.rect.x, picture.x);
+        EXPECT_GE(c.rect.y, picture.y);
+        EXPECT_LE(c.rect.x + c.rect.w, picture.w);
+        EXPECT_LE(c.rect.y + c.rect.h, picture.h);
+        EXPECT_FALSE(seen.ads.topBanner && overlaps(c.rect, seen.ads.banner))
+            << "under the top banner";
+        EXPECT_FALSE(seen.ads.rectangle && overlaps(c.rect, seen.ads.box))
+            << "under the rectangle ad";
+        for (const Placed& arrow : seen.pads)
+            EXPECT_FALSE(overlaps(c.rect, arrow.rect)) << "under " << arrow.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HudShot,
+                         ::testing::Values(Shape{"desktop", 1280, 720}, Shape{"fullhd", 1920, 1080},
+                                           Shape{"phone", 2340, 1080}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace ih::desktop::test
