@@ -7,15 +7,30 @@
 // each, so they cost little of the window pass.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 #include "Play.h"
 #include "app/desktop/Ui/AdOverlay.h"
 #include "app/desktop/Ui/UiLayout.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/services/Device.h"
 #include "engine/services/ads/HouseAds.h"
 #include "engine/services/ads/SimulatedAdService.h"
 
@@ -142,6 +157,70 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HudShot,
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              return std::string(info.param.name);
                          });
+
+// The same standing start drawn at the highest, the lowest and again the
+// highest quality, a few frames apart: the low picture draws less far (the fog
+// closes in) and casts no shadows, so a good share of its pixels differ.
+// Saved as quality-*.png in <build>/shots.
+class QualityShots : public PlayFixture {};
+
+std::vector<unsigned char> pixels(const std::string& path, int& w, int& h) {
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return {};
+    std::vector<unsigned char> px(data, data + static_cast<size_t>(w) * h * 3);
+    stbi_image_free(data);
+    return px;
+}
+
+TEST_F(QualityShots, TheLowestAndHighestLevelsLookDifferent) {
+    const std::filesystem::path dir = IH_SHOT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string low = (dir / "quality-0.png").string(),
+                      high = (dir / "quality-5.png").string(),
+                      again = (dir / "quality-5-again.png").string();
+    start("SampleScene", 1);
+    Moves m{handsNamed("mouse"), kPanel, {}};
+    m.press("instructions OK", kInstructionsOk, {}, 3.0);
+    m.add({until(
+        "instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
+    m.press("skip", kSkip);
+    m.add({until(
+        "the panel up", [](World& w) { return pressable(w, kPanel.brake); }, 3.0)});
+    m.add({waitSeconds(1.5)});  // the chase camera settles behind the standing train
+    for (auto [level, file] : {std::pair{5, high}, std::pair{0, low}, std::pair{5, again}}) {
+        m.add({act("quality",
+                   [level = level](World& w) { w.findService<Device>()->setQualityLevel(level); }),
+               waitSeconds(0.1),
+               act("picture",
+                   [file = file](World& w) { w.findService<ScreenCapture>()->capture(file); }),
+               waitSeconds(0.1)});
+    }
+    setenv("IH_PLAY_SIZE", "1280x720", 1);
+    play(std::move(m.steps));
+    unsetenv("IH_PLAY_SIZE");
+
+    auto differing = [](const std::string& one, const std::string& other) {
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        const std::vector<unsigned char> a = pixels(one, w1, h1), b = pixels(other, w2, h2);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a.size(), b.size());
+        if (a.empty() || a.size() != b.size()) return 0.0;
+        size_t n = 0;
+        for (size_t i = 0; i + 2 < a.size(); i += 3) {
+            int d = 0;
+            for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int{a[i + c]} - int{b[i + c]}));
+            if (d > 24) ++n;
+        }
+        return static_cast<double>(n) / static_cast<double>(a.size() / 3);
+    };
+    // The same level twice gives (nearly) the same picture, so what differs
+    // between the levels is the quality's doing.
+    EXPECT_LT(differing(high, again), 0.03);  // the birds and the mill turn meanwhile
+    const double byQuality = differing(low, high);
+    EXPECT_GT(byQuality, 0.08);
+    std::printf("quality 0 and 5 differ in %.1f %% of the pixels\n", byQuality * 100.0);
+}
 
 }  // namespace
 }  // namespace ih::desktop::test
