@@ -40,6 +40,8 @@ namespace {
 const char* const kHud = "/SampleScene/UI/HUD";
 const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
 const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
+const char* const kPause = "/SampleScene/UI/HUD/Pause";
+const char* const kResume = "/SampleScene/UI/Overlay/PausePanel/Resume";
 // The walking pads of the levels that walk; the HUD's controls must stay clear of them.
 const char* const kWalkPads[] = {"/SampleScene/Levels/Level7/Walk/WalkPad",
                                  "/SampleScene/Levels/Level13/Exit/WalkPad"};
@@ -124,6 +126,37 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
                    capture->capture(file);
                }),
            waitSeconds(0.1)});
+    // Paused, the banners may come up (as the game's pause does once its ads
+    // have loaded): the panel's controls stay clear of both.
+    std::vector<std::string> paused;
+    bool bannersUp = false;
+    std::vector<std::shared_ptr<BannerView>> banners;
+    m.press("pause", kPause);
+    m.add({until(
+               "the pause panel up", [](World& w) { return pressable(w, kResume); }, 2.0),
+           act("banners",
+               [&](World& w) {
+                   auto& ads = *w.findService<SimulatedAdService>();
+                   for (auto [size, at] :
+                        {std::pair{BannerSize::AdaptiveFullWidth, AdPosition::Top},
+                         std::pair{BannerSize::MediumRectangle, AdPosition::BottomLeft}}) {
+                       banners.push_back(ads.createBanner("test", size, at));
+                       banners.back()->load(AdRequest{});
+                       banners.back()->show();
+                   }
+               }),
+           until(
+               "the banners up",
+               [](World& w) {
+                   const HouseAds a = w.findService<SimulatedAdService>()->houseAds();
+                   return a.topBannerVisible && a.rectangleVisible;
+               },
+               3.0),
+           act("under the banners", [&](World& w) {
+               bannersUp = true;
+               paused = underShownBanners(w);
+               for (auto& b : banners) b->destroy();
+           })});
     setenv("IH_PLAY_SIZE",
            (std::to_string(shape.width) + "x" + std::to_string(shape.height)).c_str(), 1);
     play(std::move(m.steps));
@@ -135,6 +168,10 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
     EXPECT_EQ(seen.size.x, static_cast<float>(shape.width));
     EXPECT_EQ(seen.size.y, static_cast<float>(shape.height));
     ASSERT_GE(seen.controls.size(), 8u) << "the driving panel's controls are on screen";
+    // Banners come up with the panels that stop play, never over the drive.
+    EXPECT_FALSE(seen.ads.topBanner || seen.ads.rectangle) << "banners while driving";
+    EXPECT_TRUE(bannersUp);
+    for (const std::string& path : paused) ADD_FAILURE() << path << " is under a banner, paused";
     const Rect picture{0.f, 0.f, seen.size.x, seen.size.y};
     for (const Placed& c : seen.controls) {
         SCOPED_TRACE(c.path);
