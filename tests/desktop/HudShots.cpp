@@ -3,7 +3,8 @@
 // manager to fit the window to it, and a phone's 19.5:9. Each starts level 1,
 // closes its instructions and saves the frame once the HUD is up (into
 // <build>/shots, to look at), then checks every control lies inside the
-// picture, clear of the ad banners and the walking pad. One short scene start
+// picture and clear of the ad banners, also paused with both banners up (the
+// walking pads are checked in every play, Play.cpp). One short scene start
 // each, so they cost little of the window pass.
 
 #include <algorithm>
@@ -42,9 +43,6 @@ const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
 const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kPause = "/SampleScene/UI/HUD/Pause";
 const char* const kResume = "/SampleScene/UI/Overlay/PausePanel/Resume";
-// The walking pads of the levels that walk; the HUD's controls must stay clear of them.
-const char* const kWalkPads[] = {"/SampleScene/Levels/Level7/Walk/WalkPad",
-                                 "/SampleScene/Levels/Level13/Exit/WalkPad"};
 const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",
                    "/SampleScene/UI/HUD/Speed2x", "/SampleScene/Trains/Train0/Locomotive"};
 
@@ -74,7 +72,6 @@ struct Placed {
 struct Seen {
     Vec2 size;
     std::vector<Placed> controls;  // buttons and sliders of the HUD on screen
-    std::vector<Placed> pads;      // the arrows of a walking pad on screen
     OverlayLayout ads;             // the banners the ads show now
 };
 
@@ -85,12 +82,6 @@ Seen look(World& w) {
     for (const UiWidget& u : layoutWidgets(w, s.size.x, s.size.y))
         if ((u.button || u.slider) && under(u.object, &hud))
             s.controls.push_back({u.object->path(), u.rect});
-    for (const char* pad : kWalkPads)
-        for (const SceneObject* arrow : need(w, pad).children())
-            if (arrow->activeInHierarchy() &&
-                (arrow->getComponent<Button>() || arrow->getComponent<DragArea>()))
-                s.pads.push_back(
-                    {arrow->path(), arrow->getComponent<UiRect>()->screenRect(s.size.x, s.size.y)});
     HouseAds ads;
     if (auto* service = w.findService<SimulatedAdService>()) ads = service->houseAds();
     ConsentFormView none;
@@ -108,7 +99,7 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
     const std::string file = (dir / (std::string("hud-") + shape.name + ".png")).string();
     std::filesystem::remove(file);
 
-    World& world = start("SampleScene", 1);
+    start("SampleScene", 1);
     Moves m{handsNamed("mouse"), kPanel, {}};
     m.press("instructions OK", kInstructionsOk, {}, 3.0);
     m.add({until(
@@ -161,7 +152,6 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
            (std::to_string(shape.width) + "x" + std::to_string(shape.height)).c_str(), 1);
     play(std::move(m.steps));
     unsetenv("IH_PLAY_SIZE");
-    (void)world;
 
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     // The picture fills the window exactly, whatever the screen around it.
@@ -183,8 +173,6 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
             << "under the top banner";
         EXPECT_FALSE(seen.ads.rectangle && overlaps(c.rect, seen.ads.box))
             << "under the rectangle ad";
-        for (const Placed& arrow : seen.pads)
-            EXPECT_FALSE(overlaps(c.rect, arrow.rect)) << "under " << arrow.path;
     }
 }
 
