@@ -266,6 +266,38 @@ TEST(Quality, HigherLevelsNeverDrawLess) {
     EXPECT_LT(QualitySettings::forLevel(0).renderScale, 1.f);
 }
 
+// A player who changes the level sees a change on any renderer: a software
+// rasterizer drops anti-aliasing and per-fragment light, so each level must
+// still draw further, shade more or build rounder shapes than the one below.
+TEST(Quality, EveryStepChangesWhatIsDrawnOnEveryRenderer) {
+    for (bool software : {false, true}) {
+        for (int level = 1; level <= 5; ++level) {
+            SCOPED_TRACE(testing::Message() << "software " << software << " level " << level);
+            const QualitySettings lo = QualitySettings::forRenderer(level - 1, software),
+                                  hi = QualitySettings::forRenderer(level, software);
+            EXPECT_GT(hi.drawDistance, lo.drawDistance);
+            EXPECT_TRUE(hi.shadowReach > lo.shadowReach || hi.meshDetail > lo.meshDetail ||
+                        hi.blobShadows != lo.blobShadows)
+                << "shadows or detail change too";
+        }
+        const QualitySettings top = QualitySettings::forRenderer(5, software);
+        EXPECT_EQ(top.msaaSamples, software ? 0 : 4);
+        EXPECT_EQ(top.perPixel, !software);
+    }
+    // Shadows: none at the lowest levels, blobs near the train, more of them at the top.
+    struct Row {
+        int level;
+        bool blobs;
+        float minReach;
+    };
+    for (const Row& r : {Row{0, false, 0.f}, Row{1, true, 15.f}, Row{5, true, 120.f}}) {
+        SCOPED_TRACE(r.level);
+        const QualitySettings q = QualitySettings::forLevel(r.level);
+        EXPECT_EQ(q.blobShadows, r.blobs);
+        EXPECT_GE(q.shadowReach, r.minReach);
+    }
+}
+
 // --- sound backend -------------------------------------------------------------------------
 
 class Sound : public ::testing::Test {

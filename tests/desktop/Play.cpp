@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/services/ads/ConsentService.h"
+#include "engine/services/ads/SimulatedAdService.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
@@ -79,6 +80,55 @@ int tabsTo(World& w, std::string_view path) {
         if (ws[static_cast<size_t>(order[i])].object == &need(w, path))
             return static_cast<int>(i) + 1;
     throw std::runtime_error(std::string(path) + " is not a button the keys can reach");
+}
+
+namespace {
+
+bool meet(Rect a, Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+std::vector<std::string> underShownBanners(World& w) {
+    const Vec2 size = screenSize(w);
+    HouseAds ads;
+    if (auto* service = w.findService<SimulatedAdService>()) ads = service->houseAds();
+    ConsentFormView none;
+    none.visible = false;
+    const OverlayLayout o = layoutOverlays(ads, none, size.x, size.y);
+    std::vector<std::string> under;
+    const std::vector<UiWidget> ws = layoutWidgets(w, size.x, size.y);
+    for (size_t i = 0; i < ws.size(); ++i) {
+        const UiWidget& u = ws[i];
+        const bool live = (u.button && u.button->acceptsInput()) || u.slider;
+        if (!live || !reachable(ws, i)) continue;
+        if ((o.topBanner && meet(u.rect, o.banner)) || (o.rectangle && meet(u.rect, o.box)))
+            under.push_back(u.object->path());
+    }
+    return under;
+}
+
+std::vector<std::string> underWalkPad(World& w) {
+    const Vec2 size = screenSize(w);
+    const std::vector<UiWidget> ws = layoutWidgets(w, size.x, size.y);
+    auto onPad = [](const SceneObject* o) {
+        for (; o; o = o->parent())
+            if (o->name() == "WalkPad") return true;
+        return false;
+    };
+    std::vector<std::string> under;
+    for (const UiWidget& arrow : ws) {
+        // The arrows are the pad's pictures (their hold input is a component of its own).
+        if (!arrow.image || !onPad(arrow.object) || arrow.object->name() == "WalkPad") continue;
+        for (size_t i = 0; i < ws.size(); ++i) {
+            const UiWidget& u = ws[i];
+            const bool live = (u.button && u.button->acceptsInput()) || u.slider;
+            if (live && !onPad(u.object) && meet(u.rect, arrow.rect))
+                under.push_back(u.object->path() + " under " + arrow.object->path());
+        }
+    }
+    return under;
 }
 
 // --- steps ---------------------------------------------------------------------------
@@ -516,6 +566,19 @@ public:
 
 private:
     void advance(World& w) {
+        // A banner or a walking pad's arrow over a control the player could
+        // use now hides it from the finger; checked twice a second through
+        // every play.
+        if (++frames_ % (kFps / 2) == 0) {
+            std::vector<std::string> under = underShownBanners(w);
+            for (std::string& p : under) p += " lies under a banner";
+            for (std::string& p : underWalkPad(w)) under.push_back(p);
+            if (!under.empty()) {
+                failure_ = "at step " + std::to_string(at_) + ", " + under.front();
+                w.quit();
+                return;
+            }
+        }
         while (at_ < steps_.size()) {
             Step& s = steps_[at_];
             if (!s.done(w)) {
@@ -547,6 +610,7 @@ private:
     std::vector<Step> steps_;
     size_t at_ = 0;
     int64_t stepFrames_ = 0;
+    int64_t frames_ = 0;
     std::string failure_;
 };
 

@@ -51,6 +51,12 @@ float sliderValue(World& w, std::string_view path);
 /// How many Tabs (or pad steps) from no focus select `path`'s button, in the key router's own
 /// order.
 int tabsTo(World& w, std::string_view path);
+/// The controls a player can use now (a finger reaches them and they take
+/// input) that lie under a banner the ads show now; every play checks it.
+std::vector<std::string> underShownBanners(World& w);
+/// Live controls that lie under an arrow of a walking pad on screen ("control
+/// under arrow"); every play checks it too.
+std::vector<std::string> underWalkPad(World& w);
 
 // --- steps ---------------------------------------------------------------------------
 

@@ -225,14 +225,25 @@ void uniform(GLuint p, const char* name, Vec3 v) { glUniform3f(loc(p, name), v.x
 }  // namespace
 
 QualitySettings QualitySettings::forLevel(int level) {
+    // Each step up draws further and casts blobs further out:
+    // none at the lowest level, "more" at the top two.
     QualitySettings q;
     switch (std::clamp(level, 0, 5)) {
-        case 0: q = {0.55f, 0.75f, 0, 1, false, false, 0, false, false}; break;
-        case 1: q = {0.65f, 1.f, 0, 2, false, true, 0, false, false}; break;
-        case 2: q = {0.75f, 1.f, 0, 2, false, true, 1, true, false}; break;
-        case 3: q = {0.85f, 1.f, 0, 4, false, true, 1, true, false}; break;
-        case 4: q = {1.f, 1.f, 2, 8, true, true, 2, true, true}; break;
-        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true}; break;
+        case 0: q = {0.45f, 0.75f, 0, 1, false, false, 0, false, false, 0.f}; break;
+        case 1: q = {0.6f, 1.f, 0, 2, false, true, 0, true, false, 20.f}; break;
+        case 2: q = {0.7f, 1.f, 0, 2, false, true, 1, true, false, 40.f}; break;
+        case 3: q = {0.8f, 1.f, 0, 4, false, true, 1, true, false, 60.f}; break;
+        case 4: q = {0.9f, 1.f, 2, 8, true, true, 2, true, true, 100.f}; break;
+        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true, 160.f}; break;
+    }
+    return q;
+}
+
+QualitySettings QualitySettings::forRenderer(int level, bool software) {
+    QualitySettings q = forLevel(level);
+    if (software) {
+        q.msaaSamples = 0;
+        q.perPixel = false;
     }
     return q;
 }
@@ -295,16 +306,12 @@ bool GlScene::init(std::string& error) {
 
 void GlScene::setQuality(int level) {
     level = std::clamp(level, 0, 5);
-    QualitySettings next = QualitySettings::forLevel(level);
+    QualitySettings next = QualitySettings::forRenderer(level, software_);
     if (next.mipmaps != settings_.mipmaps || next.perPixel != settings_.perPixel) {
         for (auto& [name, t] : textures_) {
             glBindTexture(GL_TEXTURE_2D, t);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(next));
         }
-    }
-    if (software_) {
-        next.msaaSamples = 0;
-        next.perPixel = false;
     }
     settings_ = next;
     qualityLevel_ = level;
@@ -645,7 +652,7 @@ void GlScene::end() {
         glPolygonOffset(-2.f, -2.f);
         glBindVertexArray(blobQuad_->vao);
         GLint bModel = loc(blobProgram_, "uModel");
-        const float blobReach = std::min(view_.farClip, 80.f);
+        const float blobReach = std::min(view_.farClip, settings_.shadowReach);
         for (const DrawItem* d : opaque) {
             if (!d->castsBlob) continue;
             if (glm::length(Vec3{d->model[3]} - view_.eye) > blobReach)

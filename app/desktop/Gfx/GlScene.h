@@ -31,10 +31,15 @@ struct QualitySettings {
     int maxLights = 4;  // lamps lit per fragment
     bool specular = true;
     bool mipmaps = true;
-    int meshDetail = 1;       // tessellation of round shapes
-    bool blobShadows = true;  // soft dark discs under movable things
-    bool perPixel = true;     // sun, sky light and fog per fragment (else per vertex)
+    int meshDetail = 1;        // tessellation of round shapes
+    bool blobShadows = true;   // soft dark discs under movable things
+    bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
+    float shadowReach = 80.f;  // metres from the eye within which blobs are drawn
     static QualitySettings forLevel(int level);
+    /// The level's settings as a renderer draws them: a software rasterizer
+    /// drops anti-aliasing and per-fragment lighting, so there every level still
+    /// differs from its neighbours in draw distance, shadows or detail.
+    static QualitySettings forRenderer(int level, bool software);
 };
 
 struct GpuMesh {
