@@ -272,38 +272,24 @@ void GameManager::skipins2() { show(instructionpanellevel, false); }
 // --- cameras and hints -------------------------------------------------------------------
 
 void GameManager::cameraswitchnew() {
-    auto& follow = *cameraaon->getComponent<ih::SmoothFollowCamera>();
-    Came* orbit = cameraaon->getComponent<Came>();
     Trainmanagers* tm = world().findObjectOfType<Trainmanagers>();
-    if (cameraswitch == 1) {
-        follow.setEnabled(false);
-        if (orbit) orbit->setEnabled(true);
-        if (tm) tm->resetcame();
-        show(inputtouchcampanel, true);
-        cameraswitch = 2;
-        ih::Prefs& prefs = world().prefs();
-        if (prefs.getInt(keys::Tut3) == 1) {
-            show(Tutpanel4, true);
-            prefs.setInt(keys::Tut3, 0);
-            invoke("Tutof", 2.f);
-        }
-    } else if (cameraswitch == 2) {
-        cameraswitch = 0;
-        follow.setEnabled(true);
-        if (orbit) orbit->setEnabled(false);
-        show(inputtouchcampanel, false);
-        follow.setDistance(0.1f);
-        follow.setHeight(0.f);
-        if (tm) tm->frontcam();
-    } else if (cameraswitch == 0) {
-        ih::logDebug("CAMERACHANGE");
-        follow.setEnabled(true);
-        if (orbit) orbit->setEnabled(false);
-        if (tm) tm->resetcame();
-        show(inputtouchcampanel, false);
-        follow.setDistance(15.f);
-        follow.setHeight(5.f);
-        cameraswitch = 1;
+    auto* follow = cameraaon->getComponent<ih::SmoothFollowCamera>();
+    if (!follow)
+        ih::throwFault("the train camera " + cameraaon->path() + " has no SmoothFollowCamera");
+    DrivingCameras c{*follow};
+    c.orbit = cameraaon->getComponent<Came>();
+    c.touchPanel = inputtouchcampanel.get();
+    if (tm) c.cabStart = [tm] { tm->resetcame(); };
+    if (tm) c.cabFront = [tm] { tm->frontcam(); };
+    c.chaseDistance = 15.f;
+    c.chaseHeight = 5.f;
+    if (cameraswitch == 0) ih::logDebug("CAMERACHANGE");
+    cameraswitch = nextDrivingCamera(cameraswitch, c);
+    ih::Prefs& prefs = world().prefs();
+    if (cameraswitch == 2 && prefs.getInt(keys::Tut3) == 1) {
+        show(Tutpanel4, true);
+        prefs.setInt(keys::Tut3, 0);
+        invoke("Tutof", 2.f);
     }
 }
 

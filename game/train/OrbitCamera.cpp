@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ReflectionCodec.h"
+#include "engine/kits/SmoothFollowCamera.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Input.h"
@@ -73,6 +74,36 @@ void CameraFar::onCreate() {
     const float far = farFor(device->memoryMB(), SetMinFar, SetMedFar, SetMaxFar);
     if (far < 0) return;
     if (auto* camera = object().getComponent<ih::Camera>()) camera->farClipPlane = far;
+}
+
+int nextDrivingCamera(int state, const DrivingCameras& c) {
+    auto orbitOn = [&](bool on) {
+        c.follow.setEnabled(!on);
+        if (c.orbit) c.orbit->setEnabled(on);
+        if (c.touchPanel) c.touchPanel->setActive(on);
+    };
+    auto call = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    switch (state) {
+        case 1:
+            orbitOn(true);
+            call(c.cabStart);
+            return 2;
+        case 2:
+            orbitOn(false);
+            c.follow.setDistance(0.1f);
+            c.follow.setHeight(0.f);
+            call(c.cabFront);
+            return 0;
+        case 0:
+            orbitOn(false);
+            call(c.cabStart);
+            c.follow.setDistance(c.chaseDistance);
+            c.follow.setHeight(c.chaseHeight);
+            return 1;
+        default: return state;
+    }
 }
 
 }  // namespace game

@@ -4,7 +4,13 @@
 // in how they find their target. Runs after every frame so it follows the train's
 // position of the same frame.
 
+#include <functional>
+
 #include "engine/core/World.h"
+
+namespace ih {
+class SmoothFollowCamera;
+}
 
 namespace game {
 
@@ -84,5 +90,23 @@ public:
 protected:
     void onCreate() override;
 };
+
+/// What the driving scenes' camera button switches between, in this order:
+/// chase behind the train (state 1) -> orbit around it by touch (2) -> cab view
+/// (0) -> chase again. The passenger and cargo managers keep the state in their
+/// console-visible `cameraswitch`; an unknown state changes nothing.
+struct DrivingCameras {
+    explicit DrivingCameras(ih::SmoothFollowCamera& chase) : follow(chase) {}
+    ih::SmoothFollowCamera& follow;
+    Came* orbit = nullptr;                  // none: the orbit step only stops the chase
+    ih::SceneObject* touchPanel = nullptr;  // the orbit's drag pad, shown with it
+    std::function<void()> cabStart;         // the cab rig back to its start pose
+    std::function<void()> cabFront;         // the cab rig at the windscreen
+    float chaseDistance = 15.f;
+    float chaseHeight = 5.f;
+};
+
+/// The state after one press of the camera button from `state`.
+int nextDrivingCamera(int state, const DrivingCameras& c);
 
 }  // namespace game

@@ -426,32 +426,15 @@ void Gamemanagers::scorecollect2() { addCoins(100, scoretext.get()); }
 // --- cameras ------------------------------------------------------------------------------------
 
 void Gamemanagers::cameraswitchnew() {
-    auto& follow = followCamera();
-    Came* orbit = cameraaon->getComponent<Came>();
     Tankertrainman* tm = cab();
-    if (cameraswitch == 1) {
-        follow.setEnabled(false);
-        if (orbit) orbit->setEnabled(true);
-        if (tm) tm->resetcame();
-        show(inputtouchcampanel, true);
-        cameraswitch = 2;
-    } else if (cameraswitch == 2) {
-        follow.setEnabled(true);
-        if (orbit) orbit->setEnabled(false);
-        show(inputtouchcampanel, false);
-        follow.setDistance(0.1f);
-        follow.setHeight(0.f);
-        if (tm) tm->frontcam();
-        cameraswitch = 0;
-    } else if (cameraswitch == 0) {
-        follow.setEnabled(true);
-        if (orbit) orbit->setEnabled(false);
-        if (tm) tm->resetcame();
-        show(inputtouchcampanel, false);
-        follow.setDistance(25.f);
-        follow.setHeight(8.f);
-        cameraswitch = 1;
-    }
+    DrivingCameras c{followCamera()};
+    c.orbit = cameraaon->getComponent<Came>();
+    c.touchPanel = inputtouchcampanel.get();
+    if (tm) c.cabStart = [tm] { tm->resetcame(); };
+    if (tm) c.cabFront = [tm] { tm->frontcam(); };
+    c.chaseDistance = 25.f;
+    c.chaseHeight = 8.f;
+    cameraswitch = nextDrivingCamera(cameraswitch, c);
 }
 
 void Gamemanagers::increaseSpeedfunc() { fastForwardOn({Raceslidenew, speed1xbtn, speed2xbtn}); }
