@@ -17,7 +17,7 @@ import driven_train
 from career import CAREER, levels_table
 import yard
 from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
-from passenger_scene import box, panel, scenery, signal_post, stop_marker, zone
+from passenger_scene import box, cab_buttons, flow_buttons, panel, scenery, signal_post, stop_marker, zone
 
 S = "/Secondscene"
 M = S + "/Manager"
@@ -428,13 +428,6 @@ BUILDERS = {3: level3, 5: level5, 6: level6, 8: level8, 10: level10, 12: level12
 
 # --- HUD and panels ------------------------------------------------------------------------------
 
-def speed2x_button():
-    node = hud_button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
-                      onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
-    node["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
-    return node
-
-
 # Each level's end of the train run: the goods dock's stop zone or the finish barrier.
 STOPS = [f"{S}/Levels/Level{n}/FinishStop/Zone" for n in (3, 6, 12, 14)] + [
     f"{S}/Levels/Level{n}/FinishBarrier/Zone" for n in (8, 10, 15)] + [L5 + "/Run/FinishBarrier/Zone"]
@@ -455,26 +448,9 @@ def hud():
                          onValueChanged=[call("SliderSpeedbtnfunc")]),
                     keys("speed")]},
                 {"name": TB, "active": False, "components": [stretch()], "children": [
-                    hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
-                               onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
-                               onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
-                    hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
-                               key="forward", onClick=[bind(H, "DemoUI_v3", "Forward")]),
-                    hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
-                               onClick=[bind(H, "DemoUI_v3", "Backword")]),
-                    hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
-                               onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
-                               onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
-                    hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
-                               onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
+                    *cab_buttons(H),
                 ]},
-                hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
-                           onClick=[cmd("Paused")]),
-                hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
-                           onClick=[call("cameraswitchnew")]),
-                speed2x_button(),
-                hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
-                           onClick=[call("decreaseSpeedfunc")]),
+                *flow_buttons(H, call, cmd),
                 hud_button("Play", (0.5, 0), (0, 140), (300, 130), "button", "GO", active=False,
                            onClick=[call("Thirdpersonoff")]),
                 hud_button("GateButton", (0.5, 0), (300, 140), (260, 110), "button", "OPEN GATE", active=False,

@@ -377,11 +377,39 @@ def passengers():
         civilianposin1="./SpotsIn", civilianposout1="./SpotsOut")]}
 
 
-def speed2x_button(H):
-    node = hud_button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
-                      onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
-    node["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
-    return node
+def cab_buttons(H):
+    """The driving panel's cab controls, bound to the DemoUI_v3 on the HUD `H`; every
+    driving scene's panel has the same ones in the same places."""
+    return [
+        hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
+                   onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
+                   onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
+        hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
+                   key="forward", onClick=[bind(H, "DemoUI_v3", "Forward")]),
+        hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
+                   onClick=[bind(H, "DemoUI_v3", "Backword")]),
+        hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
+                   onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
+                   onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
+        hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
+                   onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
+    ]
+
+
+def flow_buttons(H, call, cmd):
+    """Pause, the camera button and the fast-forward pair of a driving scene's HUD `H`,
+    bound through that scene's manager (`call`, `cmd`)."""
+    speed2x = hud_button("Speed2x", (0, 1), (390, -90), (120, 120), "button", "2x",
+                         onClick=[call("increaseSpeedfunc"), bind(H + "/Speed2x", "SpeedChangeBtn", "Speedincrease")])
+    speed2x["components"].append(comp("SpeedChangeBtn", SpeedNormal="button", Speed2x="star"))
+    return [
+        hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause", onClick=[cmd("Paused")]),
+        hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
+                   onClick=[call("cameraswitchnew")]),
+        speed2x,
+        hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
+                   onClick=[call("decreaseSpeedfunc")]),
+    ]
 
 
 def hud():
@@ -402,26 +430,8 @@ def hud():
                     comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
                          onValueChanged=[call("SliderSpeedbtnfunc")]),
                     keys("speed")]},
-                hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
-                           onPress=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
-                           onRelease=[bind(H, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
-                hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", active=False,
-                           key="forward",
-                           onClick=[bind(H, "DemoUI_v3", "Forward")]),
-                hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
-                           onClick=[bind(H, "DemoUI_v3", "Backword")]),
-                hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
-                           onPress=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=True)],
-                           onRelease=[bind(H, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
-                hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
-                           onClick=[bind(H, "DemoUI_v3", "ToggleLights")]),
-                hud_button("Pause", (0, 1), (90, -90), (120, 120), "pause", "II", key="pause",
-                           onClick=[cmd("Paused")]),
-                hud_button("CameraButton", (0, 1), (240, -90), (120, 120), "camera", "CAM", key="camera",
-                           onClick=[call("cameraswitchnew")]),
-                speed2x_button(H),
-                hud_button("Speed1x", (0, 1), (390, -90), (120, 120), "button", "1x", active=False,
-                           onClick=[call("decreaseSpeedfunc")]),
+                *cab_buttons(H),
+                *flow_buttons(H, call, cmd),
                 # Between the top-left buttons and the skip button at every shape from 4:3.
                 label("LevelCaption", "LEVEL", (0.5, 1), (-170, -70), (140, 70), font=30),
                 label("LevelText", "1", (0.5, 1), (-70, -70), (80, 70)),
