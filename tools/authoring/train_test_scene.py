@@ -1,7 +1,8 @@
 """The test line (scenes/TrainTest.json): the driven train on a straight, a curve and a
 siding, with the driving HUD. build.py runs this."""
-from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+from kit import comp, keys, label, rail, rect, stretch
 from world import train_test_world
+from passenger_scene import cab_buttons
 
 HUD = "/TrainTest/HUD"
 
@@ -34,18 +35,7 @@ def scene():
             {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
                 comp("Slider", minValue=0, maxValue=120, value=0, direction=2), keys("speed")]},
             label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
-            hud_button("Brake", (1, 0), (-330, 130), (200, 200), "pause", "BRAKE", key="brake",
-                       onPress=[bind(HUD, "DemoUI_v3", "Breakup", "bool", boolValue=True)],
-                       onRelease=[bind(HUD, "DemoUI_v3", "Breakup", "bool", boolValue=False)]),
-            hud_button("Forward", (0, 0), (140, 130), (180, 180), "forward", "FWD", key="forward", active=False,
-                       onClick=[bind(HUD, "DemoUI_v3", "Forward")]),
-            hud_button("Reverse", (0, 0), (140, 130), (180, 180), "reverse", "REV", key="reverse",
-                       onClick=[bind(HUD, "DemoUI_v3", "Backword")]),
-            hud_button("Horn", (0, 0), (360, 130), (180, 180), "horn", "HORN", key="horn",
-                       onPress=[bind(HUD, "DemoUI_v3", "Honk", "bool", boolValue=True)],
-                       onRelease=[bind(HUD, "DemoUI_v3", "Honk", "bool", boolValue=False)]),
-            hud_button("Lamps", (0, 0), (580, 130), (180, 180), "star", "LAMPS", key="lamps",
-                       onClick=[bind(HUD, "DemoUI_v3", "ToggleLights")]),
+            *cab_buttons(HUD),
         ]},
     ]}
 
