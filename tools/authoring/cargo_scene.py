@@ -25,7 +25,8 @@ TRAIN = S + "/Trains/CargoTrain"
 LOCO = TRAIN + "/Locomotive"
 H = S + "/UI/HUD"
 O = S + "/UI/Overlay"
-JB = H + "/JunctionButtons"
+TRAIN_HUD = H + "/TrainButtons"  # the train controls and readouts (hud())
+JB = TRAIN_HUD + "/JunctionButtons"
 BUILT = (3, 5, 6, 8, 10, 12, 14, 15)
 VEHICLE_LEVELS = (6, 8)
 CRANE_LEVELS = (10, 12, 14, 15)
@@ -162,7 +163,7 @@ def level3():
         rail("Common", common), rail("Main", main), rail("Siding", siding, active=False),
         zone("Junction", "Pathcontrollers", (0, 1, 70), (10, 6, 56),
              fields={"LeftPath": "../../Siding", "CenterPath": "../../Main", "RightPath": "../../Siding",
-                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+                     "Trainbutton": JB, "leftrightimageonff": TRAIN_HUD + "/ChooseNow"}),
         crash("SidingEnd", (-14, 1, 255)),
         zone("CameraHint", "Secamera", (0, 1, 20), (8, 6, 4)),
         coin("Coin1", (0, 1, 40)), coin("Coin2", (45, 5, 440)),
@@ -206,7 +207,7 @@ def level5():
         rail("Common", common), rail("Main", main), rail("Branch", branch, active=False),
         zone("Junction", "Pathcontrollers", (0, 1, 110), (10, 6, 56),
              fields={"LeftPath": "../../Main", "CenterPath": "../../Main", "RightPath": "../../Branch",
-                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+                     "Trainbutton": JB, "leftrightimageonff": TRAIN_HUD + "/ChooseNow"}),
         # Behind the train: the buffer at the yard's end, and the coupling's triggers.
         crash("YardEnd", (0, 1, -60)),
         {"name": "BackBlock", "children": [box("Block", (0, 1, -55), (6, 2, 1), "Sign")]},
@@ -346,7 +347,7 @@ def level12():
         crash("YardEnd", (-2890, 1, 0)) | {"rotation": [0, 90, 0]},
         zone("Junction", "Pathcontrollers", (-2550, 2, 112), (10, 6, 50),
              fields={"LeftPath": "../../Branch", "CenterPath": "../../Through", "RightPath": "../../Through",
-                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+                     "Trainbutton": JB, "leftrightimageonff": TRAIN_HUD + "/ChooseNow"}),
         crash("BranchEnd", (-2575, 2, 276)),
         rail("Loop", [[-2520, 2, 280], [-2520, 2, 700]]),
         signal_post((-2530, 2, 400)),
@@ -393,7 +394,7 @@ def level15():
         coin("Coin1", (-2550, 2, 60)),
         zone("Junction", "Pathcontrollers", (-2550, 2, 112), (10, 6, 50),
              fields={"LeftPath": "../../Branch", "CenterPath": "../../Through", "RightPath": "../../Through",
-                     "Trainbutton": JB, "leftrightimageonff": H + "/ChooseNow"}),
+                     "Trainbutton": JB, "leftrightimageonff": TRAIN_HUD + "/ChooseNow"}),
         crash("BranchEnd", (-2580, 2, 286)),
         rail("Loop", [[-2490, 4, 400], [-2490, 4, 900]]),
         signal_post((-2500, 4, 520)),
@@ -436,19 +437,40 @@ STOPS = [f"{S}/Levels/Level{n}/FinishStop/Zone" for n in (3, 6, 12, 14)] + [
 def hud():
     TB = "TrainButtons"
     return {"name": "HUD", "active": False,
-            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider="SpeedSlider", Forwardbtn=TB + "/Forward",
+            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider=TB + "/SpeedSlider", Forwardbtn=TB + "/Forward",
                                         backwordbtn=TB + "/Reverse", Tanker=S + "/CabRig", Scriptacs2=M),
-                           comp("DrivingReadout", speedText="SpeedReadout", stopText="StopDistance",
+                           comp("DrivingReadout", speedText=TB + "/SpeedReadout", stopText=TB + "/StopDistance",
                                 stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
-                                markerOutside=S + "/StopMarker/Outside", overshoot="PassedStop")],
+                                markerOutside=S + "/StopMarker/Outside", overshoot=TB + "/PassedStop")],
             "children": [
                 {"name": "OrbitTouch", "active": False, "components": [stretch(), comp("DragArea")]},
-                {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
-                    comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
-                         onValueChanged=[call("SliderSpeedbtnfunc")]),
-                    keys("speed")]},
+                # The train's own controls and readouts, hidden by the scene: the train
+                # levels show them at start, the crane levels only once the container
+                # is on the wagon, so the crane part shows no train controls.
                 {"name": TB, "active": False, "components": [stretch()], "children": [
                     *cab_buttons(H),
+                    {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
+                        comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
+                             onValueChanged=[call("SliderSpeedbtnfunc")]),
+                        keys("speed")]},
+                    # The driving readouts (the HUD's DrivingReadout).
+                    label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
+                    label("StopDistance", "", (0.5, 1), (0, -150), (800, 60), font=38),
+                    label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -235),
+                          (1200, 80), font=40, active=False),
+                    label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
+                    {"name": "JunctionButtons",
+                     "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft",
+                                                    greenright="./GreenRight", leftbtnmat="./LeftButton",
+                                                    rightbtnmat="./RightButton")],
+                     "children": [
+                         hud_button("LeftButton", (0.5, 0), (-100, 330), (160, 120), "button", "LEFT",
+                                    key="junction_left", onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
+                         hud_button("RightButton", (0.5, 0), (100, 330), (160, 120), "button", "RIGHT",
+                                    key="junction_right", onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
+                         label("GreenLeft", "<", (0.5, 0), (-100, 440), (100, 80), active=False),
+                         label("GreenRight", ">", (0.5, 0), (100, 440), (100, 80), active=False)]},
+                    label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
                 ]},
                 *flow_buttons(H, call, cmd),
                 hud_button("Play", (0.5, 0), (0, 140), (300, 130), "button", "GO", active=False,
@@ -457,30 +479,12 @@ def hud():
                            onClick=[call("btnopentraingate")]),
                 label("LevelText", "3", (0.5, 1), (-120, -80), (200, 80), font=48),
                 label("ScoreText", "0", (0.5, 1), (120, -80), (200, 80), font=48),
-                # The driving readouts (DrivingReadout on this object).
-                label("SpeedReadout", "0 km/h", (1, 0.5), (-120, 350), (260, 70), font=40),
-                label("StopDistance", "", (0.5, 1), (0, -150), (800, 60), font=38),
-                label("PassedStop", "Past the stop: stop, press REV and back into it", (0.5, 1), (0, -235),
-                      (1200, 80), font=40, active=False),
-                label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                 label("BrakeHint", "Brake now", (1, 0), (-330, 300), (400, 100), active=False),
                 label("CameraHint", "Try the camera button", (0, 1), (300, -220), (500, 100), active=False),
                 label("CameraHint2", "Drag to look around", (0, 1), (300, -300), (500, 100), active=False),
                 label("ReverseHint", "Press REV to back up", (0, 0), (140, 300), (420, 100), active=False),
                 label("ReverseSpeedHint", "Slide up to back onto the wagon", (1, 0.5), (-420, 120), (480, 100),
                       active=False),
-                {"name": "JunctionButtons",
-                 "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft",
-                                                greenright="./GreenRight", leftbtnmat="./LeftButton",
-                                                rightbtnmat="./RightButton")],
-                 "children": [
-                     hud_button("LeftButton", (0.5, 0), (-100, 330), (160, 120), "button", "LEFT",
-                                key="junction_left", onClick=[bind(JB, "Leftrightbuttontrain", "lefttraindir")]),
-                     hud_button("RightButton", (0.5, 0), (100, 330), (160, 120), "button", "RIGHT",
-                                key="junction_right", onClick=[bind(JB, "Leftrightbuttontrain", "Righttraindir")]),
-                     label("GreenLeft", "<", (0.5, 0), (-100, 440), (100, 80), active=False),
-                     label("GreenRight", ">", (0.5, 0), (100, 440), (100, 80), active=False)]},
-                label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
             ]}
 
 
@@ -552,11 +556,11 @@ def manager():
         carpanel=O + "/CarPanel", carbutton=O + "/CarButton",
         fadeinfadeoutpanel=O + "/Fade", fadeinfadeoutpanelcargo=O + "/FadeCargo",
         Tut=L5 + "/Briefing/Tut",
-        Tutpanel1=H + "/SpeedHint", Tutpanel2=H + "/BrakeHint", Tutpanel3=H + "/CameraHint",
+        Tutpanel1=TRAIN_HUD + "/SpeedHint", Tutpanel2=H + "/BrakeHint", Tutpanel3=H + "/CameraHint",
         Tutpanel4=H + "/ReverseHint", Tutpanel5=H + "/CameraHint2", Tutpanel6=H + "/ReverseSpeedHint",
         Forwardbtn=H + "/TrainButtons/Forward", Gmplaybtn=H + "/Play", gateopenbtn=H + "/GateButton",
         pickupcontainblue=S + "/UI/CraneButtons/PickUp", pickupcontaingreen=S + "/UI/CraneButtons/SetDown",
-        speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslidenew=H + "/SpeedSlider",
+        speed1xbtn=H + "/Speed1x", speed2xbtn=H + "/Speed2x", Raceslidenew=TRAIN_HUD + "/SpeedSlider",
         leveltext=H + "/LevelText", scoretext=H + "/ScoreText", Musicaudio=S + "/Audio/Music")]}
 
 
