@@ -134,10 +134,12 @@ def image(name, anchor, pos, size, sprite, color, active=True, children=()):
     return n
 
 
-def button(name, anchor, pos, size, caption, calls, key_comp, font=34, **style):
-    """A button with its caption on its face."""
-    return kit.button(name, anchor, pos, size, calls, key_comp, caption=label("Label", caption, size=size, font=font),
-                      **style)
+def button(name, anchor, pos, size, caption, calls, key_comp, font=34, under=False, **style):
+    """A button with its caption on its face, or (`under`, for a button whose picture says it
+    already) in small letters just below it, clear of the picture."""
+    words = label("Label", caption, pos=(0, -size[1] / 2 - 20), size=(size[0] + 60, 36), font=24) if under else \
+        label("Label", caption, size=size, font=font)
+    return kit.button(name, anchor, pos, size, calls, key_comp, caption=words, **style)
 
 
 # --- the shape of a stage -----------------------------------------------------------------
@@ -609,11 +611,11 @@ def hud():
         button("Horn", (0, 0), (140, 130), (180, 180), "HORN", {
             "onPress": [call("Honk", "bool", boolValue=True)],
             "onRelease": [call("Honk", "bool", boolValue=False)]}, keys("horn"), sprite="horn", color=(1, 1, 1, 1),
-            font=28),
-        button("Pause", (0, 1), (90, -90), (120, 120), "II", {"onClick": [cmd("Paused")]}, keys("pause"),
-               sprite="pause", color=(1, 1, 1, 1)),
+            under=True),
+        button("Pause", (0, 1), (90, -90), (120, 120), "PAUSE", {"onClick": [cmd("Paused")]}, keys("pause"),
+               sprite="pause", color=(1, 1, 1, 1), under=True),
         button("CameraButton", (0, 1), (240, -90), (120, 120), "CAM", {"onClick": [call("cameraswitchnew")]},
-               keys("camera"), sprite="camera", color=(1, 1, 1, 1), font=26),
+               keys("camera"), sprite="camera", color=(1, 1, 1, 1), under=True),
         label("StageTitle", "Stage", (0.5, 1), (-60, -50), (160, 60), 36),
         label("LevelText", "1", (0.5, 1), (50, -50), (100, 60), 40),
         {"name": "Route", "components": [rect((0, 270), (400, 90), (0.5, 0)),
