@@ -35,7 +35,7 @@ constexpr float kLoadingPanelSeconds = 2.f;
 constexpr float kRivalSpawnSeconds = 2.f;
 constexpr float kStartPromptSeconds = 4.f;
 constexpr float kBoostSpeed = 45.f;
-constexpr float kCruiseSpeed = 30.f;  // the slider's top; the boost returns here
+constexpr float kCruiseSpeed = GamemanagerRace::kCruiseSpeed;
 constexpr float kBoostSeconds = 6.f;
 constexpr int kReward = 500;
 constexpr int kReadoutFactor = 4;  // the readout shows 4 × the integer part of the speed
@@ -303,7 +303,8 @@ void GamemanagerRace::afterFrame() {
     }
     if (brake && player) {
         const float dt = world().time().deltaTime;
-        player->targetspeed += (0.f - player->targetspeed) * std::min(dt, 1.f);
+        player->targetspeed += (0.f - player->targetspeed) * std::min(kBrakeRate * dt, 1.f);
+        brakeFrame_ = world().time().frameCount;
         if (ih::Slider* s = SliderControl.get()) s->setValue(player->targetspeed);
     }
     // The application coming back, or anything else, never frees a held state.
@@ -374,11 +375,13 @@ void GamemanagerRace::TrainBoost() {
     setBoostButton(false);
     cancelInvoke("TrainGo");  // a second boost counts its 6 s from now
     invoke("TrainGo", kBoostSeconds);
+    boostReturnAt_ = world().time().time + kBoostSeconds;
 }
 
 void GamemanagerRace::TrainGo() {
     // Normally dropped when the race ends; a direct call after the end changes nothing either.
     if (!raceOpen()) return;
+    boostReturnAt_ = -1.0;
     if (TrainData* t = train.get()) t->targetspeed = kCruiseSpeed;
     showObject(SpeedEffectimg, false);
 }
@@ -391,6 +394,7 @@ void GamemanagerRace::boastbtnOff() {
 
 void GamemanagerRace::TrainsStop() {
     cancelInvoke("TrainGo");
+    boostReturnAt_ = -1.0;
     if (TrainData* t = train.get()) t->targetspeed = 0.f;
 }
 
@@ -440,7 +444,17 @@ void GamemanagerRace::cameraswitchnew() {
 // [SECTION] Completion, failure and loss
 // =====================================================================================
 
-void GamemanagerRace::raceEnded() { cancelInvoke("TrainGo"); }
+void GamemanagerRace::raceEnded() {
+    cancelInvoke("TrainGo");
+    boostReturnAt_ = -1.0;
+}
+
+float GamemanagerRace::boostReturnIn() const {
+    if (boostReturnAt_ < 0.0) return -1.f;
+    return static_cast<float>(std::max(0.0, boostReturnAt_ - world().time().time));
+}
+
+bool GamemanagerRace::brakeStepDone() const { return brakeFrame_ == world().time().frameCount; }
 
 void GamemanagerRace::lvlcomp() {
     if (!endLevel(Outcome::Completed)) return;

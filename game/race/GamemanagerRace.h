@@ -27,6 +27,7 @@
 // stored back: the garage owns "Trainnum"), and a livery outside a part's
 // materials gives livery 0.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -57,6 +58,12 @@ public:
     };
 
     GamemanagerRace();
+
+    /// The held brake takes min(kBrakeRate × frame time, 1) of the target away
+    /// after every frame, per second.
+    static constexpr float kBrakeRate = 1.f;
+    /// The slider's top, m/s; a boost returns the target here.
+    static constexpr float kCruiseSpeed = 30.f;
 
     // --- the level designer's -------------------------------------------------------
     // `gameplaypanel` (1 failure, 2 pause, 3 loading) and `rateuspanel` are
@@ -191,6 +198,10 @@ public:
     /// Neither finished, crashed nor lost yet.
     bool raceOpen() const { return outcome() == Outcome::Open; }
     int levelIndex() const { return levelIndex_; }
+    /// Seconds of game time until a boost's pending return to kCruiseSpeed; -1 with none.
+    float boostReturnIn() const;
+    /// The held brake has already taken this frame's share of the target.
+    bool brakeStepDone() const;
 
     static void reflect(ih::TypeBuilder<GamemanagerRace>& t);
 
@@ -219,6 +230,8 @@ private:
 
     RaceState state_ = RaceState::Waiting;
     int levelIndex_ = 0;
+    double boostReturnAt_ = -1.0;  // game time of the pending TrainGo
+    int64_t brakeFrame_ = -1;      // the frame whose brake step has run
 };
 
 }  // namespace game

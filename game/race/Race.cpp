@@ -9,6 +9,7 @@
 #include "game/race/GamemanagerRace.h"
 #include "game/race/LevelRace.h"
 #include "game/race/RaceMarkers.h"
+#include "game/race/RaceReadout.h"
 #include "game/race/RaceTrainControls.h"
 #include "game/race/RaceZones.h"
 #include "game/race/RivalBrake.h"
@@ -31,6 +32,7 @@ void registerRaceTypes() {
     ih::Registry::add<BridgelevelData>("BridgelevelData");
     ih::Registry::add<TrainData>("TrainData");
     ih::Registry::add<GamemanagerRace>("GamemanagerRace");
+    ih::Registry::add<RaceReadout>("RaceReadout");
     ih::Registry::add<RivalTrainController>("RivalTrainController");
     ih::Registry::add<RivalBrake>("RivalBrake");
     ih::Registry::add<AiSpeedControlRace>("AiSpeedControlRace");

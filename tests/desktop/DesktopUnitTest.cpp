@@ -664,6 +664,41 @@ TEST_F(Routing, ATappedButtonStaysLitWhileItsKeyIsDown) {
     EXPECT_FALSE(keys.lit(scene.goObject));
 }
 
+// A key, pad button or trigger moving the slider lights it while it works it
+// (the painter then draws its handle held, as under a finger), and only it.
+TEST_F(Routing, ASliderLightsWhileAKeyMovesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(bool)> work;
+    };
+    const Case cases[] = {
+        {"Up", [&](bool on) { keys.key(SDLK_UP, on, false, &input); }},
+        {"Page Down", [&](bool on) { keys.key(SDLK_PAGEDOWN, on, false, &input); }},
+        {"D-pad up", [&](bool on) { keys.pad(SDL_CONTROLLER_BUTTON_DPAD_UP, on); }},
+        {"right trigger",
+         [&](bool on) { keys.padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 0.8f : 0.f, &input); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.slider->setValue(0.5f);
+        EXPECT_FALSE(keys.lit(scene.sliderObject));
+        c.work(true);
+        keys.update(1.f / 60.f, &input);
+        EXPECT_TRUE(keys.lit(scene.sliderObject));
+        EXPECT_FALSE(keys.lit(scene.brakeObject));
+        EXPECT_NE(scene.slider->value, 0.5f);
+        c.work(false);
+        keys.update(1.f / 60.f, &input);
+        EXPECT_FALSE(keys.lit(scene.sliderObject));
+    }
+    // At the top of its range the held key still shows on the handle.
+    scene.slider->setValue(scene.slider->maxValue);
+    keys.key(SDLK_UP, true, false, &input);
+    keys.update(1.f / 60.f, &input);
+    EXPECT_TRUE(keys.lit(scene.sliderObject));
+    keys.key(SDLK_UP, false, false, &input);
+}
+
 TEST_F(Routing, SpeedKeysMoveWholeNumberSlidersOneStepAtATime) {
     scene.slider->wholeNumbers = true;
     scene.slider->maxValue = 10.f;

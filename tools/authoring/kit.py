@@ -119,6 +119,36 @@ def hud_button(name, anchor, pos, size, sprite, caption=None, active=True, key=N
     return n
 
 
+# --- the mode scenes' buttons and panels -----------------------------------------------------
+
+def button(name, anchor, pos, size, calls, key=None, caption=None, sprite="button",
+           color=(0.15, 0.18, 0.24, 0.9), active=True, extra=()):
+    """A button: `calls` are its onClick / onPress / onRelease lists, `key` its KeyBinding
+    component (or None), `caption` its one child (a label) or None. `extra` components come
+    between the Button and the KeyBinding."""
+    components = [rect(pos, size, anchor), comp("Image", sprite=sprite, color=list(color)),
+                  comp("Button", **calls)] + list(extra)
+    if key:
+        components.append(key)
+    n = {"name": name, "components": components, "children": [caption] if caption else []}
+    if not active:
+        n["active"] = False
+    return n
+
+
+def panel(name, title, buttons, active=False, extra=()):
+    """A panel over the whole screen: its title, then `extra`, then a row of big buttons, each
+    (name, caption, onClick list, KeyBinding component or None)."""
+    children = [label("Title", title, pos=(0, 180), size=(1000, 120), font=60)] + list(extra)
+    x = -(len(buttons) - 1) * 150
+    for i, (bname, text, on_click, key) in enumerate(buttons):
+        children.append(button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), {"onClick": on_click}, key,
+                               caption=label("Label", text, size=(260, 110), font=40)))
+    return {"name": name, "active": active,
+            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            "children": children}
+
+
 def rail(name, points, active=True):
     """A line of track the trains run on: a smooth spline through `points`."""
     return {"name": name, "tag": "Rails", "active": active,

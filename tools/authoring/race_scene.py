@@ -24,7 +24,7 @@ import math
 import sys
 
 import kit
-from kit import bind, comp, fill, keys, label, rect, stretch
+from kit import bind, comp, fill, keys, label, panel, rect
 
 S = "/TrainRacescene"
 M = S + "/Manager"
@@ -40,6 +40,7 @@ AXLE = 3.5          # metres from a car's centre to each axle
 LEAD = 62.0         # the locomotive's start, metres along the line
 RIVAL_X = -10.0
 JUNCTION_SPAN = 160.0
+FINISH_DEPTH = 4.0  # metres along the line
 LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
 REWARD = 500
 
@@ -133,25 +134,12 @@ def image(name, anchor, pos, size, sprite, color, active=True, children=()):
     return n
 
 
-def button(name, anchor, pos, size, caption, calls, key_comp, sprite="button", color=(0.15, 0.18, 0.24, 0.9),
-           active=True, extra=(), font=34):
-    n = {"name": name, "components": [rect(pos, size, anchor), comp("Image", sprite=sprite, color=list(color)),
-                                      comp("Button", **calls)] + list(extra) + [key_comp],
-         "children": [label("Label", caption, size=size, font=font)]}
-    if not active:
-        n["active"] = False
-    return n
-
-
-def panel(name, title, buttons, active=False, extra=()):
-    children = [label("Title", title, pos=(0, 180), size=(1000, 120), font=60)] + list(extra)
-    x = -(len(buttons) - 1) * 150
-    for i, (bname, text, calls, key_comp) in enumerate(buttons):
-        children.append(button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), text, {"onClick": calls},
-                               key_comp, font=40))
-    return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
-            "children": children}
+def button(name, anchor, pos, size, caption, calls, key_comp, font=34, under=False, **style):
+    """A button with its caption on its face, or (`under`, for a button whose picture says it
+    already) in small letters just below it, clear of the picture."""
+    words = label("Label", caption, pos=(0, -size[1] / 2 - 20), size=(size[0] + 60, 36), font=24) if under else \
+        label("Label", caption, size=size, font=font)
+    return kit.button(name, anchor, pos, size, calls, key_comp, caption=words, **style)
 
 
 # --- the shape of a stage -----------------------------------------------------------------
@@ -377,8 +365,9 @@ class Stage:
 
     def build_finish(self):
         f = self.plan["finish"]
-        win = self.zone("Finish", "Win", f, size=(8, 6, 3))
-        lose = self.zone("RivalFinish", "Lose", f, RIVAL_X, size=(8, 6, 3))
+        # 4 m deep: from the start, the front's distance to the line is whole metres.
+        win = self.zone("Finish", "Win", f, size=(8, 6, FINISH_DEPTH))
+        lose = self.zone("RivalFinish", "Lose", f, RIVAL_X, size=(8, 6, FINISH_DEPTH))
         p = self.shape.at(f, 0)
         yaw = self.shape.heading(f)
         banner = {"name": "FinishArch", "position": [p[0], p[1] - 0.6, p[2]], "children": [
@@ -576,8 +565,24 @@ def rival_train():
 
 # --- the panel and the overlay ------------------------------------------------------------------
 
+def stop_marker():
+    """Where the player's train would stand if braked now: green once that still reaches the
+    finish, red short of it (RaceReadout)."""
+    def bar(name, material):
+        return {"name": name, "children": [
+            box("Bar", (0, 0.3, 0), (4.2, 0.3, 0.6), material),
+            box("PostLeft", (-2.1, 1.2, 0), (0.25, 2.4, 0.25), material),
+            box("PostRight", (2.1, 1.2, 0), (0.25, 2.4, 0.25), material)]}
+    return {"name": "StopMarker", "active": False,
+            "children": [bar("Inside", "SignalGreen"), bar("Outside", "SignalRed")]}
+
+
 def hud():
-    return {"name": "HUD", "components": [fill()], "children": [
+    readout = comp("RaceReadout", gmr=M, speedText="Speed", stopText="FinishDistance",
+                   stops=[f"{S}/Stages/Stage{i}/Zones/Finish" for i in range(STAGES)],
+                   marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
+                   markerOutside=S + "/StopMarker/Outside")
+    return {"name": "HUD", "components": [fill(), readout], "children": [
         # Behind every control: the orbit camera's drag area (shown in the orbit view).
         {"name": "OrbitTouch", "active": False, "components": [fill(), comp("DragArea")]},
         image("SpeedEffect", (0.5, 0.5), (0, 0), (1920, 1080), "white", (1, 0.7, 0.2, 0.18), active=False),
@@ -589,8 +594,10 @@ def hud():
             keys("speed")],
          "children": [image("Handle", (0.5, 1), (0, 40), (150, 50), "button", (0.2, 0.7, 1, 1), active=False,
                             children=[label("Label", "SPEED", size=(150, 50), font=26)])]},
-        label("Speed", "0", (1, 0), (-300, 330), (200, 80), 56),
-        label("SpeedUnit", "km/h", (1, 0), (-300, 280), (200, 40), 26),
+        # The readouts (RaceReadout on this object): the speed beside the slider, the metres
+        # to the finish under the stage's number.
+        label("Speed", "0 km/h", (1, 0), (-300, 330), (260, 70), 44),
+        label("FinishDistance", "", (0.5, 1), (0, -100), (600, 50), 34),
         button("Brake", (1, 0), (-330, 130), (200, 200), "BRAKE", {
             "onPress": [call("BrakeBtn", "bool", boolValue=True)],
             "onRelease": [call("BrakeBtn", "bool", boolValue=False)]}, keys("brake"), sprite="pause",
@@ -604,11 +611,11 @@ def hud():
         button("Horn", (0, 0), (140, 130), (180, 180), "HORN", {
             "onPress": [call("Honk", "bool", boolValue=True)],
             "onRelease": [call("Honk", "bool", boolValue=False)]}, keys("horn"), sprite="horn", color=(1, 1, 1, 1),
-            font=28),
-        button("Pause", (0, 1), (90, -90), (120, 120), "II", {"onClick": [cmd("Paused")]}, keys("pause"),
-               sprite="pause", color=(1, 1, 1, 1)),
+            under=True),
+        button("Pause", (0, 1), (90, -90), (120, 120), "PAUSE", {"onClick": [cmd("Paused")]}, keys("pause"),
+               sprite="pause", color=(1, 1, 1, 1), under=True),
         button("CameraButton", (0, 1), (240, -90), (120, 120), "CAM", {"onClick": [call("cameraswitchnew")]},
-               keys("camera"), sprite="camera", color=(1, 1, 1, 1), font=26),
+               keys("camera"), sprite="camera", color=(1, 1, 1, 1), under=True),
         label("StageTitle", "Stage", (0.5, 1), (-60, -50), (160, 60), 36),
         label("LevelText", "1", (0.5, 1), (50, -50), (100, 60), 40),
         {"name": "Route", "components": [rect((0, 270), (400, 90), (0.5, 0)),
@@ -683,7 +690,7 @@ def manager():
         Rival=S + "/Rival",
         Levels=[f"{S}/Stages/Stage{i}" for i in n],
         ControlPanels=[f"{UI}/Controls/Stage{i}" for i in n],
-        SliderControl=H + "/SpeedSlider", Sliderhandle=H + "/SpeedSlider/Handle", textSliderValue=H + "/Speed",
+        SliderControl=H + "/SpeedSlider", Sliderhandle=H + "/SpeedSlider/Handle",
         gameplaypanel=[OV + "/Complete", OV + "/Failed", OV + "/PausePanel", OV + "/Loading"],
         Levelcompletepanel=OV + "/Complete", Nextbtn=OV + "/Complete/Next", pausedpanel=OV + "/CarPause",
         rateuspanel=OV + "/RateUs", leveltext=H + "/LevelText", scoretext=OV + "/Complete/Reward",
@@ -718,6 +725,7 @@ def scene():
         {"name": "Stages", "children": [b[0] for b in built]},
         {"name": "Trains", "children": [player_train(i) for i in range(TRAINS)]},
         rival_train(),
+        stop_marker(),
         {"name": "Camera", "position": [0, 10, 30],
          "components": [comp("Camera", farClipPlane=1500, fieldOfView=60),
                         comp("SmoothFollowCamera", targetTag="Trainnum", distance=25, height=8),
@@ -849,9 +857,10 @@ class Race:
                 fast.pop(0)
                 r["target"] = 30.0
                 pending.append((t + 10.0, "RivalGo"))
-            if "player_finish" not in self.events and along is not None and along >= plan["finish"] - ZONE_HALF - 2:
+            if "player_finish" not in self.events and along is not None and \
+                    along >= plan["finish"] - FINISH_DEPTH / 2 - 2:
                 self.events["player_finish"] = t
-            if "rival_finish" not in self.events and rfront >= plan["finish"] - ZONE_HALF - 2:
+            if "rival_finish" not in self.events and rfront >= plan["finish"] - FINISH_DEPTH / 2 - 2:
                 self.events["rival_finish"] = t
             if "player_finish" in self.events and "rival_finish" in self.events:
                 break
@@ -1088,6 +1097,102 @@ def camera_script(n=1):
         f"assert get {loco}/Interior == {{\"activeSelf\": false}}"]) + "\n"
 
 
+def _rows(points, per_segment=24):
+    """The arc-length table a spline builds from `points` (centripetal Catmull-Rom, a mirrored
+    ghost point at each open end, `per_segment` rows a piece): (distance, point) pairs."""
+    def knot(a, b):
+        return max(math.dist(a, b) ** 0.5, 1e-4)
+
+    def mix(p, q, wp, wq):
+        return [wp * a + wq * b for a, b in zip(p, q)]
+
+    def catmull(p, t):
+        t0 = 0.0
+        t1 = t0 + knot(p[0], p[1])
+        t2 = t1 + knot(p[1], p[2])
+        t3 = t2 + knot(p[2], p[3])
+        u = t1 + (t2 - t1) * t
+        a1 = mix(p[0], p[1], (t1 - u) / (t1 - t0), (u - t0) / (t1 - t0))
+        a2 = mix(p[1], p[2], (t2 - u) / (t2 - t1), (u - t1) / (t2 - t1))
+        a3 = mix(p[2], p[3], (t3 - u) / (t3 - t2), (u - t2) / (t3 - t2))
+        b1 = mix(a1, a2, (t2 - u) / (t2 - t0), (u - t0) / (t2 - t0))
+        b2 = mix(a2, a3, (t3 - u) / (t3 - t1), (u - t1) / (t3 - t1))
+        return mix(b1, b2, (t2 - u) / (t2 - t1), (u - t1) / (t2 - t1))
+
+    n = len(points)
+    rows, d = [], 0.0
+    for seg in range(n - 1):
+        p1, p2 = points[seg], points[seg + 1]
+        p0 = points[seg - 1] if seg > 0 else mix(p1, p2, 2, -1)
+        p3 = points[seg + 2] if seg + 2 < n else mix(p2, p1, 2, -1)
+        prev = catmull([p0, p1, p2, p3], 0.0)
+        if not rows:
+            rows.append((0.0, prev))
+        for k in range(1, per_segment + 1):
+            here = catmull([p0, p1, p2, p3], k / per_segment)
+            d += math.dist(here, prev)
+            rows.append((d, here))
+            prev = here
+    return rows
+
+
+def _distance_along(points, target):
+    """Metres along the spline through `points` to its point nearest `target`."""
+    rows = _rows(points)
+    best = None
+    for (d0, a), (d1, b) in zip(rows, rows[1:]):
+        ab = [y - x for x, y in zip(a, b)]
+        length2 = sum(c * c for c in ab) or 1e-12
+        t = max(0.0, min(1.0, sum((q - x) * c for q, x, c in zip(target, a, ab)) / length2))
+        p = [x + t * c for x, c in zip(a, ab)]
+        gap = math.dist(p, target)
+        if best is None or gap < best[0]:
+            best = (gap, d0 + t * (d1 - d0))
+    return best[1]
+
+
+def readout_script(n=0):
+    """The race readouts through stage `n`, the short way, no boost: the metres to the finish
+    at the start (along the main line, as the points stand), the speed at a steady 30 m/s with the marker red while braking would stop
+    short of the line, and green in the last stretch, when braking still reaches it."""
+    plan = stage_plan(n)
+    switched = [k for k, (kind, _) in enumerate(plan["junctions"]) if kind == "short"]
+    moves, race, clock = _moves(n, switched, boost=False)
+    readout = f"{H} RaceReadout"
+    marker = f"{S}/StopMarker"
+    # Along the main line (round its loops) from the front, HALF ahead of the locomotive's
+    # centre, to the line's near end, half the finish's depth before its centre.
+    stage = Stage(n)
+    finish_at = stage.shape.at(plan["finish"])
+    finish_at[1] += 1.5
+    to_line = _distance_along(stage.line_points()[0], finish_at) - FINISH_DEPTH / 2 - (LEAD + HALF)
+    if abs(to_line - round(to_line) - 0.5) < 0.1 or abs(to_line - round(to_line) + 0.5) < 0.1:
+        raise ValueError(f"stage {n}: the metres to the finish, {to_line:.2f}, round either way")
+    steady = PROMPT + 15.0  # 30 m/s to a ten-thousandth by then
+    green = race.events["player_finish"] - 1.0  # about 30 m before the line
+    return "\n".join(_header(n, "The readouts: the metres to the finish, the speed, the marker red, then green.") + [
+        "frames 1"] + _start(n, 30)[:7] + [
+        "# Standing at the start prompt: no marker; the metres to the line along the main line",
+        "# (round the loop: the points are not switched yet).",
+        f"assert get {H}/Speed Label.text == {{\"value\": \"0 km/h\"}}",
+        f"assert get {H}/FinishDistance Label.text == {{\"value\": \"Finish in {to_line:.0f} m\"}}",
+        f"assert get {marker} == {{\"activeSelf\": false}}"] + _start(n, 30)[7:] + moves + [
+        f"seconds {steady - clock:.2f}",
+        "# Flat out: braking now would take 60 m (30 m of target, 30 m of easing after it),",
+        "# well short of the line: the marker is red.",
+        f"assert get {H}/Speed Label.text == {{\"value\": \"108 km/h\"}}",
+        f"assert get {readout}.predictedStop == 60",
+        f"assert get {readout}.predictedInside == false",
+        f"assert get {marker} == {{\"activeSelf\": true}}",
+        f"assert get {marker}/Outside == {{\"activeSelf\": true}}",
+        f"assert get {marker}/Inside == {{\"activeSelf\": false}}",
+        f"seconds {green - steady:.2f}",
+        "# The last stretch: braking now would still carry the train onto the line.",
+        f"assert get {readout}.predictedInside == true",
+        f"assert get {marker}/Inside == {{\"activeSelf\": true}}",
+        f"assert get {marker}/Outside == {{\"activeSelf\": false}}"]) + "\n"
+
+
 def _win_moves(n):
     """The lines of win_script(n) from the start checks to the completion panel."""
     body = win_script(n).split("\n")
@@ -1154,6 +1259,7 @@ def write_scripts(folder):
     put("crash.txt", crash_script())
     put("pause.txt", pause_script())
     put("camera.txt", camera_script())
+    put("readout.txt", readout_script())
     put("menu_to_stage.txt", menu_script())
     with open(os.path.join(folder, "..", "station", "race_notice.txt"), encoding="utf-8") as f:
         put("from_traffic.txt", notice_script(f.read()))

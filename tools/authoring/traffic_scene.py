@@ -24,7 +24,7 @@ in space.
 import sys
 
 import kit
-from kit import bind, comp, fill, label, rect, stretch
+from kit import bind, comp, fill, label, panel, rect
 
 S = "/Thirdscene"
 M = S + "/Manager"
@@ -132,29 +132,11 @@ def box(name, pos, size, material, active=True, **extra):
     return n
 
 
-def button(name, anchor, pos, size, caption, on_click, key=None, color=(0.15, 0.18, 0.24, 0.9), sprite="button",
-           extra=(), active=True):
-    components = [rect(pos, size, anchor), comp("Image", sprite=sprite, color=list(color)),
-                  comp("Button", onClick=on_click)] + list(extra)
-    if key:
-        components.append(binding(*key))
-    n = {"name": name, "components": components,
-         "children": [label("Label", caption, pos=(0, -size[1] / 2 - 24), size=(size[0] + 60, 40), font=26)]}
-    if not active:
-        n["active"] = False
-    return n
-
-
-def panel(name, title, buttons, active=False, extra=()):
-    children = [label("Title", title, pos=(0, 180), size=(1000, 120), font=60)] + list(extra)
-    x = -(len(buttons) - 1) * 150
-    for i, (bname, text, on_click, key) in enumerate(buttons):
-        b = button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), "", on_click, key)
-        b["children"] = [label("Label", text, size=(260, 110), font=40)]
-        children.append(b)
-    return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
-            "children": children}
+def button(name, anchor, pos, size, caption, on_click, key=None, **style):
+    """A button with its caption under it; `key` is (keys, pad buttons) or None."""
+    return kit.button(name, anchor, pos, size, {"onClick": on_click}, binding(*key) if key else None,
+                      caption=label("Label", caption, pos=(0, -size[1] / 2 - 24), size=(size[0] + 60, 40), font=26),
+                      **style)
 
 
 # --- one level ---------------------------------------------------------------------------
@@ -387,7 +369,7 @@ def overlay():
     next_["children"] = [label("Label", "NEXT", size=(260, 110), font=40)]
     complete = panel("Complete", "Level complete", [
         ("Home", "HOME", [cmd("Home")], None),
-        ("Restart", "RETRY", [cmd("Restart")], (["Backspace"], ["b"]))],
+        ("Restart", "RETRY", [cmd("Restart")], binding(["Backspace"], ["b"]))],
         extra=[label("RewardTitle", "Reward", pos=(-120, 60), size=(300, 70), font=40),
                label("Reward", "0", pos=(120, 60), size=(200, 70), font=48),
                label("BalanceTitle", "Coins", pos=(-120, -10), size=(300, 70), font=40),
@@ -401,17 +383,17 @@ def overlay():
     return {"name": "Overlay", "components": [fill()], "children": [
         complete,
         panel("Failed", "Crash! Level failed", [("Home", "HOME", [cmd("Home")], None),
-                                                ("Restart", "RETRY", [cmd("Restart")], (["Return"], ["a"]))]),
+                                                ("Restart", "RETRY", [cmd("Restart")], binding(["Return"], ["a"]))]),
         panel("PausePanel", "Paused", [("Home", "HOME", [cmd("Home")], None),
                                        ("Restart", "RETRY", [cmd("Restart")], None),
-                                       ("Resume", "RESUME", [cmd("Resume")], (["Escape", "P"], ["start"]))]),
+                                       ("Resume", "RESUME", [cmd("Resume")], binding(["Escape", "P"], ["start"]))]),
         panel("Loading", "Loading...", []),
-        panel("CarPause", "Paused", [("Resume", "RESUME", [cmd("Resumecar")], (["Escape", "P"], ["start"]))]),
+        panel("CarPause", "Paused", [("Resume", "RESUME", [cmd("Resumecar")], binding(["Escape", "P"], ["start"]))]),
         panel("RateUs", "Enjoying the station?", [("Rate", "RATE", [cmd("Rateus")], None),
                                                   ("Later", "LATER", [cmd("Laternow")], None)]),
         panel("RaceNotice", "Race mode is open", [
-            ("Play", "PLAY", [call("RMfunc", "int", intValue=0)], (["Return"], ["a"])),
-            ("Close", "LATER", [call("TMplaybackbtn")], (["Backspace"], ["b"]))]),
+            ("Play", "PLAY", [call("RMfunc", "int", intValue=0)], binding(["Return"], ["a"])),
+            ("Close", "LATER", [call("TMplaybackbtn")], binding(["Backspace"], ["b"]))]),
         {"name": "Effects", "children": [
             {"name": "Confetti1", "active": False, "components": [comp("ParticleEffect")]},
             {"name": "Confetti2", "active": False, "components": [comp("ParticleEffect")]}]},

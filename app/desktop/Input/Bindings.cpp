@@ -134,9 +134,10 @@ void KeyRouter::setWidgets(const std::vector<UiWidget>* widgets) {
 }
 
 bool KeyRouter::lit(const SceneObject* object) const {
+    if (!object) return false;
     for (const auto& [c, o] : lit_)
         if (o.get() == object) return true;
-    return false;
+    return pulled_.get() == object;
 }
 
 int KeyRouter::focused() const {
@@ -220,7 +221,12 @@ bool KeyRouter::control(Control c, bool down) {
             if (w.button->press()) holds_[c] = w.button;
             return true;
         case KeyAction::Increase:
-        case KeyAction::Decrease: slides_.insert(c); return true;
+        case KeyAction::Decrease:
+            // The slider's handle looks held while the key is down, whether or
+            // not the slider can still move.
+            slides_.insert(c);
+            lit_[c] = w.object;
+            return true;
         case KeyAction::None: break;
     }
     return false;
@@ -297,12 +303,14 @@ void KeyRouter::update(float dt, Input* input) {
         if (t.action == KeyAction::Decrease) add(s, -1.f);
     }
     const float pull = triggerR_ - triggerL_;
+    pulled_ = nullptr;
     if (std::abs(pull) > kTriggerDead) {
         for (size_t i = widgets_->size(); i-- > 0;) {
             const UiWidget& w = (*widgets_)[i];
             const KeyBinding* b = bindingOf(w);
             if (w.slider && !w.button && b && b->padTriggers && usable(*widgets_, i)) {
                 add(w.slider, pull);
+                pulled_ = w.object;
                 break;
             }
         }
@@ -352,6 +360,7 @@ void KeyRouter::releaseAll() {
     slides_.clear();
     travel_.clear();
     lit_.clear();
+    pulled_ = nullptr;
     fine_ = false;
 }
 

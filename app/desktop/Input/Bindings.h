@@ -88,8 +88,9 @@ public:
     void update(float dt, Input* input);
     /// The keyboard's menu focus (an index into the widgets), or -1.
     int focused() const;
-    /// Whether a key or pad button that tapped `object`'s button is still down
-    /// (held buttons show as held by themselves).
+    /// Whether `object` shows as under a finger: a key or pad button that tapped
+    /// its button, or that moves its slider, is still down, or the triggers pull
+    /// its slider (held buttons show as held by themselves).
     bool lit(const SceneObject* object) const;
     void releaseAll();
 
@@ -111,9 +112,11 @@ private:
     void checkNames(const SceneObject& object, const KeyBinding& binding);
 
     const std::vector<UiWidget>* widgets_ = nullptr;
-    std::map<Control, Ref<Button>> holds_;     // control -> the button it holds
-    std::set<Control> slides_;                 // controls held on a slider
-    std::map<Control, Ref<SceneObject>> lit_;  // control -> the button its tap clicked
+    std::map<Control, Ref<Button>> holds_;  // control -> the button it holds
+    std::set<Control> slides_;              // controls held on a slider
+    std::map<Control, Ref<SceneObject>>
+        lit_;                  // control -> the button it tapped, the slider it moves
+    Ref<SceneObject> pulled_;  // the slider the triggers pull this frame
     struct Travel {
         Ref<Slider> slider;
         float direction = 0.f;

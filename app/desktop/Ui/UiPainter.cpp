@@ -147,6 +147,9 @@ void UiPainter::paintSlider(ImDrawList& l, const UiWidget& w) {
     const float cross = vertical ? r.w : r.h;
     const float thick = std::max(4.f, cross * 0.36f);
     const float handleR = std::max(6.f, cross * 0.48f);
+    // Under a finger or a key the handle swells by a tenth, over the same track.
+    const bool held = lit && lit(w.object);
+    const float knobR = held ? handleR * 1.1f : handleR;
     // The track runs inside the rect, inset by the handle so the handle stays inside.
     ImVec2 a, b;
     if (vertical) {
@@ -173,10 +176,14 @@ void UiPainter::paintSlider(ImDrawList& l, const UiWidget& w) {
     bg.a *= dim, fill.a *= dim, handle.a *= dim;
     bar(a, b, u32(bg));
     bar(a, h, u32(fill));
-    l.AddCircleFilled(ImVec2(h.x, h.y + handleR * 0.12f), handleR, IM_COL32(0, 0, 0, 60), 0);
-    l.AddCircleFilled(h, handleR, u32(handle), 0);
-    l.AddCircle(h, handleR * 0.62f, u32(Color{fill.r, fill.g, fill.b, fill.a * 0.8f}), 0,
-                std::max(1.5f, handleR * 0.14f));
+    l.AddCircleFilled(ImVec2(h.x, h.y + knobR * 0.12f), knobR, IM_COL32(0, 0, 0, 60), 0);
+    l.AddCircleFilled(h, knobR, u32(handle), 0);
+    l.AddCircle(h, knobR * 0.62f, u32(Color{fill.r, fill.g, fill.b, fill.a * 0.8f}), 0,
+                std::max(1.5f, knobR * 0.14f));
+    if (held) {
+        const float ring = std::max(2.f, knobR * 0.12f);
+        l.AddCircle(h, knobR + ring * 0.5f, IM_COL32(255, 214, 64, 235), 0, ring);
+    }
 }
 
 void UiPainter::paintLabel(ImDrawList& l, const UiWidget& w) {

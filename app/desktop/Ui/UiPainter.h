@@ -34,7 +34,8 @@ public:
                double seconds, float screenW, float screenH);
 
     /// True for a button a key or pad button holds down now (a tap's key still
-    /// down): drawn pressed, as under a finger. Empty: only held buttons are.
+    /// down), or a slider one moves: drawn pressed, as under a finger (a slider's
+    /// handle grows and gets a bright ring). Empty: only held buttons are.
     std::function<bool(const SceneObject*)> lit;
 
 private:
