@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,14 +24,8 @@ std::filesystem::path executablePath(const char* argv0) {
     return std::filesystem::absolute(argv0 ? argv0 : "", ec);
 }
 
-int runWindow(ih::App& app) {
-#if IRONHORSE_DESKTOP  // the one optional part of the program
-    std::string error;
-    if (!app.start(error)) {
-        std::cerr << "ironhorse: " << error << '\n';
-        return 2;
-    }
-    const ih::StartOptions& o = app.options();
+#if IRONHORSE_DESKTOP
+ih::DesktopOptions desktopOptions(const ih::StartOptions& o) {
     ih::DesktopOptions d;
     if (o.screenshot) d.screenshotPath = o.screenshot->string();
     if (o.screen) {
@@ -41,9 +36,30 @@ int runWindow(ih::App& app) {
     if (o.seconds) d.seconds = *o.seconds;
     d.stats = o.stats;
     d.fullscreen = o.fullscreen;
-    int status = ih::runDesktop(app.world(), d);
-    app.finish();
+    return d;
+}
+#endif
+
+// The window run. `app` is handed over: in a browser the run outlives main()
+// and the app is finished and freed when the last frame has run.
+int runWindow(std::unique_ptr<ih::App> app) {
+#if IRONHORSE_DESKTOP  // the one optional part of the program
+    std::string error;
+    if (!app->start(error)) {
+        std::cerr << "ironhorse: " << error << '\n';
+        return 2;
+    }
+#if defined(__EMSCRIPTEN__)
+    ih::App* owned = app.release();
+    return ih::runDesktop(owned->world(), desktopOptions(owned->options()), [owned](int) {
+        owned->finish();
+        delete owned;
+    });
+#else
+    const int status = ih::runDesktop(app->world(), desktopOptions(app->options()));
+    app->finish();
     return status;
+#endif
 #else
     (void)app;
     std::cerr << "ironhorse: this build is headless only; run with --headless (see --help)\n";
@@ -69,9 +85,9 @@ int main(int argc, char** argv) {
     if (options->validate) return ih::runValidate(*options, exe, std::cout, std::cerr);
 
     try {
-        ih::App app(*options, exe);
-        if (options->headless) return ih::runHeadless(app, std::cin, std::cout, std::cerr);
-        return runWindow(app);
+        auto app = std::make_unique<ih::App>(*options, exe);
+        if (options->headless) return ih::runHeadless(*app, std::cin, std::cout, std::cerr);
+        return runWindow(std::move(app));
     } catch (const std::exception& e) {
         // A fault outside every component call (start-up, the front end): say
         // what it was rather than abort.
