@@ -15,6 +15,12 @@
 #include "app/desktop/Desktop.h"
 #endif
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "engine/core/FilePrefs.h"
+#endif
+
 namespace {
 
 std::filesystem::path executablePath(const char* argv0) {
@@ -40,6 +46,11 @@ ih::DesktopOptions desktopOptions(const ih::StartOptions& o) {
 }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+// The app of a page's window run, for the page's own calls below.
+ih::App* gPageApp = nullptr;
+#endif
+
 // The window run. `app` is handed over: in a browser the run outlives main()
 // and the app is finished and freed when the last frame has run.
 int runWindow(std::unique_ptr<ih::App> app) {
@@ -51,7 +62,9 @@ int runWindow(std::unique_ptr<ih::App> app) {
     }
 #if defined(__EMSCRIPTEN__)
     ih::App* owned = app.release();
+    gPageApp = owned;
     return ih::runDesktop(owned->world(), desktopOptions(owned->options()), [owned](int) {
+        gPageApp = nullptr;
         owned->finish();
         delete owned;
     });
@@ -69,7 +82,24 @@ int runWindow(std::unique_ptr<ih::App> app) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// The page's test reaches the running game's store through these: a value set
+// here is saved at the end of the frame like any other.
+extern "C" EMSCRIPTEN_KEEPALIVE void ih_web_test_set_pref(const char* key, int value) {
+    if (gPageApp && key) gPageApp->world().prefs().setInt(key, value);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ih_web_test_get_pref(const char* key) {
+    return gPageApp && key ? gPageApp->world().prefs().getInt(key) : -1;
+}
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__EMSCRIPTEN__)
+    // A page's files live in memory until synced to the browser's database.
+    ih::FilePrefs::setAfterSave([](const std::filesystem::path&) {
+        emscripten_run_script("if (Module.ihSyncStore) Module.ihSyncStore();");
+    });
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = ih::parseStartOptions(args, error);

@@ -210,7 +210,9 @@ bool DesktopRun::start() {
     painter_.loadFonts();
     painter_.lit = [this](const SceneObject* o) { return keys_.lit(o); };
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    // The backend wants the bare version line; its own shaders set their precision.
+    const std::string version(desktop::shaderVersionLine());
+    ImGui_ImplOpenGL3_Init(version.substr(0, version.find('\n')).c_str());
     imguiUp_ = true;
 
     window_.drawableSize(width_, height_);
