@@ -1,7 +1,8 @@
 # Initial cache for the browser build (scripts/web.sh passes it with -C to an
-# emcmake configure): the game only, WebGL2, exceptions on, no threads, the
-# assets packed beside the program, and the libraries from IH_WEB_PREFIX (the
-# dependency cache scripts/web.sh builds).
+# emcmake configure): the game only, WebGL2, exceptions on, no threads, and the
+# libraries from IH_WEB_PREFIX (the dependency cache scripts/web.sh builds).
+# The page's assets are packed by scripts/web.sh (assets.js + assets.data); the
+# console under node reads the source tree's own.
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(IRONHORSE_DESKTOP ON CACHE BOOL "")
 set(IRONHORSE_BENCH OFF CACHE BOOL "")
@@ -39,7 +40,5 @@ string(JOIN " " ih_web_link
   "-sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall"
   "-lidbfs.js"
   "-lnodefs.js"
-  "--pre-js ${ih_web_root}/web/glue/pre.js"
-  "--preload-file ${ih_web_root}/assets@/assets"
-  "--exclude-file ${ih_web_root}/assets/*.md")
-set(CMAKE_EXE_LINKER_FLAGS "${ih_web_link}" CACHE STRING "")
+  "--pre-js ${ih_web_root}/web/glue/pre.js")
+set(CMAKE_EXE_LINKER_FLAGS "${ih_web_link}" CACHE STRING "" FORCE)

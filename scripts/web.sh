@@ -258,21 +258,27 @@ build_game() {
     say "building the game into build-web/"
     emcmake cmake -S "$root" -B "$out" -G Ninja "-DIH_WEB_PREFIX=$prefix" \
         -C "$root/cmake/Web.cmake" >&2
+    # The link reads web/glue/pre.js and assets/, which the build does not track.
+    rm -f "$out/app/ironhorse.js"
     ninja -C "$out" -j "$jobs" ironhorse >&2
     # The page: build-web/site/ holds everything a browser loads.
     local app=$out/app site=$out/site
     rm -rf "$site" && mkdir -p "$site"
     cp "$root"/web/page/* "$site/"
-    cp "$app/ironhorse.js" "$app/ironhorse.wasm" "$app/ironhorse.data" "$site/"
+    cp "$app/ironhorse.js" "$app/ironhorse.wasm" "$site/"
+    # The assets as one package the page loads before the program starts.
+    (cd "$root" && python3 /usr/share/emscripten/tools/file_packager.py "$site/assets.data" \
+        --preload assets@/assets --exclude '*.md' --js-output="$site/assets.js" >&2)
     # The console under node: ctest's scenario scripts run app/ironhorse.js as a program.
     if ! head -c 2 "$app/ironhorse.js" | grep -q '#!'; then
         { echo '#!/usr/bin/env node'; cat "$app/ironhorse.js"; } >"$app/ironhorse.js.tmp"
         mv "$app/ironhorse.js.tmp" "$app/ironhorse.js"
     fi
     chmod +x "$app/ironhorse.js"
-    local wasm=$site/ironhorse.wasm data=$site/ironhorse.data
-    say "ironhorse.wasm $(stat -c %s "$wasm") bytes ($(gzip -9c "$wasm" | wc -c) gzipped)," \
-        "ironhorse.data $(stat -c %s "$data") bytes ($(gzip -9c "$data" | wc -c) gzipped)"
+    local wasm=$site/ironhorse.wasm data=$site/assets.data
+    say "ironhorse.wasm $(stat -c %s "$wasm") bytes ($(gzip -9c "$wasm" | wc -c) gzipped," \
+        "$(brotli -c "$wasm" | wc -c) brotli), assets.data $(stat -c %s "$data") bytes" \
+        "($(gzip -9c "$data" | wc -c) gzipped)"
 }
 
 case "${1:-serve}" in

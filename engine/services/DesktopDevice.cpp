@@ -31,15 +31,16 @@ int DesktopDevice::memoryMB() const {
 
 // In a browser: the browser's own idea of being online, and a store link opens
 // in a new tab (never in the game's own, which would end the run).
+// (The blocks are JavaScript: no === or !==, which the preprocessor would split.)
 bool DesktopDevice::networkReachable() const {
-    return EM_ASM_INT({ return typeof navigator == = 'undefined' || navigator.onLine ? 1 : 0; }) !=
+    return EM_ASM_INT({ return (typeof navigator == 'undefined' || navigator.onLine) ? 1 : 0; }) !=
            0;
 }
 
 void DesktopDevice::launchUrl(const std::string& url) {
     EM_ASM(
         {
-            if (typeof window != = 'undefined') window.open(UTF8ToString($0), '_blank', 'noopener');
+            if (typeof window != 'undefined') window.open(UTF8ToString($0), '_blank', 'noopener');
         },
         url.c_str());
 }

@@ -4,6 +4,11 @@
 // paths, so scripts, stores and answers are the real files. In a page the
 // progress store's folder is kept in IndexedDB: read before main() starts and
 // written back after every save (Module.ihSyncStore, called by the store).
+// Node 18 and later have fetch(), which the runtime would take for loading the
+// .wasm from a file path; it reads the file instead when there is none.
+if (typeof process === 'object' && typeof window === 'undefined' && typeof fetch === 'function')
+    globalThis.fetch = undefined;
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
     if (ENVIRONMENT_IS_NODE) {
