@@ -40,5 +40,7 @@ string(JOIN " " ih_web_link
   "-sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall"
   "-lidbfs.js"
   "-lnodefs.js"
-  "--pre-js ${ih_web_root}/web/glue/pre.js")
+  "--pre-js ${ih_web_root}/web/glue/pre.js"
+  "--js-library ${ih_web_root}/web/glue/library.js"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=ih_web_keep")
 set(CMAKE_EXE_LINKER_FLAGS "${ih_web_link}" CACHE STRING "" FORCE)

@@ -267,8 +267,11 @@ build_game() {
     cp "$root"/web/page/* "$site/"
     cp "$app/ironhorse.js" "$app/ironhorse.wasm" "$site/"
     # The assets as one package the page loads before the program starts.
+    # The widgets' font is the system's on a desktop; the page brings its own copy.
+    local font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf extra=()
+    [ -f "$font" ] && extra=(--preload "$font@$font")
     (cd "$root" && python3 /usr/share/emscripten/tools/file_packager.py "$site/assets.data" \
-        --preload assets@/assets --exclude '*.md' --js-output="$site/assets.js" >&2)
+        --preload assets@/assets "${extra[@]}" --exclude '*.md' --js-output="$site/assets.js" >&2)
     # The console under node: ctest's scenario scripts run app/ironhorse.js as a program.
     if ! head -c 2 "$app/ironhorse.js" | grep -q '#!'; then
         { echo '#!/usr/bin/env node'; cat "$app/ironhorse.js"; } >"$app/ironhorse.js.tmp"

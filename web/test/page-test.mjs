@@ -91,13 +91,30 @@ async function openPage() {
         if (msg.method === 'Runtime.consoleAPICalled')
             page.console.push(msg.params.args.map((a) => a.value ?? a.description).join(' '));
         if (msg.method === 'Runtime.exceptionThrown')
-            page.console.push('exception: ' + msg.params.exceptionDetails.text);
+            page.console.push('exception: ' + (msg.params.exceptionDetails.exception?.description ||
+                                               msg.params.exceptionDetails.text));
     });
     await page.call('Runtime.enable');
     await page.call('Page.enable');
     await page.call('Emulation.setDeviceMetricsOverride',
                     { width: 960, height: 540, deviceScaleFactor: 1, mobile: false });
     return page;
+}
+
+// Runs `command` (a navigation or reload) and waits for the new document's load event,
+// so no later call reaches the old document.
+function loadWith(page, method, params) {
+    const loaded = new Promise((ok) => {
+        const l = (msg) => {
+            if (msg.sessionId === page.sessionId && msg.method === 'Page.loadEventFired') {
+                listeners.splice(listeners.indexOf(l), 1);
+                ok();
+            }
+        };
+        listeners.push(l);
+    });
+    page.console.length = 0;
+    return page.call(method, params).then(() => loaded);
 }
 
 // Waits until the game runs and has drawn `frames` animation frames (counted by the page).
@@ -165,7 +182,7 @@ function pictureProblem(png) {
 }
 
 async function shoot(page, name, query) {
-    await page.call('Page.navigate', { url: `${origin}/${query}` });
+    await loadWith(page, 'Page.navigate', { url: `${origin}/${query}` });
     await waitRunning(page, name);
     await sleep(Number(process.env.IRONHORSE_PAGE_SETTLE_MS || 6000));  // the scene loads and draws
     const state = await page.eval('window.ironhorseState');
@@ -184,7 +201,7 @@ async function shoot(page, name, query) {
 // The store written by one page load is what the next one reads.
 async function reloadKeepsProgress(page) {
     const store = '/home/web_user/.local/share/ironhorse/prefs.json';
-    await page.call('Page.navigate', { url: `${origin}/` });
+    await loadWith(page, 'Page.navigate', { url: `${origin}/` });
     await waitRunning(page, 'reload (first load)');
     // The game's own store takes a value and saves it at the end of the frame;
     // the page writes it back to the database.
@@ -198,7 +215,7 @@ async function reloadKeepsProgress(page) {
             else setTimeout(check, 50);
         })();
     })`);
-    await page.call('Page.reload', {});
+    await loadWith(page, 'Page.reload', {});
     await waitRunning(page, 'reload (second load)');
     const text = await page.eval(`FS.readFile('${store}', { encoding: 'utf8' })`);
     const value = await page.eval(`Module.ccall('ih_web_test_get_pref', 'number', ['string'], ['webReloadProbe'])`);
@@ -224,7 +241,12 @@ try {
     }
     chrome.kill();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await Promise.race([new Promise((ok) => chrome.once('exit', ok)), sleep(3000)]);
+    try {
+        fs.rmSync(profile, { recursive: true, force: true });
+    } catch (e) {
+        // the browser may still be writing its profile; it is a temp folder
+    }
 }
 if (failed && chromeLog) console.error(chromeLog.split('\n').slice(-20).join('\n'));
 process.exit(failed ? 1 : 0);
