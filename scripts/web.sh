@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 cache=${IRONHORSE_WEB_CACHE:-$HOME/.cache/ironhorse-web}
 jobs=${IRONHORSE_WEB_JOBS:-$(nproc)}
-out=$root/build-web
+out=${IRONHORSE_WEB_OUT:-$root/build-web}
 port=${IRONHORSE_WEB_PORT:-8080}
 
 # Source package, the -dev package whose version keys the cache.

@@ -198,6 +198,19 @@ async function shoot(page, name, query) {
     console.log(`page: ${name} drew a picture (${out}/${name}.png)`);
 }
 
+// Animation frames per second over three seconds: the game draws one per frame.
+async function frameRate(page) {
+    return page.eval(`new Promise((done) => {
+        let frames = 0;
+        const t0 = performance.now();
+        (function tick() {
+            ++frames;
+            if (performance.now() - t0 < 3000) requestAnimationFrame(tick);
+            else done(frames * 1000 / (performance.now() - t0));
+        })();
+    })`);
+}
+
 // The store written by one page load is what the next one reads.
 async function reloadKeepsProgress(page) {
     const store = '/home/web_user/.local/share/ironhorse/prefs.json';
@@ -229,6 +242,9 @@ try {
     const page = await openPage();
     await shoot(page, 'boot', '');
     await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
+    const fps = await frameRate(page);
+    console.log(`page: passenger level 1 at ${fps.toFixed(1)} frames per second ` +
+                '(headless Chromium, SwiftShader WebGL, 960x540)');
     await reloadKeepsProgress(page);
 } catch (e) {
     failed = true;
