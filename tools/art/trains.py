@@ -181,6 +181,7 @@ def coach(style):
     k.export(f"trains/{style}_coach.glb")
 
 
-for style in (k.args() or list(STYLES)):
-    locomotive(style)
-    coach(style)
+if __name__ == "__main__":
+    for style in (k.args() or list(STYLES)):
+        locomotive(style)
+        coach(style)

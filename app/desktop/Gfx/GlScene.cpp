@@ -63,6 +63,7 @@ in vec3 vTint;
 in vec3 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;
+uniform vec3 uEmissive;  // lamps and lit windows glow whatever the light
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform int uTwoSided;
@@ -114,7 +115,7 @@ void main() {
         }
         light += uLightColor[i].rgb * att * (0.25 + max(dot(n, l), 0.0));
     }
-    vec3 c = albedo.rgb * light + specular;
+    vec3 c = albedo.rgb * light + specular + uEmissive;
     fragColor = vec4(mix(c, uFog, fog), albedo.a);
 }
 )";
@@ -363,6 +364,19 @@ int GlScene::detailAt(float radius, float distance) const {
 }
 
 const GpuMesh& GlScene::shape(std::string_view name, int detail) {
+    if (std::string_view path = modelPath(name); !path.empty()) {
+        auto it = meshes_.find(name);
+        if (it != meshes_.end()) return *it->second;
+        const ModelData* model = models_.load(path);
+        if (!model) return shape("box", detail);  // the loader has said why, once
+        auto m = std::make_unique<GpuMesh>(upload(model->mesh));
+        for (const ModelPart& p : model->parts) {
+            m->parts.push_back({static_cast<GLsizei>(p.firstIndex),
+                                static_cast<GLsizei>(p.indexCount), p.baseColor, p.emissive,
+                                p.livery});
+        }
+        return *meshes_.emplace(std::string(name), std::move(m)).first->second;
+    }
     if (detail < 0) detail = settings_.meshDetail;
     std::string key = "shape:" + std::string(name) + "@" + std::to_string(detail);
     auto it = meshes_.find(key);
@@ -609,7 +623,8 @@ void GlScene::end() {
     };
 
     GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"),
-          uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
+          uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided"),
+          uEmissive = loc(p, "uEmissive");
     const GpuMesh* boundMesh = nullptr;
     auto drawOne = [&](const DrawItem& d) {
         chooseLamps(d);
@@ -624,11 +639,27 @@ void GlScene::end() {
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
-        glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-        glUniform1i(uHasTex, d.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, d.texture);
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        if (d.mesh->parts.empty()) {
+            glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1i(uHasTex, d.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        } else {
+            // The livery parts wear the renderer's material; the rest keep their own.
+            for (const GpuPart& part : d.mesh->parts) {
+                Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
+                GLuint tex = part.livery ? d.texture : 0;
+                glUniform4f(uColor, c.r, c.g, c.b, c.a);
+                glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
+                glUniform1i(uHasTex, tex ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElements(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<uintptr_t>(part.first) *
+                                                             sizeof(uint32_t)));
+            }
+            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
+        }
         ++drawn_;
     };
     glDisable(GL_BLEND);

@@ -19,6 +19,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "app/desktop/Gfx/MeshBuilder.h"
+#include "app/desktop/Gfx/ModelLoader.h"
 #include "engine/core/Math.h"
 
 namespace ih::desktop {
@@ -42,8 +43,18 @@ struct QualitySettings {
     static QualitySettings forRenderer(int level, bool software);
 };
 
+/// One material's share of a model's index buffer.
+struct GpuPart {
+    GLsizei first = 0, count = 0;
+    Color color{1.f};
+    Vec3 emissive{0.f};
+    bool livery = false;  // takes the drawn item's colour and texture
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    /// A model's parts; empty for shapes, which draw whole in the item's colour.
+    std::vector<GpuPart> parts;
     GLsizei count = 0;
     bool twoSided = false;
     Vec3 center{0.f};  // bounding sphere, local units
@@ -103,7 +114,9 @@ public:
     const QualitySettings& settings() const { return settings_; }
 
     /// The mesh of a primitive shape at the quality's detail (or at `detail`
-    /// 0..2 when given), built on first use.
+    /// 0..2 when given), built on first use. A name "model:<path>" gives the
+    /// model file at that path under the models folder (loaded once; a box
+    /// when it is missing or unreadable, logged naming the file).
     const GpuMesh& shape(std::string_view name, int detail = -1);
     /// The detail a round shape of `radius` at `distance` from the eye is drawn
     /// with: far things get fewer triangles.
@@ -115,6 +128,9 @@ public:
     bool softwareRenderer() const { return software_; }
     /// A mesh kept under `key` (track pieces: one per spline and its version).
     const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
+    /// Where "model:" names are looked up (the assets folder's models/).
+    void setModelRoot(std::filesystem::path root) { models_.setRoot(std::move(root)); }
+    ModelLoader& models() { return models_; }
     /// The generated texture for a name, made on first use (0 for "").
     GLuint texture(std::string_view name);
 
@@ -145,6 +161,7 @@ private:
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
     std::map<std::string, GLuint, std::less<>> textures_;
     std::unique_ptr<GpuMesh> blobQuad_;
+    ModelLoader models_;
 
     // Off-screen target
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
