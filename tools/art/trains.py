@@ -17,7 +17,7 @@ LENGTH = 14.0
 WIDTH = 3.0
 FLOOR = 1.1       # underframe top, body bottom
 WHEEL_R = 0.45
-AXLES = (5.0, 3.6, -3.6, -5.0)  # two bogies a car
+AXLES = (5.0, 3.0, -3.0, -5.0)  # two bogies a car, where the cars' physics wheels run
 
 STYLES = {
     #           body top, nose length, cab windows, accent colour, roof colour
@@ -44,15 +44,15 @@ def mats(style):
 
 
 def running_gear(m, half):
-    """Frame, two bogies with their wheels, couplers and buffers."""
+    """Frame, two bogie frames, couplers and buffers. The wheelsets are a model of
+    their own (wheelset.glb), drawn where the Wheel<n> nodes are, so a car's
+    wheels can turn."""
     k.box("Frame", (WIDTH - 0.2, LENGTH, 0.3), (0, 0, FLOOR - 0.15), m["frame"])
-    for b, y in (("Front", 4.3), ("Rear", -4.3)):
-        k.box(f"Bogie{b}", (2.3, 2.6, 0.45), (0, y, WHEEL_R + 0.1), m["frame"])
+    for b, y in (("Front", 4.0), ("Rear", -4.0)):
+        k.box(f"Bogie{b}", (2.0, 2.8, 0.35), (0, y, WHEEL_R + 0.25), m["frame"])
+        for side, x in (("L", -1.0), ("R", 1.0)):
+            k.box(f"Bogie{b}Side{side}", (0.12, 3.0, 0.5), (x, y, WHEEL_R), m["frame"])
     for i, y in enumerate(AXLES):
-        for side, x in (("L", -0.78), ("R", 0.78)):
-            k.cylinder(f"Wheel{i + 1}{side}", WHEEL_R, 0.14, (x, y, WHEEL_R), m["metal"], axis="X",
-                       segments=14)
-        k.cylinder(f"Axle{i + 1}", 0.08, 1.5, (0, y, WHEEL_R), m["frame"], axis="X", segments=6)
         k.empty(f"Wheel{i + 1}", (0, y, WHEEL_R))
     for end, sign in (("Front", 1), ("Rear", -1)):
         y = sign * (half + 0.25)
@@ -181,7 +181,26 @@ def coach(style):
     k.export(f"trains/{style}_coach.glb")
 
 
+def wheelset():
+    """One axle with its two wheels, made for the cars' wheel objects: those are
+    turned a quarter round the forward axis and scaled (0.9, 1.5, 0.9), so the
+    axle lies along z here and the sizes are divided by that scale."""
+    k.reset("wheelset")
+    steel = k.material("Metal", (0.45, 0.46, 0.48), metallic=0.8, roughness=0.4)
+    dark = k.material("Underframe", (0.07, 0.07, 0.08), roughness=0.8)
+    sx, sy = 0.9, 1.5
+    for side, z in (("L", -0.78), ("R", 0.78)):
+        k.cylinder(f"Wheel{side}", WHEEL_R / sx, 0.14 / sy, (0, 0, z / sy), steel, segments=16)
+        k.cylinder(f"Flange{side}", (WHEEL_R + 0.05) / sx, 0.03 / sy,
+                   (0, 0, (z - 0.085 * (1 if z > 0 else -1)) / sy), steel, segments=16)
+        k.cylinder(f"Hub{side}", 0.14 / sx, 0.2 / sy, (0, 0, z * 1.1 / sy), dark, segments=8)
+    k.cylinder("Axle", 0.08 / sx, 1.5 / sy, (0, 0, 0), dark, segments=8)
+    k.export("trains/wheelset.glb")
+
+
 if __name__ == "__main__":
+    if not k.args():
+        wheelset()
     for style in (k.args() or list(STYLES)):
         locomotive(style)
         coach(style)

@@ -367,8 +367,11 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
     if (std::string_view path = modelPath(name); !path.empty()) {
         auto it = meshes_.find(name);
         if (it != meshes_.end()) return *it->second;
-        const ModelData* model = models_.load(path);
-        if (!model) return shape("box", detail);  // the loader has said why, once
+        const size_t bar = path.rfind('|');
+        const std::string_view fallback =
+            bar == std::string_view::npos ? std::string_view("box") : path.substr(bar + 1);
+        const ModelData* model = models_.load(path.substr(0, bar));
+        if (!model) return shape(fallback, detail);  // the loader has said why, once
         auto m = std::make_unique<GpuMesh>(upload(model->mesh));
         for (const ModelPart& p : model->parts) {
             m->parts.push_back({static_cast<GLsizei>(p.firstIndex),

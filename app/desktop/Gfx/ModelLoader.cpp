@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -56,17 +56,16 @@ struct Gather {
                 }
                 if (mesh.mTextureCoords[0])
                     mv.uv = Vec2{mesh.mTextureCoords[0][v].x, mesh.mTextureCoords[0][v].y};
-                else
-                    mv.uv = Vec2{0.f};
+                else mv.uv = Vec2{0.f};
                 out.vertices.push_back(mv);
             }
             for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
                 const aiFace& face = mesh.mFaces[f];
                 if (face.mNumIndices != 3) continue;  // points and lines are not drawn
                 // The mirror turns the winding around; swap two corners back.
-                out.indices.insert(out.indices.end(), {base + face.mIndices[0],
-                                                       base + face.mIndices[2],
-                                                       base + face.mIndices[1]});
+                out.indices.insert(
+                    out.indices.end(),
+                    {base + face.mIndices[0], base + face.mIndices[2], base + face.mIndices[1]});
             }
         }
         for (unsigned c = 0; c < node.mNumChildren; ++c) walk(*node.mChildren[c], world);
@@ -112,9 +111,9 @@ std::optional<ModelData> readModel(const fs::path& file, std::string& error) {
         return std::nullopt;
     }
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(
-        file.string(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                           aiProcess_GenSmoothNormals | aiProcess_SortByPType);
+    const aiScene* scene =
+        importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                             aiProcess_GenSmoothNormals | aiProcess_SortByPType);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         error = "model " + file.string() + ": " + importer.GetErrorString();
         return std::nullopt;
@@ -131,8 +130,7 @@ std::optional<ModelData> readModel(const fs::path& file, std::string& error) {
         ModelPart p;
         p.material = m.GetName().C_Str();
         aiColor4D base(1.f, 1.f, 1.f, 1.f);
-        if (m.Get(AI_MATKEY_BASE_COLOR, base) != AI_SUCCESS)
-            m.Get(AI_MATKEY_COLOR_DIFFUSE, base);
+        if (m.Get(AI_MATKEY_BASE_COLOR, base) != AI_SUCCESS) m.Get(AI_MATKEY_COLOR_DIFFUSE, base);
         p.baseColor = Color{base.r, base.g, base.b, base.a};
         aiColor3D glow(0.f, 0.f, 0.f);
         m.Get(AI_MATKEY_COLOR_EMISSIVE, glow);

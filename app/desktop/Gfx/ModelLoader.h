@@ -54,8 +54,8 @@ struct ModelData {
 /// Reads one model file; nullopt with `error` naming the file and the reason.
 std::optional<ModelData> readModel(const std::filesystem::path& file, std::string& error);
 
-/// "model:trains/express_loco.glb" -> "trains/express_loco.glb"; empty for
-/// names that are not model references.
+/// "model:trains/express_loco.glb|box" -> "trains/express_loco.glb|box" (the
+/// file and the shape drawn without it); empty for names that are not models.
 std::string_view modelPath(std::string_view meshName);
 
 /// Loads each model once, by its path under the models folder. A file that is
