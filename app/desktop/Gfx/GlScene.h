@@ -36,6 +36,8 @@ struct QualitySettings {
     bool blobShadows = true;   // soft dark discs under movable things
     bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
     float shadowReach = 80.f;  // metres from the eye within which blobs are drawn
+    /// A sun shadow map instead of blobs (the top levels on a hardware renderer).
+    bool shadowMap = false;
     static QualitySettings forLevel(int level);
     /// The level's settings as a renderer draws them: a software rasterizer
     /// drops anti-aliasing and per-fragment lighting, so there every level still
@@ -152,12 +154,18 @@ private:
     void freeTarget();
     bool visible(const DrawItem& item) const;
     void drawSky();
+    /// Draws the opaque items' depth as the sun sees them around the eye; false
+    /// when the target cannot be made (the frame then falls back to blobs).
+    bool drawShadowMap(const std::vector<const DrawItem*>& opaque);
 
     QualitySettings settings_;
     int qualityLevel_ = 3;
     bool software_ = false;
     GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint emptyVao_ = 0;
+    GLuint depthProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
+    bool shadowBroken_ = false;  // the driver refused the shadow target once
+    glm::mat4 shadowMat_{1.f};
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
     std::map<std::string, GLuint, std::less<>> textures_;
     std::unique_ptr<GpuMesh> blobQuad_;
