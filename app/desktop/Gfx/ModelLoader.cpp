@@ -175,6 +175,8 @@ const ModelData* ModelLoader::load(std::string_view relativePath) {
                    relativePath);
     } else if (auto m = readModel(root_ / rel, error)) {
         data = std::make_unique<ModelData>(std::move(*m));
+        logDebug("desktop: model {} loaded: {} triangles, {} materials", relativePath,
+                 data->triangles(), data->parts.size());
     } else {
         logWarning("desktop: {}; drawing a box instead", error);
     }
