@@ -87,10 +87,11 @@ def box(name, size, loc, mat, bevel=0.0):
     return _object(name, bm, mat)
 
 
-def cylinder(name, radius, depth, loc, mat, axis="Z", segments=16, radius_top=None):
-    """A cylinder (a cone when radius_top differs) along `axis`, centred on `loc`."""
+def cylinder(name, radius, depth, loc, mat, axis="Z", segments=16, radius_top=None, caps=True):
+    """A cylinder (a cone when radius_top differs) along `axis`, centred on `loc`;
+    without caps it is an open tube (a lamp hood)."""
     bm = bmesh.new()
-    bmesh.ops.create_cone(bm, cap_ends=True, cap_tris=False, segments=segments, radius1=radius,
+    bmesh.ops.create_cone(bm, cap_ends=caps, cap_tris=False, segments=segments, radius1=radius,
                           radius2=radius if radius_top is None else radius_top, depth=depth)
     if axis == "X":
         bmesh.ops.rotate(bm, verts=bm.verts, cent=(0, 0, 0), matrix=Matrix.Rotation(math.pi / 2, 3, "Y"))

@@ -64,7 +64,7 @@ def signal():
     for name, z in (("Red", 6.4), ("Green", 5.6)):
         # a hood over each lamp, open towards the driver
         k.cylinder(f"Hood{name}", 0.3, 0.35, (0, -0.25, z), black, axis="Y", segments=12,
-                   radius_top=0.34)
+                   radius_top=0.34, caps=False)
         k.empty(f"Lamp{name}", (0, -0.15, z))
     k.box("Ladder", (0.4, 0.05, 5.0), (0, 0.2, 2.8), grey)
     k.export("signals/signal.glb")
@@ -72,7 +72,8 @@ def signal():
                          ("yellow", (1.0, 0.8, 0.1))):
         k.reset(f"lamp_{name}")
         m = k.material(f"Lamp{name.capitalize()}", colour, emissive=colour)
-        k.cylinder("Lens", 0.26, 0.1, (0, -0.25, 0), m, axis="Y", segments=16)
+        # just inside the mouth of its hood on the signal head
+        k.cylinder("Lens", 0.26, 0.1, (0, -0.36, 0), m, axis="Y", segments=16)
         k.export(f"signals/lamp_{name}.glb")
 
 
