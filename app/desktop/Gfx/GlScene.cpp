@@ -390,6 +390,8 @@ GpuMesh GlScene::upload(const MeshData& data) {
     float r = 0.f;
     for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position - m.center));
     m.radius = r;
+    m.bottom = data.vertices.empty() ? 0.f : lo.y;
+    m.footprint = data.vertices.empty() ? 0.f : std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f;
     return m;
 }
 
@@ -819,6 +821,16 @@ void GlScene::end() {
             float w = d->mesh->radius * 1.6f *
                       std::max(glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[2]}));
             float ground = c.y - d->mesh->radius * glm::length(Vec3{d->model[1]}) * 0.75f;
+            if (!d->mesh->parts.empty()) {
+                // Models stand on their origin: the disc goes under their
+                // lowest point, as wide as their footprint.
+                Vec3 foot{d->model *
+                          glm::vec4(d->mesh->center.x, d->mesh->bottom, d->mesh->center.z, 1.f)};
+                c = foot;
+                ground = foot.y;
+                w = d->mesh->footprint * 1.3f *
+                    std::max(glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[2]}));
+            }
             glm::mat4 m(1.f);
             m[0][0] = w;
             m[2][2] = w;

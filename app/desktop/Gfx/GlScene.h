@@ -61,6 +61,8 @@ struct GpuMesh {
     bool twoSided = false;
     Vec3 center{0.f};  // bounding sphere, local units
     float radius = 1.f;
+    float bottom = 0.f;     // lowest local y (where a model's blob shadow goes)
+    float footprint = 1.f;  // half the larger of the local x and z extents
 };
 
 struct LightDesc {
