@@ -9,7 +9,7 @@ packages=(
   # engine and game libraries
   nlohmann-json3-dev libglm-dev libfmt-dev libbullet-dev libstb-dev
   # desktop front end
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev libassimp-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri mesa-utils
 )

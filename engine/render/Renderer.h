@@ -5,6 +5,8 @@
 // on one car leaves the others alone.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/core/World.h"
 
@@ -15,6 +17,12 @@ public:
     std::shared_ptr<Mesh> mesh;
     /// The material as authored, possibly shared with other renderers.
     std::shared_ptr<Material> sharedMaterial;
+    /// A model file under assets/models/ ("trains/express_loco.glb") drawn in
+    /// place of the authored mesh by a front end that reads models. When the
+    /// renderer goes live, `mesh` becomes a mesh whose shape is
+    /// "model:<file>|<authored shape>"; the part after '|' is what is drawn
+    /// where the file is missing.
+    std::string model;
     bool castShadows = true;
     bool receiveShadows = true;
 
@@ -32,7 +40,15 @@ public:
 
     static void reflect(TypeBuilder<Renderer>& t);
 
+    /// The shape drawn where the model is missing (or the shape, without one).
+    std::string_view fallbackShape() const;
+
+protected:
+    void onEnable() override;
+
 private:
+    // The mesh as authored, while `mesh` stands for the model.
+    std::shared_ptr<Mesh> authored_;
     std::shared_ptr<Material> own_;
     // The material own_ was copied from, held so that its address stays unique
     // while it is compared with sharedMaterial.

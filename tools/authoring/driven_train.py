@@ -11,9 +11,11 @@ def box(name, pos, scale, material, extra=None):
     return n
 
 def wheel(name, z):
+    # The wheelset model fits this turn and scale (tools/art/trains.py).
     return {"name": name, "position": [0, -0.05, z], "rotation": [0, 0, 90], "scale": [0.9, 1.5, 0.9],
             "components": [comp("Rigidbody", mass=200, angularDrag=0.1), comp("TrainWheel_v3"),
-                           comp("Renderer", mesh="cylinder", sharedMaterial="Rail")]}
+                           comp("Renderer", mesh="cylinder", sharedMaterial="Rail",
+                                model="trains/wheelset.glb")]}
 
 def sensor(name, z):
     return {"name": name, "position": [0, -0.25, z], "components": [comp("RailSensor")]}
@@ -26,18 +28,21 @@ def coupling(name, z):
     return {"name": name, "position": [0, 0.4, z], "components": [comp("Rigidbody", mass=50)]}
 
 LIVERIES = ["Livery0", "Livery1", "Livery2", "Livery3"]
+# The garage's four trains in its order, by the names of their models
+# (assets/models/trains/<style>_loco.glb and <style>_coach.glb).
+STYLES = ["shunter", "express", "freight", "bullet"]
 
 
-def car_body(material, length, cab):
-    body = box("Body", [0, 1.9, 0], [3.0, 3.2, length], material)
+def car_body(material, length, cab, style="express"):
+    """The drawn car: the train model (14 m, its origin on the rail top, 0.5 m under
+    the car's origin), stretched to `length`; a box of the car's size where the
+    model cannot be drawn."""
+    body = {"name": "Body", "position": [0, -0.5, 0], "scale": [1, 1, length / 14.0],
+            "components": [comp("Renderer", mesh="box", sharedMaterial=material,
+                                model=f"trains/{style}_{'loco' if cab else 'coach'}.glb")]}
     # The paintable shell: the garage and the driving scenes pick its livery.
     body["components"].append(comp("TrainModify", TrainMats=LIVERIES, Mesh="."))
-    parts = [body,
-             box("Roof", [0, 3.6, 0], [2.8, 0.3, length - 0.6], "Rail"),
-             box("Skirt", [0, 0.45, 0], [2.6, 0.5, length - 1.0], "Sleeper")]
-    if cab:
-        parts.append(box("CabWindow", [0, 2.8, length / 2 - 0.05], [2.4, 0.9, 0.1], "Water"))
-    return parts
+    return [body]
 
 locomotive = {
     "name": "Locomotive", "tag": "Locomotive", "position": [0, 0.5, 0],
@@ -97,7 +102,6 @@ def coach(i):
             {"name": "Lamp", "position": [0, 3.0, 0], "components": [comp("Light", type=1, range=8, intensity=0.8)]},
             {"name": "Sounds", "children": [sound("Wheels", "wheels", True), sound("Brakes", "brakes", True)]},
             coupling("FrontCoupling", 7.5), coupling("RearCoupling", -7.5),
-            box("Windows", [0, 2.4, 0], [3.05, 0.8, 12.0], "Water"),
         ] + car_body("Livery0", 14, False),
     }
 

@@ -2,6 +2,7 @@
 build.py runs this."""
 from kit import bind, fill, keys, node, rect
 from world import menu_camera_animator
+from driven_train import STYLES
 
 M = "/Menu"
 def call(method, kind="none", value=None, target=M, comp="Menu"):
@@ -198,24 +199,35 @@ P = lambda i: "/Canvas/" + names[i]
 garage = []
 # One turntable with its train; each garage train is an instance with its own
 # engine length.
-def part(name, z, scale):
-    return node(name, [{"type": "Renderer", "fields": {"mesh": "box", "sharedMaterial": "Livery0"}},
+# The cars are the driving scenes' models at a little over half size, so engine
+# and coach fit on the deck; each stands on its own wheelsets.
+GARAGE_SCALE = 0.55
+def wheelsets():
+    return [node(f"W{k + 1}", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Rail",
+                                                            "model": "trains/wheelset.glb"}}],
+                 position=[0, 0.45, z], rotation=[0, 0, 90], scale=[0.9, 1.5, 0.9])
+            for k, z in enumerate((5, 3, -3, -5))]
+def part(name, z, model):
+    return node(name, [{"type": "Renderer", "fields": {"mesh": "box", "sharedMaterial": "Livery0",
+                                                       "model": model}},
                        {"type": "TrainModify", "fields": {"TrainMats": LIVERIES, "Mesh": "."}}],
-                position=[0, 1.6, z], scale=scale)
+                wheelsets(), position=[0, 0.3, z], scale=[GARAGE_SCALE] * 3)
 prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
     node("Deck", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Platform"}}],
          position=[0, 0.1, 0], scale=[16, 0.2, 16]),
-    part("Engine", 3.5, [3, 3.2, 7]),
-    part("Coach", -4.5, [3, 3, 7])])
+    part("Engine", 14 * GARAGE_SCALE / 2, "trains/express_loco.glb"),
+    part("Coach", -14 * GARAGE_SCALE / 2 - 0.2, "trains/express_coach.glb")])
 for i, (nm, speed, power, price) in enumerate(TRAINS):
     x = i * 30
+    style = STYLES[i]
     # Each train has its own livery set, in the order the driving scenes use.
     mats = [f"Livery{(i + k) % 4}" for k in range(4)]
     garage.append({"prefab": "GarageTrain", "name": f"Turntable{i}", "position": [x, 0, 0],
                    "overrides": {
-                       "Engine": {"scale": [3, 3.2, 7 + i], "TrainModify.TrainMats": mats,
+                       "Engine": {"Renderer.model": f"trains/{style}_loco.glb", "TrainModify.TrainMats": mats,
                                   "Renderer.sharedMaterial": mats[0]},
-                       "Coach": {"TrainModify.TrainMats": mats, "Renderer.sharedMaterial": mats[0]}}})
+                       "Coach": {"Renderer.model": f"trains/{style}_coach.glb", "TrainModify.TrainMats": mats,
+                                 "Renderer.sharedMaterial": mats[0]}}})
     garage.append(node(f"View{i}", position=[x - 14, 7, -20], rotation=[13, 35, 0]))
 
 menu_fields = {

@@ -41,6 +41,12 @@ def box(name, pos, size, material, rot=(0, 0, 0), active=True, tag=None, compone
     return node
 
 
+def modelled(name, pos, model, fallback="box", material="Default", rot=(0, 0, 0), active=True):
+    """A model from assets/models/ at its own size, its origin on the ground at pos."""
+    return {"name": name, "position": list(pos), "rotation": list(rot), "active": active,
+            "components": [comp("Renderer", mesh=fallback, sharedMaterial=material, model=model)]}
+
+
 def zone(name, kind, pos, size, rot=(0, 0, 0), fields=None, visible=None, children=()):
     """A trigger under its own parent (the platform stop and the barrier remove the parent)."""
     z = {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=list(size)),
@@ -59,10 +65,21 @@ def coin(name, pos):
                            "components": [comp("Renderer", mesh="sphere", sharedMaterial="SignalYellow")]}])
 
 
+PLATFORM_MODELS = (80,)  # the lengths tools/art/scenery.py models
+
+
+def platform(name, centre, length):
+    """The platform, modelled with its canopy where a model of its length exists."""
+    if length not in PLATFORM_MODELS:
+        return box(name, centre, (4, 1, length), "Platform")
+    x, y, z = centre
+    return modelled(name, (x, y - 0.5, z), f"station/platform_{length}.glb", material="Platform")
+
+
 def platform_stop(pos, length=70):
     x, y, z = pos
     return [
-        box("Platform", (x + 5.5, y + 0.5, z), (4, 1, length + 10), "Platform"),
+        platform("Platform", (x + 5.5, y + 0.5, z), length + 10),
         zone("PlatformStop", "Levelcom", (x, y + 1.5, z), (6, 4, length),
              visible=box("Marker", (0, 3.5, length / 2), (6, 0.3, 0.3), "Zone")),
     ]
@@ -75,12 +92,12 @@ def signal_post(pos, name="Signal"):
     """Post, barrier and the two lamps, beside the line at pos."""
     x, y, z = pos
     return {"name": name, "position": [x - 4, y, z], "children": [
-        box("Post", (0, 3, 0), (0.4, 6, 0.4), "Sign"),
+        modelled("Post", (0, 0, 0), "signals/signal.glb", material="Sign"),
         {"name": "Barrier", "position": [2, 1.2, 0],
          "components": [comp("Animator", parameters=["Barrierdown", "Barrierup"])],
          "children": [box("Arm", (0, 0, 0), (6, 0.3, 0.3), "SignalRed")]},
-        box("Red", (0, 6.4, 0), (0.6, 0.6, 0.6), "SignalRed", active=False),
-        box("Green", (0, 5.6, 0), (0.6, 0.6, 0.6), "SignalGreen"),
+        modelled("Red", (0, 6.4, 0), "signals/lamp_red.glb", material="SignalRed", active=False),
+        modelled("Green", (0, 5.6, 0), "signals/lamp_green.glb", material="SignalGreen"),
     ]}
 
 
@@ -112,12 +129,12 @@ def scenery(n, children):
             z = a[2] + (b[2] - a[2]) * t
             side = 1 if (i + n) % 2 else -1
             if (i + int(t * 4)) % 2:
-                out.append(box(f"House{i}_{int(t * 4)}", (x + side * 28, y + 3, z), (8, 6, 10), "Sign"))
+                # its front (-x in the model) towards the line
+                out.append(modelled(f"House{i}_{int(t * 4)}", (x + side * 28, y, z), "buildings/house.glb",
+                                    material="Sign", rot=(0, 0 if side > 0 else 180, 0)))
             else:
-                out.append({"name": f"Tree{i}_{int(t * 4)}", "position": [x - side * 22, y, z], "children": [
-                    box("Trunk", (0, 2, 0), (0.6, 4, 0.6), "Sleeper"),
-                    {"name": "Crown", "position": [0, 5, 0], "scale": [4, 4, 4],
-                     "components": [comp("Renderer", mesh="sphere", sharedMaterial="Ground")]}]})
+                out.append(modelled(f"Tree{i}_{int(t * 4)}", (x - side * 22, y, z), "nature/tree.glb",
+                                    fallback="capsule", material="Ground"))
     return [{"name": "Scenery", "children": out}]
 
 
@@ -254,7 +271,7 @@ def level13():
     line = LEAD_IN + [[-6, 0.5, 220], [-18, 1.5, 300], [-18, 1.5, 620]]
     L = f"{S}/Levels/Level13"
     return level_root(13, [rail("Line", line),
-        box("Platform", (-12.5, 2, 480), (4, 1, 80), "Platform"),
+        platform("Platform", (-12.5, 2, 480), 80),
         zone("BrakeHint", "Barkeindicatore", (-18, 2.5, 420), (8, 6, 4)),
         # A lifting bridge over the canal beside the line closes while the boats pass.
         signal_post((-18, 1.5, 330)),

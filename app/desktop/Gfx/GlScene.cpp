@@ -5,6 +5,7 @@
 #include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/Gfx/TextureMaker.h"
@@ -65,6 +66,7 @@ in vec3 vTint;
 in vec3 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;
+uniform vec3 uEmissive;  // lamps and lit windows glow whatever the light
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform int uTwoSided;
@@ -80,6 +82,24 @@ uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz, range
 uniform vec4 uLightColor[8];  // rgb * intensity, kind (1 point, 2 spot)
 uniform vec4 uLightDir[8];    // spot axis, cosine of the half cone
+uniform int uShadowOn;
+uniform sampler2DShadow uShadow;
+uniform mat4 uShadowMat;
+uniform float uShadowTexel;
+// The share of the sun that reaches a point: four taps of the sun's depth map.
+float sunShare(vec3 world, float ndl) {
+    if (uShadowOn == 0) return 1.0;
+    vec4 p = uShadowMat * vec4(world, 1.0);
+    vec3 s = p.xyz / p.w * 0.5 + 0.5;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    float bias = uShadowTexel * 0.25 * (1.0 + 2.0 * (1.0 - ndl));
+    float t = uShadowTexel * 0.75;
+    float lit = texture(uShadow, vec3(s.xy + vec2(-t, -t), s.z - bias)) +
+                texture(uShadow, vec3(s.xy + vec2(t, -t), s.z - bias)) +
+                texture(uShadow, vec3(s.xy + vec2(-t, t), s.z - bias)) +
+                texture(uShadow, vec3(s.xy + vec2(t, t), s.z - bias));
+    return lit * 0.25;
+}
 void main() {
     vec4 albedo = uColor * vec4(vTint, 1.0);
     if (uHasTex != 0) albedo *= texture(uTex, vUv);
@@ -93,11 +113,12 @@ void main() {
     if (uTwoSided != 0 && dot(n, v) < 0.0) n = -n;
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
     float ndl = max(dot(n, uSunDir), 0.0);
-    light += uSunColor * ndl * 0.85;
+    float sun = ndl > 0.0 ? sunShare(vWorld, ndl) : 0.0;
+    light += uSunColor * ndl * 0.85 * sun;
     vec3 specular = vec3(0.0);
     if (uSpecular != 0) {
         vec3 h = normalize(uSunDir + v);
-        specular += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl);
+        specular += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.2 * step(0.0, ndl) * sun;
     }
 #else
     vec3 light = vLight;
@@ -116,7 +137,7 @@ void main() {
         }
         light += uLightColor[i].rgb * att * (0.25 + max(dot(n, l), 0.0));
     }
-    vec3 c = albedo.rgb * light + specular;
+    vec3 c = albedo.rgb * light + specular + uEmissive;
     fragColor = vec4(mix(c, uFog, fog), albedo.a);
 }
 )";
@@ -170,6 +191,20 @@ void main() {
     fragColor = vec4(0.0, 0.0, 0.0, 0.35 * (1.0 - smoothstep(0.45, 1.0, r)));
 }
 )";
+
+// The sun's depth pass: positions only.
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowSize = 2048;
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
@@ -241,8 +276,8 @@ QualitySettings QualitySettings::forLevel(int level) {
         case 1: q = {0.6f, 1.f, 0, 2, false, true, 0, true, false, 20.f}; break;
         case 2: q = {0.7f, 1.f, 0, 2, false, true, 1, true, false, 40.f}; break;
         case 3: q = {0.8f, 1.f, 0, 4, false, true, 1, true, false, 60.f}; break;
-        case 4: q = {0.9f, 1.f, 2, 8, true, true, 2, true, true, 100.f}; break;
-        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true, 160.f}; break;
+        case 4: q = {0.9f, 1.f, 2, 8, true, true, 2, true, true, 100.f, true}; break;
+        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true, 160.f, true}; break;
     }
     return q;
 }
@@ -252,6 +287,7 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
     if (software) {
         q.msaaSamples = 0;
         q.perPixel = false;
+        q.shadowMap = false;  // a second pass over the scene: blobs stay
     }
     return q;
 }
@@ -272,7 +308,9 @@ GlScene::~GlScene() {
     }
     for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_}) {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_}) {
         if (p) glDeleteProgram(p);
     }
 }
@@ -292,6 +330,8 @@ bool GlScene::init(std::string& error) {
     if (!skyProgram_) return false;
     blobProgram_ = link(vsVertex.c_str(), kBlobFs, error);
     if (!blobProgram_) return false;
+    depthProgram_ = link(kDepthVs, kDepthFs, error);
+    if (!depthProgram_) return false;
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view name = renderer ? renderer : "";
@@ -358,6 +398,8 @@ GpuMesh GlScene::upload(const MeshData& data) {
     float r = 0.f;
     for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position - m.center));
     m.radius = r;
+    m.bottom = data.vertices.empty() ? 0.f : lo.y;
+    m.footprint = data.vertices.empty() ? 0.f : std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f;
     return m;
 }
 
@@ -371,6 +413,22 @@ int GlScene::detailAt(float radius, float distance) const {
 }
 
 const GpuMesh& GlScene::shape(std::string_view name, int detail) {
+    if (std::string_view path = modelPath(name); !path.empty()) {
+        auto it = meshes_.find(name);
+        if (it != meshes_.end()) return *it->second;
+        const size_t bar = path.rfind('|');
+        const std::string_view fallback =
+            bar == std::string_view::npos ? std::string_view("box") : path.substr(bar + 1);
+        const ModelData* model = models_.load(path.substr(0, bar));
+        if (!model) return shape(fallback, detail);  // the loader has said why, once
+        auto m = std::make_unique<GpuMesh>(upload(model->mesh));
+        for (const ModelPart& p : model->parts) {
+            m->parts.push_back({static_cast<GLsizei>(p.firstIndex),
+                                static_cast<GLsizei>(p.indexCount), p.baseColor, p.emissive,
+                                p.livery});
+        }
+        return *meshes_.emplace(std::string(name), std::move(m)).first->second;
+    }
     if (detail < 0) detail = settings_.meshDetail;
     std::string key = "shape:" + std::string(name) + "@" + std::to_string(detail);
     auto it = meshes_.find(key);
@@ -525,6 +583,78 @@ void GlScene::drawSky() {
     glDepthMask(GL_TRUE);
 }
 
+bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
+    if (shadowBroken_) return false;
+    if (!shadowFbo_) {
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            logWarning("desktop: the sun's shadow target was refused; blob shadows instead");
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowTex_);
+            shadowFbo_ = shadowTex_ = 0;
+            shadowBroken_ = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            return false;
+        }
+    }
+    // A square around the eye as wide as the quality's shadow reach, seen from
+    // the sun; its centre moves in whole texels so edges do not crawl.
+    const float reach = std::clamp(std::min(settings_.shadowReach, view_.farClip), 20.f, 160.f);
+    const Vec3 toSun = glm::normalize(view_.sunDirection);
+    const Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3{0.f, 0.f, 1.f} : Vec3{0.f, 1.f, 0.f};
+    glm::mat4 look = glm::lookAt(Vec3{0.f}, -toSun, up);
+    const float texel = 2.f * reach / static_cast<float>(kShadowSize);
+    Vec3 centre{look * glm::vec4(view_.eye, 1.f)};
+    centre.x = std::floor(centre.x / texel) * texel;
+    centre.y = std::floor(centre.y / texel) * texel;
+    const Vec3 worldCentre{glm::inverse(look) * glm::vec4(centre, 1.f)};
+    const glm::mat4 lightView = glm::lookAt(worldCentre + toSun * reach * 2.f, worldCentre, up);
+    const glm::mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 0.f, reach * 4.f);
+    shadowMat_ = lightProj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(depthProgram_);
+    glUniformMatrix4fv(loc(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
+    const GLint uModel = loc(depthProgram_, "uModel");
+    for (const DrawItem* d : opaque) {
+        const Vec3 c{d->model * glm::vec4(d->mesh->center, 1.f)};
+        const float r = d->mesh->radius *
+                        std::max({glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[1]}),
+                                  glm::length(Vec3{d->model[2]})});
+        // The ground and anything out of the square only receive.
+        if (r > reach || glm::length(c - worldCentre) > reach * 1.5f + r) continue;
+        glBindVertexArray(d->mesh->vao);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
+        glDrawElements(GL_TRIANGLES, d->mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, fbo_ ? targetW_ : windowW_, fbo_ ? targetH_ : windowH_);
+    return true;
+}
+
 void GlScene::submit(const DrawItem& item) {
     if (item.mesh && item.mesh->count > 0 && item.color.a > 0.003f) items_.push_back(item);
 }
@@ -550,6 +680,9 @@ void GlScene::end() {
     std::sort(clear.begin(), clear.end(),
               [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
 
+    const bool sunShadows =
+        settings_.shadowMap && settings_.perPixel && !opaque.empty() && drawShadowMap(opaque);
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The engine's axes are left-handed (x right, y up, z forward); the view
@@ -568,6 +701,15 @@ void GlScene::end() {
     glUniform2f(loc(p, "uFogRange"), view_.farClip * 0.3f, view_.farClip * 0.98f);
     glUniform1i(loc(p, "uSpecular"), settings_.specular ? 1 : 0);
     glUniform1i(loc(p, "uTex"), 0);
+    // The shadow sampler keeps its own unit even when unused: two sampler
+    // kinds on one unit make the driver refuse the draw.
+    glUniform1i(loc(p, "uShadow"), 1);
+    glUniform1i(loc(p, "uShadowOn"), sunShadows ? 1 : 0);
+    glUniformMatrix4fv(loc(p, "uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
+    glUniform1f(loc(p, "uShadowTexel"), 1.f / static_cast<float>(kShadowSize));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sunShadows ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
 
     // Lamps nearest the eye win when there are more than the quality allows.
     std::vector<LightDesc> lamps;
@@ -617,7 +759,8 @@ void GlScene::end() {
     };
 
     GLint uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"),
-          uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided");
+          uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided"),
+          uEmissive = loc(p, "uEmissive");
     const GpuMesh* boundMesh = nullptr;
     auto drawOne = [&](const DrawItem& d) {
         chooseLamps(d);
@@ -632,11 +775,27 @@ void GlScene::end() {
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
-        glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-        glUniform1i(uHasTex, d.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, d.texture);
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        if (d.mesh->parts.empty()) {
+            glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1i(uHasTex, d.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        } else {
+            // The livery parts wear the renderer's material; the rest keep their own.
+            for (const GpuPart& part : d.mesh->parts) {
+                Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
+                GLuint tex = part.livery ? d.texture : 0;
+                glUniform4f(uColor, c.r, c.g, c.b, c.a);
+                glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
+                glUniform1i(uHasTex, tex ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElements(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<uintptr_t>(part.first) *
+                                                             sizeof(uint32_t)));
+            }
+            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
+        }
         ++drawn_;
     };
     glDisable(GL_BLEND);
@@ -648,7 +807,7 @@ void GlScene::end() {
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
 
-    if (settings_.blobShadows) {
+    if (settings_.blobShadows && !sunShadows) {
         glUseProgram(blobProgram_);
         glUniformMatrix4fv(loc(blobProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform4f(loc(blobProgram_, "uUv"), 1.f, 1.f, 0.f, 0.f);
@@ -670,6 +829,16 @@ void GlScene::end() {
             float w = d->mesh->radius * 1.6f *
                       std::max(glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[2]}));
             float ground = c.y - d->mesh->radius * glm::length(Vec3{d->model[1]}) * 0.75f;
+            if (!d->mesh->parts.empty()) {
+                // Models stand on their origin: the disc goes under their
+                // lowest point, as wide as their footprint.
+                Vec3 foot{d->model *
+                          glm::vec4(d->mesh->center.x, d->mesh->bottom, d->mesh->center.z, 1.f)};
+                c = foot;
+                ground = foot.y;
+                w = d->mesh->footprint * 1.3f *
+                    std::max(glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[2]}));
+            }
             glm::mat4 m(1.f);
             m[0][0] = w;
             m[2][2] = w;

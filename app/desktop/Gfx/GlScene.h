@@ -19,6 +19,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "app/desktop/Gfx/MeshBuilder.h"
+#include "app/desktop/Gfx/ModelLoader.h"
 #include "engine/core/Math.h"
 
 namespace ih::desktop {
@@ -35,6 +36,8 @@ struct QualitySettings {
     bool blobShadows = true;   // soft dark discs under movable things
     bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
     float shadowReach = 80.f;  // metres from the eye within which blobs are drawn
+    /// A sun shadow map instead of blobs (the top levels on a hardware renderer).
+    bool shadowMap = false;
     static QualitySettings forLevel(int level);
     /// The level's settings as a renderer draws them: a software rasterizer
     /// drops anti-aliasing and per-fragment lighting, so there every level still
@@ -42,12 +45,24 @@ struct QualitySettings {
     static QualitySettings forRenderer(int level, bool software);
 };
 
+/// One material's share of a model's index buffer.
+struct GpuPart {
+    GLsizei first = 0, count = 0;
+    Color color{1.f};
+    Vec3 emissive{0.f};
+    bool livery = false;  // takes the drawn item's colour and texture
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    /// A model's parts; empty for shapes, which draw whole in the item's colour.
+    std::vector<GpuPart> parts;
     GLsizei count = 0;
     bool twoSided = false;
     Vec3 center{0.f};  // bounding sphere, local units
     float radius = 1.f;
+    float bottom = 0.f;     // lowest local y (where a model's blob shadow goes)
+    float footprint = 1.f;  // half the larger of the local x and z extents
 };
 
 struct LightDesc {
@@ -103,7 +118,9 @@ public:
     const QualitySettings& settings() const { return settings_; }
 
     /// The mesh of a primitive shape at the quality's detail (or at `detail`
-    /// 0..2 when given), built on first use.
+    /// 0..2 when given), built on first use. A name "model:<path>" gives the
+    /// model file at that path under the models folder (loaded once; a box
+    /// when it is missing or unreadable, logged naming the file).
     const GpuMesh& shape(std::string_view name, int detail = -1);
     /// The detail a round shape of `radius` at `distance` from the eye is drawn
     /// with: far things get fewer triangles.
@@ -115,6 +132,9 @@ public:
     bool softwareRenderer() const { return software_; }
     /// A mesh kept under `key` (track pieces: one per spline and its version).
     const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
+    /// Where "model:" names are looked up (the assets folder's models/).
+    void setModelRoot(std::filesystem::path root) { models_.setRoot(std::move(root)); }
+    ModelLoader& models() { return models_; }
     /// The generated texture for a name, made on first use (0 for "").
     GLuint texture(std::string_view name);
 
@@ -136,15 +156,22 @@ private:
     void freeTarget();
     bool visible(const DrawItem& item) const;
     void drawSky();
+    /// Draws the opaque items' depth as the sun sees them around the eye; false
+    /// when the target cannot be made (the frame then falls back to blobs).
+    bool drawShadowMap(const std::vector<const DrawItem*>& opaque);
 
     QualitySettings settings_;
     int qualityLevel_ = 3;
     bool software_ = false;
     GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint emptyVao_ = 0;
+    GLuint depthProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
+    bool shadowBroken_ = false;  // the driver refused the shadow target once
+    glm::mat4 shadowMat_{1.f};
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
     std::map<std::string, GLuint, std::less<>> textures_;
     std::unique_ptr<GpuMesh> blobQuad_;
+    ModelLoader models_;
 
     // Off-screen target
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;

@@ -1,0 +1,228 @@
+// The model files under assets/models/ and how the desktop front end reads them:
+// the committed files load with the parts and attachment points the game uses,
+// in the engine's axes; bad references fall back; and, when the art check hands
+// over a fresh build (ART_FRESH), it matches the committed files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/desktop/Gfx/ModelLoader.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+
+namespace fs = std::filesystem;
+using namespace ih;
+using namespace ih::desktop;
+
+namespace {
+
+fs::path committed() { return fs::path(IH_SOURCE_DIR) / "assets" / "models"; }
+
+ModelData loadOrFail(const fs::path& file) {
+    std::string error;
+    auto m = readModel(file, error);
+    EXPECT_TRUE(m.has_value()) << error;
+    return m ? std::move(*m) : ModelData{};
+}
+
+const ModelPart* part(const ModelData& m, std::string_view material) {
+    for (const ModelPart& p : m.parts)
+        if (p.material == material) return &p;
+    return nullptr;
+}
+
+// Faces the renderer keeps (culling the back) must face the way their vertex
+// normals say: a mirrored axis or a lost winding swap turns most of them round.
+float shareFacingOut(const ModelData& m) {
+    size_t agree = 0, total = 0;
+    const auto& v = m.mesh.vertices;
+    for (size_t i = 0; i + 2 < m.mesh.indices.size(); i += 3) {
+        const MeshVertex &a = v[m.mesh.indices[i]], &b = v[m.mesh.indices[i + 1]],
+                         &c = v[m.mesh.indices[i + 2]];
+        Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(n) < 1e-6f) continue;
+        ++total;
+        if (glm::dot(n, a.normal + b.normal + c.normal) > 0.f) ++agree;
+    }
+    return total ? static_cast<float>(agree) / static_cast<float>(total) : 0.f;
+}
+
+}  // namespace
+
+TEST(Models, TrainsStandOnTheRailFaceForwardAndCarryTheirAttachmentPoints) {
+    struct Row {
+        const char* file;
+        bool cab;
+    };
+    const Row rows[] = {
+        {"trains/shunter_loco.glb", true},   {"trains/express_loco.glb", true},
+        {"trains/freight_loco.glb", true},   {"trains/bullet_loco.glb", true},
+        {"trains/shunter_coach.glb", false}, {"trains/express_coach.glb", false},
+        {"trains/freight_coach.glb", false}, {"trains/bullet_coach.glb", false},
+        {"wagons/van.glb", false},           {"wagons/tank.glb", false},
+        {"wagons/container.glb", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        ModelData m = loadOrFail(committed() / row.file);
+        // 14 m long along forward (+z), 3 m wide; the bogies clear the rail top
+        // and the wheelsets (a model of their own) turn at axle height.
+        EXPECT_GT(m.boundsMin.y, 0.1f);
+        EXPECT_LT(m.boundsMin.y, 0.3f);
+        EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, 15.2f, 0.4f);  // body and buffers
+        EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 3.f, 0.25f);
+        EXPECT_GT(shareFacingOut(m), 0.98f);
+        const ModelPart* livery = part(m, kLiveryMaterial);
+        ASSERT_NE(livery, nullptr);
+        EXPECT_TRUE(livery->livery);
+        for (const char* n :
+             {"CouplerFront", "CouplerRear", "Wheel1", "Wheel2", "Wheel3", "Wheel4"})
+            EXPECT_NE(m.node(n), nullptr) << n;
+        ASSERT_TRUE(m.node("CouplerFront") && m.node("CouplerRear") && m.node("Wheel1"));
+        EXPECT_NEAR(m.node("Wheel1")->position().y, 0.45f, 1e-3f);
+        EXPECT_GT(m.node("CouplerFront")->position().z, 7.f);
+        EXPECT_LT(m.node("CouplerRear")->position().z, -7.f);
+        if (row.cab) {
+            ASSERT_TRUE(m.node("CabCamera") && m.node("LampLeft") && m.node("LampRight"));
+            // Left is -x in the engine's axes, seen from the cab looking forward.
+            EXPECT_LT(m.node("LampLeft")->position().x, 0.f);
+            EXPECT_GT(m.node("LampRight")->position().x, 0.f);
+            EXPECT_GT(m.node("CabCamera")->position().y, 2.f);
+            const ModelPart* lamp = part(m, "Lamp");
+            ASSERT_NE(lamp, nullptr);
+            EXPECT_GT(lamp->emissive.r, 0.5f);  // head lamps glow
+        }
+    }
+}
+
+TEST(Models, TheWheelsetFitsTheCarsWheelObjects) {
+    // Drawn turned a quarter round forward and scaled (0.9, 1.5, 0.9): its
+    // wheels must then be 0.45 m in radius and 1.56 m apart.
+    ModelData w = loadOrFail(committed() / "trains/wheelset.glb");
+    const float radius = (w.boundsMax.x - w.boundsMin.x) / 2.f * 0.9f;
+    EXPECT_GT(radius, 0.45f);
+    EXPECT_LT(radius, 0.52f);  // the flange stands proud of the tread
+    EXPECT_NEAR((w.boundsMax.z - w.boundsMin.z) / 2.f * 0.9f, radius, 1e-3f);
+    EXPECT_GT((w.boundsMax.y - w.boundsMin.y) * 1.5f, 1.6f);
+    EXPECT_LT((w.boundsMax.y - w.boundsMin.y) * 1.5f, 2.f);  // hubs outside
+}
+
+TEST(Models, EveryCommittedFileLoadsWithinTheSizeBudget) {
+    uintmax_t bytes = 0;
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(committed())) {
+        if (!e.is_regular_file()) continue;
+        bytes += e.file_size();
+        if (e.path().extension() != ".glb") continue;
+        ++files;
+        SCOPED_TRACE(e.path().string());
+        ModelData m = loadOrFail(e.path());
+        EXPECT_GT(m.triangles(), 0u);
+        EXPECT_FALSE(m.parts.empty());
+        EXPECT_GT(shareFacingOut(m), 0.98f);
+        uint32_t covered = 0;
+        for (const ModelPart& p : m.parts) {
+            EXPECT_EQ(p.firstIndex, covered) << p.material;
+            covered += p.indexCount;
+        }
+        EXPECT_EQ(covered, m.mesh.indices.size());
+    }
+    EXPECT_GE(files, 18);
+    EXPECT_LT(bytes, 40u * 1024 * 1024);
+}
+
+TEST(Models, BadReferencesAreRefusedOnceAndDrawTheirFallback) {
+    const fs::path dir = fs::temp_directory_path() / "ih_model_test";
+    fs::create_directories(dir);
+    {
+        std::FILE* f = std::fopen((dir / "broken.glb").string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("glTF not really", f);
+        std::fclose(f);
+    }
+    fs::copy_file(committed() / "nature/tree.glb", dir / "tree.glb",
+                  fs::copy_options::overwrite_existing);
+    ModelLoader loader(dir);
+    for (const char* bad : {"missing.glb", "broken.glb", "../tree.glb", "/etc/passwd"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(loader.load(bad), nullptr);
+        EXPECT_EQ(loader.load(bad), nullptr);  // remembered, not read again
+    }
+    const ModelData* tree = loader.load("tree.glb");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(loader.load("tree.glb"), tree);  // one copy per path
+    std::string error;
+    EXPECT_FALSE(readModel(dir / "missing.glb", error));
+    EXPECT_NE(error.find("missing.glb"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+TEST(Models, MeshNamesNameTheFileAndTheFallback) {
+    EXPECT_EQ(modelPath("model:trains/express_loco.glb|box"), "trains/express_loco.glb|box");
+    EXPECT_EQ(modelPath("box"), "");
+    EXPECT_EQ(modelPath("mode:x"), "");
+
+    static const bool registered = (registerRenderTypes(), true);
+    (void)registered;
+    World world;
+    // As a scene file builds it: fields first, then the object goes live.
+    SceneObject& o = world.createObject("Car");
+    o.setActive(false);
+    Renderer& r = o.addComponent<Renderer>();
+    auto box = std::make_shared<Mesh>();
+    box->shape = "cylinder";
+    r.mesh = box;
+    r.model = "trains/wheelset.glb";
+    o.setActive(true);
+    world.frame(0.02f);
+    ASSERT_TRUE(r.mesh);
+    EXPECT_EQ(r.mesh->shape, "model:trains/wheelset.glb|cylinder");
+    EXPECT_EQ(r.fallbackShape(), "cylinder");
+    // Switching off and on again keeps one model mesh and the authored fallback.
+    o.setActive(false);
+    o.setActive(true);
+    world.frame(0.02f);
+    EXPECT_EQ(r.mesh->shape, "model:trains/wheelset.glb|cylinder");
+    r.model.clear();
+    o.setActive(false);
+    o.setActive(true);
+    world.frame(0.02f);
+    EXPECT_EQ(r.mesh, box);
+}
+
+// Run by the art check (tools/art/check.sh) with a fresh build of every model.
+TEST(Models, AFreshBuildMatchesTheCommittedFiles) {
+    const char* fresh = std::getenv("ART_FRESH");
+    if (!fresh) GTEST_SKIP() << "ART_FRESH is not set (tools/art/check.sh sets it)";
+    std::set<fs::path> seen;
+    for (const auto& e : fs::recursive_directory_iterator(committed())) {
+        if (e.path().extension() != ".glb") continue;
+        const fs::path rel = fs::relative(e.path(), committed());
+        seen.insert(rel);
+        SCOPED_TRACE(rel.string());
+        ModelData a = loadOrFail(e.path());
+        ASSERT_TRUE(fs::exists(fs::path(fresh) / rel)) << "the scripts no longer make it";
+        ModelData b = loadOrFail(fs::path(fresh) / rel);
+        EXPECT_EQ(a.mesh.vertices.size(), b.mesh.vertices.size());
+        EXPECT_EQ(a.triangles(), b.triangles());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a.boundsMin[k], b.boundsMin[k], 1e-3f);
+            EXPECT_NEAR(a.boundsMax[k], b.boundsMax[k], 1e-3f);
+        }
+        ASSERT_EQ(a.parts.size(), b.parts.size());
+        for (size_t i = 0; i < a.parts.size(); ++i) {
+            EXPECT_EQ(a.parts[i].material, b.parts[i].material);
+            EXPECT_EQ(a.parts[i].indexCount, b.parts[i].indexCount);
+        }
+        ASSERT_EQ(a.nodes.size(), b.nodes.size());
+        for (size_t i = 0; i < a.nodes.size(); ++i) EXPECT_EQ(a.nodes[i].name, b.nodes[i].name);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(fresh)) {
+        if (e.path().extension() != ".glb") continue;
+        EXPECT_TRUE(seen.count(fs::relative(e.path(), fresh)))
+            << fs::relative(e.path(), fresh) << " is made but not committed";
+    }
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The art check: builds every model afresh into a scratch folder and has the
+# desktop test program compare them with the committed ones (mesh statistics,
+# bounds, materials, named nodes). Exit 77 (skipped) without Blender.
+# Usage: tools/art/check.sh <ih_desktop_tests>
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+tests="${1:?usage: check.sh <ih_desktop_tests>}"
+command -v blender >/dev/null || { echo "art check: blender is not installed; skipped"; exit 77; }
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+ART_OUT="$out" "$here/build.sh"
+ART_FRESH="$out" "$tests" --gtest_filter='Models.AFreshBuildMatchesTheCommittedFiles'
