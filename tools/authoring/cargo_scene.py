@@ -16,7 +16,7 @@ import copy
 import driven_train
 from career import CAREER, levels_table
 import yard
-from kit import bind, comp, hud_button, keys, label, rail, rect, stretch
+from kit import bind, comp, fill, hud_button, keys, label, rail, rect, stretch
 from passenger_scene import box, cab_buttons, flow_buttons, panel, scenery, signal_post, stop_marker, zone
 
 S = "/Secondscene"
@@ -73,11 +73,10 @@ def train_prefab():
     ctrl["fields"]["wagononfff"] = False
     models = []
     for i in range(4):
-        parts = driven_train.car_body(f"Livery{i}", 14 - i * 0.5, True)
+        # Each train choice drives its own garage model (the models tell them apart).
+        parts = driven_train.car_body(f"Livery{i}", 14 - i * 0.5, True, style=driven_train.STYLES[i])
         for p in parts:
             p["components"] = [c for c in p["components"] if c["type"] != "TrainModify"]
-        if i % 2:
-            parts.append(box("Dome", (0, 4.0, 2), (1.6, 0.6, 3), "Rail"))
         models.append({"name": f"Model{i}", "active": False, "children": parts})
     loco["children"] += [
         {"name": "Models", "children": models},
@@ -436,8 +435,10 @@ STOPS = [f"{S}/Levels/Level{n}/FinishStop/Zone" for n in (3, 6, 12, 14)] + [
 
 def hud():
     TB = "TrainButtons"
+    # The HUD and its groups cover the screen exactly, so controls anchored to its
+    # corners stay inside the picture at every window shape.
     return {"name": "HUD", "active": False,
-            "components": [stretch(), comp("DemoUI_v3", maxSpeedSlider=TB + "/SpeedSlider", Forwardbtn=TB + "/Forward",
+            "components": [fill(), comp("DemoUI_v3", maxSpeedSlider=TB + "/SpeedSlider", Forwardbtn=TB + "/Forward",
                                         backwordbtn=TB + "/Reverse", Tanker=S + "/CabRig", Scriptacs2=M),
                            comp("DrivingReadout", speedText=TB + "/SpeedReadout", stopText=TB + "/StopDistance",
                                 stops=STOPS, marker=S + "/StopMarker", markerInside=S + "/StopMarker/Inside",
@@ -447,7 +448,7 @@ def hud():
                 # The train's own controls and readouts, hidden by the scene: the train
                 # levels show them at start, the crane levels only once the container
                 # is on the wagon, so the crane part shows no train controls.
-                {"name": TB, "active": False, "components": [stretch()], "children": [
+                {"name": TB, "active": False, "components": [fill()], "children": [
                     *cab_buttons(H),
                     {"name": "SpeedSlider", "components": [rect((-120, 0), (90, 600), (1, 0.5)),
                         comp("Slider", minValue=0, maxValue=120, value=0, direction=2,
@@ -460,7 +461,7 @@ def hud():
                           (1200, 80), font=40, active=False),
                     label("SpeedHint", "Slide up to drive", (1, 0.5), (-380, 0), (400, 100), active=False),
                     {"name": "JunctionButtons",
-                     "components": [stretch(), comp("Leftrightbuttontrain", greenleft="./GreenLeft",
+                     "components": [fill(), comp("Leftrightbuttontrain", greenleft="./GreenLeft",
                                                     greenright="./GreenRight", leftbtnmat="./LeftButton",
                                                     rightbtnmat="./RightButton")],
                      "children": [
