@@ -298,7 +298,7 @@ case "${1:-serve}" in
         host=127.0.0.1
         [ "${1:-}" = --lan ] && host=0.0.0.0
         say "serving on http://$host:$port/ (ctrl-C ends)"
-        exec python3 "$root/web/serve.py" "$out" "$host" "$port"
+        exec python3 "$root/web/serve.py" "$out/site" "$host" "$port"
         ;;
     *) echo "usage: scripts/web.sh [build|test|--lan]" >&2; exit 2 ;;
 esac
