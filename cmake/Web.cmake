@@ -22,11 +22,8 @@ set(CMAKE_PREFIX_PATH "${IH_WEB_PREFIX};${ih_web_root}/web/cmake" CACHE STRING "
 set(GTest_DIR "${ih_web_root}/web/cmake" CACHE PATH "")
 
 # The C++ library throws: the game relies on exceptions being caught. This
-# toolchain's coroutines are the experimental ones (engine/core/Routine.h), and
-# inline JavaScript names its arguments $0, $1.
-set(CMAKE_CXX_FLAGS
-    "-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension"
-    CACHE STRING "")
+# toolchain's coroutines are the experimental ones (engine/core/Routine.h).
+set(CMAKE_CXX_FLAGS "-fexceptions -Wno-deprecated-experimental-coroutine" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
 
 # -sEXIT_RUNTIME: a console run under node ends with main's status and its

@@ -255,7 +255,7 @@ build_game() {
     emscripten_env
     # pkg-config sees the cache's libraries only, never the system's.
     export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-    say "building the game into build-web/"
+    say "building the game into ${out#$root/}/"
     emcmake cmake -S "$root" -B "$out" -G Ninja "-DIH_WEB_PREFIX=$prefix" \
         -C "$root/cmake/Web.cmake" >&2
     # The link reads web/glue/pre.js and assets/, which the build does not track.
@@ -298,7 +298,7 @@ case "${1:-serve}" in
         host=127.0.0.1
         [ "${1:-}" = --lan ] && host=0.0.0.0
         say "serving on http://$host:$port/ (ctrl-C ends)"
-        exec python3 "$root/web/serve.py" "$out" "$host" "$port"
+        exec python3 "$root/web/serve.py" "$out/site" "$host" "$port"
         ;;
     *) echo "usage: scripts/web.sh [build|test|--lan]" >&2; exit 2 ;;
 esac

@@ -8,6 +8,8 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+// Inline JavaScript names its arguments $0, $1.
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 #endif
 
 #include <cerrno>
