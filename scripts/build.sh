@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 # The builds are most of CI's time; the flags below are the cheapest measured
-# for what each pass runs (CPU time of build and tests on two cores, README).
+# for what each pass runs (CPU time of the build and its tests together).
 # The plain build is optimised without debug info (-g costs a third of every
 # compile); the test programs are built at -O1 in unity batches
 # (cmake/BuildSpeed.cmake). Configure by hand (RelWithDebInfo, Debug) to debug.
