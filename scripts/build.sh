@@ -15,9 +15,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   # -Og with line tables only: the sanitizers' reports still name file and
   # line, the build costs a fifth less than -O0 -g and the instrumented tests
-  # run in half the time.
+  # run in half the time. The test programs are built in unity batches here too.
   args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" -DIRONHORSE_SANITIZE=ON -DIRONHORSE_DESKTOP=ON
-        -DIRONHORSE_BENCH=OFF -DIRONHORSE_WERROR=ON)
+        -DIRONHORSE_BENCH=OFF -DIRONHORSE_WERROR=ON -DIRONHORSE_UNITY_TESTS=ON)
 fi
 jobs=$(nproc)
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
