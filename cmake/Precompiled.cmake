@@ -59,8 +59,13 @@ function(ih_precompile_headers)
     if(libs MATCHES "SDL|ih_desktop|PkgConfig::")
       continue()
     endif()
+    # The tests' header goes to the test programs only: they may be built with
+    # other flags than the rest (IRONHORSE_TEST_OPT), and a header precompiled
+    # with other flags must not reach a source.
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
     set(base ih_pch_base)
-    if(libs MATCHES "GTest::|gtest|ih_test_")
+    if(libs MATCHES "GTest::|gtest|ih_test_" AND rel MATCHES "^tests(/|$)")
       set(base ih_pch_tests)
     endif()
     # The reused header was compiled for the other target: its include paths and

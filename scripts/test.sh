@@ -4,9 +4,10 @@
 # run use AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 # The plain pass runs every test. The sanitizer pass runs every test but the
-# window plays labelled `window`: the headless scenario scripts still play every
-# level there, and of the window tests only those labelled `window-san` run (the
-# front end's own window tests and one play of each mode; tests/desktop/plays.txt).
+# window tests labelled `window` (the plays, the window tour of every level and
+# the HUD pictures): the headless scenario scripts still play every level there,
+# and of the window tests only those labelled `window-san` run (the front end's
+# own window tests and one play of each mode; tests/desktop/plays.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

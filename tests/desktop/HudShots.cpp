@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "StbImageRead.h"
-
 #include "Play.h"
 #include "app/desktop/Ui/AdOverlay.h"
 #include "app/desktop/Ui/UiLayout.h"
@@ -46,10 +44,6 @@ bool under(const SceneObject* o, const SceneObject* root) {
     for (; o; o = o->parent())
         if (o == root) return true;
     return false;
-}
-
-bool overlaps(Rect a, Rect b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 struct Placed {
@@ -158,9 +152,9 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
         EXPECT_GE(c.rect.y, picture.y);
         EXPECT_LE(c.rect.x + c.rect.w, picture.w);
         EXPECT_LE(c.rect.y + c.rect.h, picture.h);
-        EXPECT_FALSE(seen.ads.topBanner && overlaps(c.rect, seen.ads.banner))
+        EXPECT_FALSE(seen.ads.topBanner && overlap(c.rect, seen.ads.banner))
             << "under the top banner";
-        EXPECT_FALSE(seen.ads.rectangle && overlaps(c.rect, seen.ads.box))
+        EXPECT_FALSE(seen.ads.rectangle && overlap(c.rect, seen.ads.box))
             << "under the rectangle ad";
     }
 }
@@ -177,15 +171,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HudShot,
 // closes in) and casts no shadows, so a good share of its pixels differ.
 // Saved as quality-*.png in <build>/shots.
 class QualityShots : public PlayFixture {};
-
-std::vector<unsigned char> pixels(const std::string& path, int& w, int& h) {
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
-    if (!data) return {};
-    std::vector<unsigned char> px(data, data + static_cast<size_t>(w) * h * 3);
-    stbi_image_free(data);
-    return px;
-}
 
 TEST_F(QualityShots, TheLowestAndHighestLevelsLookDifferent) {
     const std::filesystem::path dir = IH_SHOT_DIR;
@@ -216,7 +201,8 @@ TEST_F(QualityShots, TheLowestAndHighestLevelsLookDifferent) {
 
     auto differing = [](const std::string& one, const std::string& other) {
         int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-        const std::vector<unsigned char> a = pixels(one, w1, h1), b = pixels(other, w2, h2);
+        const std::vector<unsigned char> a = readPicture(one, w1, h1),
+                                         b = readPicture(other, w2, h2);
         EXPECT_FALSE(a.empty());
         EXPECT_EQ(a.size(), b.size());
         if (a.empty() || a.size() != b.size()) return 0.0;

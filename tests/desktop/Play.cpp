@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "StbImageRead.h"
+
 #include "app/desktop/Desktop.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Ui/AdOverlay.h"
@@ -82,13 +84,36 @@ int tabsTo(World& w, std::string_view path) {
     throw std::runtime_error(std::string(path) + " is not a button the keys can reach");
 }
 
-namespace {
-
-bool meet(Rect a, Rect b) {
+bool overlap(Rect a, Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-}  // namespace
+std::vector<std::string> outsidePicture(World& w, const SceneObject* root) {
+    const Vec2 size = screenSize(w);
+    auto within = [root](const SceneObject* o) {
+        for (; o; o = o->parent())
+            if (o == root) return true;
+        return root == nullptr;
+    };
+    std::vector<std::string> out;
+    for (const UiWidget& u : layoutWidgets(w, size.x, size.y)) {
+        if (!(u.button || u.slider) || !within(u.object)) continue;
+        const Rect& r = u.rect;
+        if (r.x >= 0.f && r.y >= 0.f && r.x + r.w <= size.x && r.y + r.h <= size.y) continue;
+        out.push_back(u.object->path() + " at " + std::to_string(r.x) + "," + std::to_string(r.y) +
+                      " " + std::to_string(r.w) + "x" + std::to_string(r.h));
+    }
+    return out;
+}
+
+std::vector<unsigned char> readPicture(const std::string& path, int& width, int& height) {
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    if (!data) return {};
+    std::vector<unsigned char> px(data, data + static_cast<size_t>(width) * height * 3);
+    stbi_image_free(data);
+    return px;
+}
 
 std::vector<std::string> underShownBanners(World& w) {
     const Vec2 size = screenSize(w);
@@ -103,7 +128,7 @@ std::vector<std::string> underShownBanners(World& w) {
         const UiWidget& u = ws[i];
         const bool live = (u.button && u.button->acceptsInput()) || u.slider;
         if (!live || !reachable(ws, i)) continue;
-        if ((o.topBanner && meet(u.rect, o.banner)) || (o.rectangle && meet(u.rect, o.box)))
+        if ((o.topBanner && overlap(u.rect, o.banner)) || (o.rectangle && overlap(u.rect, o.box)))
             under.push_back(u.object->path());
     }
     return under;
@@ -124,7 +149,7 @@ std::vector<std::string> underWalkPad(World& w) {
         for (size_t i = 0; i < ws.size(); ++i) {
             const UiWidget& u = ws[i];
             const bool live = (u.button && u.button->acceptsInput()) || u.slider;
-            if (live && !onPad(u.object) && meet(u.rect, arrow.rect))
+            if (live && !onPad(u.object) && overlap(u.rect, arrow.rect))
                 under.push_back(u.object->path() + " under " + arrow.object->path());
         }
     }

@@ -27,6 +27,7 @@
 
 #include "app/Boot.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiRect.h"
 
 namespace ih::desktop::test {
 
@@ -57,6 +58,13 @@ std::vector<std::string> underShownBanners(World& w);
 /// Live controls that lie under an arrow of a walking pad on screen ("control
 /// under arrow"); every play checks it too.
 std::vector<std::string> underWalkPad(World& w);
+/// Whether two screen rectangles share any pixel.
+bool overlap(Rect a, Rect b);
+/// The buttons and sliders on screen that do not lie wholly inside the window's
+/// picture ("path at x,y wxh"), of those under `root` (every one without it).
+std::vector<std::string> outsidePicture(World& w, const SceneObject* root = nullptr);
+/// A saved picture's pixels as RGB bytes, row by row (empty when it cannot be read).
+std::vector<unsigned char> readPicture(const std::string& path, int& width, int& height);
 
 // --- steps ---------------------------------------------------------------------------
 
@@ -164,6 +172,8 @@ struct PlayRow {
     bool sanitizer;  // played in the sanitizer pass too
 };
 void PrintTo(const PlayRow& row, std::ostream* os);
+/// The rows of plays.txt.
+const std::vector<PlayRow>& playTable();
 
 class PlayFixture;
 

@@ -2,8 +2,11 @@
 // row), and the rules the table keeps.
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Play.h"
 
@@ -34,46 +37,53 @@ INSTANTIATE_TEST_SUITE_P(Table, Play, ::testing::ValuesIn(kPlays),
                              return rowName(info.param);
                          });
 
-// Each mode plays every level it has moves for, each once, with every input
-// method somewhere among them (a mode with fewer levels than input methods
-// plays some twice), and exactly one play of it runs in the sanitizer pass.
-// A mode whose rows break this makes the window plays cost more than the CI
-// plans for, or leaves an input method unplayed.
-TEST(PlayTable, EveryLevelOnceEveryInputMethodAndOneSanitizerPlayPerMode) {
+// The window plays are few and spread: each mode plays once with each input
+// method, each time on another level while it has levels enough, besides the
+// levels it plays with every input method; exactly one play of it runs in the
+// sanitizer pass; all of a mode's plays start in one scene (the window tour
+// starts its levels there). A table that breaks this costs more window time
+// than CI plans for, or leaves an input method unplayed.
+TEST(PlayTable, EachModeOncePerInputMethodAndOneSanitizerPlay) {
+    const size_t hands = handsNames().size();
     for (const auto& [name, mode] : modes()) {
-        std::multiset<int> levels;
-        std::set<std::string> hands;
-        int sanitizer = 0;
+        SCOPED_TRACE(name);
+        const std::vector<int>& everyHand = everyHandLevels()[name];
+        auto playsEveryHand = [&everyHand](int level) {
+            return std::count(everyHand.begin(), everyHand.end(), level) > 0;
+        };
+        std::map<std::string, int> byHands;  // plays outside the every-hand levels
+        std::set<int> levels;
+        std::set<std::string> handsSeen, scenes;
+        int rows = 0, sanitizer = 0;
         for (const PlayRow& row : kPlays) {
             if (row.mode != name) continue;
-            levels.insert(row.level);
-            hands.insert(row.hands);
+            ++rows;
+            handsSeen.insert(row.hands);
+            scenes.insert(row.scene);
             sanitizer += row.sanitizer ? 1 : 0;
+            EXPECT_TRUE(std::count(mode.levels.begin(), mode.levels.end(), row.level) > 0)
+                << "no moves for level " << row.level;
+            if (playsEveryHand(row.level)) continue;
+            ++byHands[row.hands];
+            levels.insert(row.level);
         }
-        for (int level : mode.levels)
-            EXPECT_TRUE(levels.count(level) > 0)
-                << name << " level " << level << " has no play in plays.txt";
-        const std::vector<int>& everyHand = everyHandLevels()[name];
         for (int level : everyHand) {
             std::set<std::string> by;
             for (const PlayRow& row : kPlays)
                 if (row.mode == name && row.level == level) by.insert(row.hands);
-            EXPECT_EQ(by.size(), handsNames().size())
-                << name << " level " << level << " is played with every input method";
+            EXPECT_EQ(by.size(), hands) << "level " << level << " wants every input method";
         }
-        for (int level : levels)
-            EXPECT_TRUE(std::count(mode.levels.begin(), mode.levels.end(), level) > 0)
-                << name << " has no moves for level " << level;
-        const size_t want = std::max(mode.levels.size(), handsNames().size()) +
-                            everyHand.size() * (handsNames().size() - 1);
-        EXPECT_EQ(levels.size(), want)
-            << name << ": " << mode.levels.size() << " levels want " << want
-            << " plays, one a level (more only to give every input method one, and one "
-               "per input method for the levels it plays with each)";
-        for (const std::string& h : handsNames())
-            EXPECT_EQ(hands.count(h), 1u) << name << " has no " << h << " play";
-        EXPECT_EQ(sanitizer, 1) << name
-                                << " should have exactly one play marked for the sanitizer pass";
+        EXPECT_EQ(handsSeen.size(), hands) << "every input method plays the mode";
+        int others = 0;
+        for (const auto& [h, n] : byHands) {
+            EXPECT_EQ(n, 1) << h << " plays " << n << " levels; one is the plan";
+            others += n;
+        }
+        EXPECT_EQ(levels.size(), std::min(static_cast<size_t>(others), mode.levels.size()))
+            << "the plays share a level the mode has others for";
+        EXPECT_LE(rows, static_cast<int>(hands * (1 + everyHand.size())));
+        EXPECT_EQ(sanitizer, 1) << "one play marked for the sanitizer pass";
+        EXPECT_EQ(scenes.size(), 1u) << "the mode's plays start in one scene";
     }
     for (const PlayRow& row : kPlays) {
         EXPECT_EQ(modes().count(row.mode), 1u)
@@ -83,4 +93,10 @@ TEST(PlayTable, EveryLevelOnceEveryInputMethodAndOneSanitizerPlayPerMode) {
 }
 
 }  // namespace
+
+const std::vector<PlayRow>& playTable() {
+    static const std::vector<PlayRow> rows(std::begin(kPlays), std::end(kPlays));
+    return rows;
+}
+
 }  // namespace ih::desktop::test
