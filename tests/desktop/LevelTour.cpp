@@ -8,7 +8,6 @@
 // each can be won, and the plays of plays.txt play a spread of them here.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -43,28 +42,6 @@ std::vector<TourStop> stops() {
         for (int level : mode.levels) out.push_back({name, row->scene, level});
     }
     return out;
-}
-
-// Controls that overhang the picture's edge today, each waiting for its
-// scene's fix: they are reported, not failed, so the tour still guards every
-// other control. Take an entry out once its scene is fixed.
-const char* const kKnownOutside[] = {
-    // The cargo HUD and its train buttons are stretched panels that overhang
-    // their parent by 50 reference pixels a side: the top-left buttons and the
-    // bottom row are cut by the picture's edge.
-    "/Secondscene/UI/HUD/Pause",
-    "/Secondscene/UI/HUD/CameraButton",
-    "/Secondscene/UI/HUD/Speed2x",
-    "/Secondscene/UI/HUD/TrainButtons/Reverse",
-    "/Secondscene/UI/HUD/TrainButtons/Horn",
-    "/Secondscene/UI/HUD/TrainButtons/Lamps",
-    "/Secondscene/UI/HUD/TrainButtons/Brake",
-};
-
-bool knownOutside(const std::string& report) {
-    for (const char* path : kKnownOutside)
-        if (report.rfind(std::string(path) + " at ", 0) == 0) return true;
-    return false;
 }
 
 // A level's first second: long enough for its opening panel or prompt to be
@@ -107,10 +84,7 @@ TEST_P(LevelTour, DrawsAndLaysOutInTheWindow) {
     unsetenv("IH_PLAY_SIZE");
 
     EXPECT_EQ(scene, stop.scene);
-    for (const std::string& c : outside) {
-        if (knownOutside(c)) std::printf("known fault: %s lies outside the picture\n", c.c_str());
-        else ADD_FAILURE() << c << " lies outside the picture";
-    }
+    for (const std::string& c : outside) ADD_FAILURE() << c << " lies outside the picture";
     for (const std::string& c : under) ADD_FAILURE() << c << " lies under a shown banner or pad";
     ASSERT_TRUE(captured);
     int w = 0, h = 0;
