@@ -513,9 +513,15 @@ void BulletScene::syncCollider(ColliderSlot& c) {
 
 void BulletScene::followPose(ColliderSlot& c) {
     if (c.place != Place::Own || c.objects.empty() || c.key.kind == ShapeKind::Rail) return;
+    const Collider& col = *c.collider;
+    const uint64_t serial = col.object().poseSerial();
+    if (c.poseKnown && serial == c.poseSeen && col.center == c.centerSeen) return;
+    c.poseKnown = true;
+    c.poseSeen = serial;
+    c.centerSeen = col.center;
     Vec3 p;
     Quat q;
-    colliderPose(*c.collider, p, q);
+    colliderPose(col, p, q);
     if (p == c.lastPos && q == c.lastRot) return;
     c.lastPos = p;
     c.lastRot = q;

@@ -76,6 +76,11 @@ struct ColliderSlot {
     uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
+    // The object's pose serial and the centre the Bullet object was last placed from:
+    // a standing collider is not placed again step after step.
+    bool poseKnown = false;
+    uint64_t poseSeen = 0;
+    Vec3 centerSeen{0.f};
     Ref<TrackPiece> track;  // a rail bed's piece, looked up with the owner
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
