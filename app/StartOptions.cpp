@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/console/Console.h"
+#include "engine/core/Charconv.h"
 
 namespace ih {
 
@@ -20,7 +21,7 @@ bool parseWholeInt(std::string_view text, int& value) {
 }
 
 bool parseWholeNumber(std::string_view text, double& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = ih::fromChars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() &&
            std::isfinite(value);
 }

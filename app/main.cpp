@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "app/desktop/Desktop.h"
 #endif
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "engine/core/FilePrefs.h"
+#endif
+
 namespace {
 
 std::filesystem::path executablePath(const char* argv0) {
@@ -23,14 +30,8 @@ std::filesystem::path executablePath(const char* argv0) {
     return std::filesystem::absolute(argv0 ? argv0 : "", ec);
 }
 
-int runWindow(ih::App& app) {
-#if IRONHORSE_DESKTOP  // the one optional part of the program
-    std::string error;
-    if (!app.start(error)) {
-        std::cerr << "ironhorse: " << error << '\n';
-        return 2;
-    }
-    const ih::StartOptions& o = app.options();
+#if IRONHORSE_DESKTOP
+ih::DesktopOptions desktopOptions(const ih::StartOptions& o) {
     ih::DesktopOptions d;
     if (o.screenshot) d.screenshotPath = o.screenshot->string();
     if (o.screen) {
@@ -41,9 +42,37 @@ int runWindow(ih::App& app) {
     if (o.seconds) d.seconds = *o.seconds;
     d.stats = o.stats;
     d.fullscreen = o.fullscreen;
-    int status = ih::runDesktop(app.world(), d);
-    app.finish();
+    return d;
+}
+#endif
+
+#if defined(__EMSCRIPTEN__)
+// The app of a page's window run, for the page's own calls below.
+ih::App* gPageApp = nullptr;
+#endif
+
+// The window run. `app` is handed over: in a browser the run outlives main()
+// and the app is finished and freed when the last frame has run.
+int runWindow(std::unique_ptr<ih::App> app) {
+#if IRONHORSE_DESKTOP  // the one optional part of the program
+    std::string error;
+    if (!app->start(error)) {
+        std::cerr << "ironhorse: " << error << '\n';
+        return 2;
+    }
+#if defined(__EMSCRIPTEN__)
+    ih::App* owned = app.release();
+    gPageApp = owned;
+    return ih::runDesktop(owned->world(), desktopOptions(owned->options()), [owned](int) {
+        gPageApp = nullptr;
+        owned->finish();
+        delete owned;
+    });
+#else
+    const int status = ih::runDesktop(app->world(), desktopOptions(app->options()));
+    app->finish();
     return status;
+#endif
 #else
     (void)app;
     std::cerr << "ironhorse: this build is headless only; run with --headless (see --help)\n";
@@ -53,7 +82,24 @@ int runWindow(ih::App& app) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// The page's test reaches the running game's store through these: a value set
+// here is saved at the end of the frame like any other.
+extern "C" EMSCRIPTEN_KEEPALIVE void ih_web_test_set_pref(const char* key, int value) {
+    if (gPageApp && key) gPageApp->world().prefs().setInt(key, value);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ih_web_test_get_pref(const char* key) {
+    return gPageApp && key ? gPageApp->world().prefs().getInt(key) : -1;
+}
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__EMSCRIPTEN__)
+    // A page's files live in memory until synced to the browser's database.
+    ih::FilePrefs::setAfterSave([](const std::filesystem::path&) {
+        emscripten_run_script("if (Module.ihSyncStore) Module.ihSyncStore();");
+    });
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = ih::parseStartOptions(args, error);
@@ -69,9 +115,9 @@ int main(int argc, char** argv) {
     if (options->validate) return ih::runValidate(*options, exe, std::cout, std::cerr);
 
     try {
-        ih::App app(*options, exe);
-        if (options->headless) return ih::runHeadless(app, std::cin, std::cout, std::cerr);
-        return runWindow(app);
+        auto app = std::make_unique<ih::App>(*options, exe);
+        if (options->headless) return ih::runHeadless(*app, std::cin, std::cout, std::cerr);
+        return runWindow(std::move(app));
     } catch (const std::exception& e) {
         // A fault outside every component call (start-up, the front end): say
         // what it was rather than abort.

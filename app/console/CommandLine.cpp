@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Charconv.h"
+
 namespace ih::console {
 
 namespace {
@@ -107,7 +109,7 @@ int parseInt(std::string_view text, std::string_view what) {
 
 double parseNumber(std::string_view text, std::string_view what) {
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = ih::fromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
         !std::isfinite(value))
         throw CommandError(std::string(what) + " must be a number, got '" + std::string(text) +

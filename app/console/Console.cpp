@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Charconv.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Reflection.h"
@@ -161,11 +162,7 @@ Json tidy(Json value) {
         float f = static_cast<float>(d);
         if (d == 0) return 0.0;  // no "-0.0" from a rotation
         if (std::isfinite(d) && static_cast<double>(f) == d) {
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf, f);
-            double shortest = d;
-            std::from_chars(buf, r.ptr, shortest);
-            return shortest;
+            return ih::shortestDecimal(f);
         }
         return value;
     }

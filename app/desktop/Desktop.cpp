@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -10,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "app/desktop/Audio/SdlAudioBackend.h"
@@ -36,7 +42,18 @@
 namespace ih {
 namespace {
 
+// In the browser the animation frame paces the loop; a window paces itself.
+constexpr bool framePacedByHost() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 using Clock = std::chrono::steady_clock;
+
+constexpr double kFixedDt = 1.0 / 60.0;  // the clock of automated runs
 
 double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -59,10 +76,14 @@ class DesktopRun {
 public:
     DesktopRun(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
     ~DesktopRun();
-    int run();
+    /// Opens the window and the front end; false when it cannot (status 2).
+    bool start();
+    /// One pass of the loop; false once the run is over (status() says how).
+    bool frame();
+    /// After the last frame: the store is flushed if the world did not quit itself.
+    int finish();
 
 private:
-    bool start();
     void pollEvents();
     void handle(const SDL_Event& e);
     void applyDeviceRequests();
@@ -114,6 +135,13 @@ private:
     bool screenOverridden_ = false;  // --screen: keep reporting it until the game sets a resolution
     Clock::time_point started_ = Clock::now();
     double clock_ = 0.0;  // seconds for animations the front end draws (spinner, particles)
+
+    // The loop's own state, set by start() and carried from frame to frame.
+    bool automated_ = false;  // pictures and timed runs: a fixed 60 Hz clock, unpaced
+    int64_t lastFrame_ = -1;  // the frame that ends an automated run, -1 none
+    int64_t frame_ = 0;
+    int status_ = 0;
+    Clock::time_point last_ = Clock::now();
 
     // --stats
     double statLogic_ = 0, statPhysics_ = 0, statDraw_ = 0, statFrame_ = 0;
@@ -182,7 +210,9 @@ bool DesktopRun::start() {
     painter_.loadFonts();
     painter_.lit = [this](const SceneObject* o) { return keys_.lit(o); };
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    // The backend wants the bare version line; its own shaders set their precision.
+    const std::string version(desktop::shaderVersionLine());
+    ImGui_ImplOpenGL3_Init(version.substr(0, version.find('\n')).c_str());
     imguiUp_ = true;
 
     window_.drawableSize(width_, height_);
@@ -198,6 +228,15 @@ bool DesktopRun::start() {
     audio_ = std::make_shared<desktop::SdlAudioBackend>();
     world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
     world_.setService<ScreenCapture>(std::static_pointer_cast<ScreenCapture>(capture_));
+
+    // Automated pictures run on a fixed 60 Hz clock, unpaced, so frame N shows
+    // the same moment on every machine.
+    automated_ = !options_.screenshotPath.empty() || options_.frames > 0 || options_.seconds > 0;
+    lastFrame_ = options_.frames > 0 ? options_.frames
+                 : options_.seconds > 0
+                     ? static_cast<int64_t>(std::ceil(options_.seconds / kFixedDt))
+                     : -1;
+    last_ = Clock::now();
     return true;
 }
 
@@ -433,93 +472,139 @@ void DesktopRun::printStats() {
     statSince_ = Clock::now();
 }
 
-int DesktopRun::run() {
-    if (!start()) return 2;
-    const std::string& shotPath = options_.screenshotPath;
-    // Automated pictures run on a fixed 60 Hz clock, unpaced, so frame N shows
-    // the same moment on every machine.
-    const bool automated = !shotPath.empty() || options_.frames > 0 || options_.seconds > 0;
-    const double fixedDt = 1.0 / 60.0;
-    int64_t lastFrame = options_.frames > 0 ? options_.frames
-                        : options_.seconds > 0
-                            ? static_cast<int64_t>(std::ceil(options_.seconds / fixedDt))
-                            : -1;
-    int status = 0;
-    int64_t frame = 0;
-    auto last = Clock::now();
-    while (running_) {
-        const auto frameStart = Clock::now();
-        pollEvents();
-        if (!running_) break;
-        applyDeviceRequests();
+bool DesktopRun::frame() {
+    const auto frameStart = Clock::now();
+    pollEvents();
+    if (!running_) return false;
+    applyDeviceRequests();
 
-        float dt =
-            automated
-                ? static_cast<float>(fixedDt)
-                : static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
-        last = frameStart;
-        keys_.update(dt, world_.findService<Input>());
-        // Automated pictures animate on their fixed clock too, so they repeat exactly.
-        clock_ = automated ? static_cast<double>(frame) * fixedDt : secondsSince(started_);
+    const float dt =
+        automated_ ? static_cast<float>(kFixedDt)
+                   : static_cast<float>(std::chrono::duration<double>(frameStart - last_).count());
+    last_ = frameStart;
+    keys_.update(dt, world_.findService<Input>());
+    // Automated pictures animate on their fixed clock too, so they repeat exactly.
+    clock_ = automated_ ? static_cast<double>(frame_) * kFixedDt : secondsSince(started_);
 
-        if (world_.physics() && world_.physics() != &timedPhysics_) {
-            timedPhysics_.inner = world_.physics();
-            world_.setPhysics(&timedPhysics_);
-        }
-        timedPhysics_.seconds = 0.0;
-        const auto logicStart = Clock::now();
-        world_.frame(dt);
-        const double logic = secondsSince(logicStart);
-        ++frame;
-        if (world_.quitRequested()) break;
+    if (world_.physics() && world_.physics() != &timedPhysics_) {
+        timedPhysics_.inner = world_.physics();
+        world_.setPhysics(&timedPhysics_);
+    }
+    timedPhysics_.seconds = 0.0;
+    const auto logicStart = Clock::now();
+    world_.frame(dt);
+    const double logic = secondsSince(logicStart);
+    ++frame_;
+    if (world_.quitRequested()) return false;
 
-        const auto drawStart = Clock::now();
-        if (!minimised_ || automated) {
-            draw();
-            if (capture_->pending()) {
-                glFinish();
-                capture_->writePending(width_, height_);
-            }
-        }
-        const bool shootNow = lastFrame > 0 && frame >= lastFrame;
-        if (shootNow && !shotPath.empty()) {
+    const auto drawStart = Clock::now();
+    if (!minimised_ || automated_) {
+        draw();
+        if (capture_->pending()) {
             glFinish();
-            if (!desktop::writePng(shotPath, desktop::readFramebuffer(width_, height_))) status = 2;
-        }
-        window_.swap();
-        const double drawing = secondsSince(drawStart);
-        if (shootNow) break;
-
-        if (options_.stats) {
-            statPhysics_ += timedPhysics_.seconds;
-            statLogic_ += logic - timedPhysics_.seconds;
-            statDraw_ += drawing;
-            statFrame_ += secondsSince(frameStart);
-            ++statFrames_;
-            printStats();
-        }
-        if (!automated) {
-            // The device's target frame rate (60 when the game leaves it to the
-            // platform); a minimised window idles at 10.
-            int fps = 60;
-            if (auto* device = world_.findService<Device>();
-                device && device->targetFrameRate() > 0)
-                fps = device->targetFrameRate();
-            if (minimised_) fps = 10;
-            const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
-                                               std::chrono::duration<double>(1.0 / fps));
-            if (Clock::now() < next) std::this_thread::sleep_until(next);
+            capture_->writePending(width_, height_);
         }
     }
+    const bool shootNow = lastFrame_ > 0 && frame_ >= lastFrame_;
+    if (shootNow && !options_.screenshotPath.empty()) {
+        glFinish();
+        if (!desktop::writePng(options_.screenshotPath, desktop::readFramebuffer(width_, height_)))
+            status_ = 2;
+    }
+    window_.swap();
+    const double drawing = secondsSince(drawStart);
+    if (shootNow) return false;
+
+    if (options_.stats) {
+        statPhysics_ += timedPhysics_.seconds;
+        statLogic_ += logic - timedPhysics_.seconds;
+        statDraw_ += drawing;
+        statFrame_ += secondsSince(frameStart);
+        ++statFrames_;
+        printStats();
+    }
+    if (!automated_ && !framePacedByHost()) {
+        // The device's target frame rate (60 when the game leaves it to the
+        // platform); a minimised window idles at 10.
+        int fps = 60;
+        if (auto* device = world_.findService<Device>(); device && device->targetFrameRate() > 0)
+            fps = device->targetFrameRate();
+        if (minimised_) fps = 10;
+        const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(1.0 / fps));
+        if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+    return true;
+}
+
+int DesktopRun::finish() {
     if (!world_.quitRequested()) world_.quit();  // window closed: the store is flushed
-    return status;
+    return status_;
 }
 
 }  // namespace
 
-int runDesktop(World& world, const DesktopOptions& options) {
-    DesktopRun run(world, options);
-    return run.run();
+#if defined(__EMSCRIPTEN__)
+
+// The browser owns the loop: each animation frame calls one pass, and the
+// call to runDesktop returns at once (main() unwinds without destroying
+// anything, so the run and the world it plays stay alive).
+struct WebRun {
+    std::unique_ptr<DesktopRun> run;
+    std::function<void(int)> done;
+};
+
+void webFrame(void* arg) {
+    auto* web = static_cast<WebRun*>(arg);
+    int status = 2;
+    try {
+        if (web->run->frame()) return;
+        status = web->run->finish();
+    } catch (const std::exception& e) {
+        // What main()'s own handler does for a window run: say it, end the run.
+        std::fprintf(stderr, "ironhorse: %s\n", e.what());
+    }
+    emscripten_cancel_main_loop();
+    web->run.reset();
+    auto done = std::move(web->done);
+    delete web;
+    if (done) done(status);
+    // Quitting returns to the page: it shows its own screen again.
+    char script[96];
+    std::snprintf(script, sizeof script, "if (Module.onGameEnd) Module.onGameEnd(%d);", status);
+    emscripten_run_script(script);
 }
+
+int runDesktop(World& world, const DesktopOptions& options, std::function<void(int)> done) {
+    auto* web = new WebRun{std::make_unique<DesktopRun>(world, options), std::move(done)};
+    if (!web->run->start()) {
+        web->run.reset();
+        auto finished = std::move(web->done);
+        delete web;
+        if (finished) finished(2);
+        return 2;
+    }
+    // 0 frames per second: the browser's animation frame paces the loop.
+    emscripten_set_main_loop_arg(webFrame, web, 0, true);
+    return 0;  // not reached: the simulated infinite loop unwinds main()
+}
+
+#else
+
+int runDesktop(World& world, const DesktopOptions& options, std::function<void(int)> done) {
+    int status = 2;
+    {
+        DesktopRun run(world, options);
+        if (run.start()) {
+            while (run.frame()) {
+            }
+            status = run.finish();
+        }
+    }
+    if (done) done(status);
+    return status;
+}
+
+#endif
 
 }  // namespace ih

@@ -6,13 +6,15 @@
 //   options.frames = 120;
 //   return ih::runDesktop(world, options);
 //
-// The loop, once per frame: platform events become pointer, key and gamepad
-// input (UI clicks and slider changes reach their widgets before the frame),
-// world.frame(dt), the 3D pass and the widgets, the swap, then a wait for the
-// device's target frame rate. It ends when the world asks to quit or the window
+// The loop, once per frame (one animation frame in a browser): platform events
+// become pointer, key and gamepad input (UI clicks and slider changes reach
+// their widgets before the frame), world.frame(dt), the 3D pass and the
+// widgets, the swap, then a wait for the device's target frame rate (the
+// browser paces its own frames). It ends when the world asks to quit or the window
 // is closed (then world.quit() flushes the store). Losing focus or being
 // minimised sends world.applicationPause(true); coming back sends false.
 
+#include <functional>
 #include <string>
 
 namespace ih {
@@ -31,7 +33,14 @@ struct DesktopOptions {
 };
 
 /// Runs the window until quit; the process exit status (0, or 2 when the
-/// window, the GL context or the screenshot could not be made).
-int runDesktop(World& world, const DesktopOptions& options);
+/// window, the GL context or the screenshot could not be made). `done`, when
+/// set, is called with that status once the run is over and the window gone.
+///
+/// On a desktop this is a plain loop and returns when the run ends. In a
+/// browser each animation frame runs one pass: runDesktop returns only when
+/// the window cannot be opened (2); otherwise main() is unwound, the world
+/// must outlive it, and `done` is where the program finishes.
+int runDesktop(World& world, const DesktopOptions& options,
+               std::function<void(int)> done = nullptr);
 
 }  // namespace ih

@@ -18,10 +18,22 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+#if defined(__EMSCRIPTEN__)
+constexpr bool kBrowser = true;  // WebGL2: OpenGL ES 3.0
+#else
+constexpr bool kBrowser = false;
+#endif
+
+const char* shaderVersionLine() {
+    return kBrowser ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                    : "#version 330 core\n";
+}
+
 bool Window::open(int width, int height, bool fullScreen, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kBrowser ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kBrowser ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -35,7 +47,8 @@ bool Window::open(int width, int height, bool fullScreen, std::string& error) {
     SDL_SetWindowMinimumSize(window_, 320, 180);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(kBrowser ? "no WebGL2 context: " : "no OpenGL 3.3 core context: ") +
+                SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
@@ -89,6 +102,8 @@ void Window::setFullScreen(bool on) {
 }
 
 void Window::resize(int width, int height) {
+    // In a browser the page sizes the canvas; a game's request cannot.
+    if (kBrowser) return;
     if (!fullScreen()) SDL_SetWindowSize(window_, width, height);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The game's window and its OpenGL 3.3 core context: landscape 1280x720 by
-// default, resizable, a title and a generated icon, borderless full screen on
-// request. The same code serves an OpenGL ES build with other context
-// attributes; nothing else here is desktop-only.
+// The game's window and its OpenGL 3.3 core context (OpenGL ES 3.0, WebGL2, in
+// a browser): landscape 1280x720 by default, resizable, a title and a
+// generated icon, borderless full screen on request. In a browser the window
+// is the page's canvas, sized by the page.
 
 #include <SDL2/SDL.h>
 
@@ -21,6 +21,10 @@ struct RenderSize {
 /// shape at that height, never larger than the drawable, so the picture always
 /// fills it without stretching; {0, 0} (the drawable itself) without a request.
 RenderSize renderSize(int width, int height, int requestHeight);
+
+/// The first line of every shader and of the widget backend's: GLSL 3.30 core
+/// on a desktop, GLSL ES 3.00 (with float precision) for OpenGL ES and WebGL2.
+const char* shaderVersionLine();
 
 class Window {
 public:

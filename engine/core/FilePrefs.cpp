@@ -350,6 +350,17 @@ std::string FilePrefs::savingProblem() const {
     return {};
 }
 
+namespace {
+std::function<void(const fs::path&)>& afterSaveHook() {
+    static std::function<void(const fs::path&)> hook;
+    return hook;
+}
+}  // namespace
+
+void FilePrefs::setAfterSave(std::function<void(const fs::path&)> hook) {
+    afterSaveHook() = std::move(hook);
+}
+
 void FilePrefs::flush() {
     if (!dirty_) return;
     if (!readOnly_.empty()) {
@@ -370,6 +381,7 @@ void FilePrefs::flush() {
         dirty_ = false;
         failures_ = 0;
         lastError_.clear();
+        if (afterSaveHook()) afterSaveHook()(path_);
         return;
     }
     ++failures_;

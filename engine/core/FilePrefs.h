@@ -74,6 +74,11 @@ public:
         beforeRename_ = std::move(hook);
     }
 
+    /// Runs after every successful save of any store, with the store's path: where
+    /// the file system needs telling that a file is final (the browser's, whose
+    /// files reach its database only when synced). Set once at start-up.
+    static void setAfterSave(std::function<void(const std::filesystem::path&)> hook);
+
     /// Why `key` cannot be a key, or empty when it can.
     static std::string keyProblem(std::string_view key);
 

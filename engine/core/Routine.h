@@ -14,10 +14,27 @@
 // `co_await nextFrame()` resumes in the next frame. Resumption happens in the
 // frame's sequence pass, after the due delayed calls (Lifecycle.h).
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+// A C++ library without <coroutine> (the WebAssembly toolchain's) has the same
+// names under <experimental/coroutine>.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace ih::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace ih::coro
+#else
+#include <experimental/coroutine>
+namespace ih::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace ih::coro
+#endif
 
 namespace ih {
 
@@ -35,19 +52,19 @@ public:
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         auto await_transform(RoutineWait w) {
             wait = w;
-            return std::suspend_always{};
+            return coro::suspend_always{};
         }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <limits>
 #include <system_error>
@@ -22,6 +26,30 @@ int DesktopDevice::memoryMB() const {
     return mb > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                 : static_cast<int>(mb);
 }
+
+#if defined(__EMSCRIPTEN__)
+
+// In a browser: the browser's own idea of being online, and a store link opens
+// in a new tab (never in the game's own, which would end the run).
+// (The blocks are JavaScript: no === or !==, which the preprocessor would split.)
+bool DesktopDevice::networkReachable() const {
+    return EM_ASM_INT({ return (typeof navigator == 'undefined' || navigator.onLine) ? 1 : 0; }) !=
+           0;
+}
+
+void DesktopDevice::launchUrl(const std::string& url) {
+    EM_ASM(
+        {
+            if (typeof window != 'undefined') window.open(UTF8ToString($0), '_blank', 'noopener');
+        },
+        url.c_str());
+}
+
+std::vector<std::string> DesktopDevice::urlOpenerArgs(const std::string& url) {
+    return {"xdg-open", url};
+}
+
+#else
 
 bool DesktopDevice::networkReachable() const {
     ifaddrs* list = nullptr;
@@ -107,5 +135,7 @@ void DesktopDevice::launchUrl(const std::string& url) {
                  std::error_code(err, std::generic_category()).message());
     }
 }
+
+#endif
 
 }  // namespace ih

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/Gfx/TextureMaker.h"
+#include "app/desktop/Window.h"
 #include "engine/core/Log.h"
 
 namespace ih::desktop {
@@ -171,7 +173,13 @@ void main() {
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    // The sources are written against GLSL 3.30; the window says which line
+    // this context takes instead.
+    std::string text(source);
+    const std::string desktopLine = "#version 330 core\n";
+    if (text.rfind(desktopLine, 0) == 0) text.replace(0, desktopLine.size(), shaderVersionLine());
+    const char* line = text.c_str();
+    glShaderSource(s, 1, &line, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/World.h"
+#include "engine/services/ads/ServiceWorker.h"
 
 namespace ih {
 
@@ -29,7 +30,23 @@ void SimulatedServices::waitIdle() const {
     }
 }
 
+#if !IH_SERVICE_WORKER_THREAD
+namespace {
+// Without threads the services' tasks run at the end of each frame; what they
+// hand the world arrives at the next frame's start, as from a worker thread.
+class PumpServiceWorkers : public FrameHook {
+public:
+    void endOfFrame(World&) override { ServiceWorker::pumpMainThread(); }
+};
+}  // namespace
+#endif
+
 SimulatedServices installSimulatedServices(World& world, SimulatedServicesConfig config) {
+#if !IH_SERVICE_WORKER_THREAD
+    static PumpServiceWorkers pump;  // outlives every world
+    world.removeHook(&pump);
+    world.addHook(&pump);
+#endif
     SimulatedServices s;
     s.network = std::make_shared<SimulatedNetwork>();
     s.ads = std::make_shared<SimulatedAdService>(world, s.network, std::move(config.ads));

@@ -4,6 +4,11 @@
 // order they fall due (ties in posting order). Work for the game must be handed
 // to the main thread from inside a task (World::post): nothing here touches the
 // world.
+//
+// A build without threads (the browser's, unless the page is cross-origin
+// isolated) runs the tasks on the main thread instead: pumpMainThread() runs
+// every due task of every worker, once per frame (installSimulatedServices
+// hooks it into the world's frame), and waitIdle() runs them until none is left.
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +19,14 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
+
+// Threads exist everywhere but in a WebAssembly build made without them.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define IH_SERVICE_WORKER_THREAD 0
+#else
+#define IH_SERVICE_WORKER_THREAD 1
+#endif
 
 namespace ih {
 
@@ -32,12 +45,26 @@ public:
     void waitIdle();
     /// Drops every queued task and joins the thread; a running task finishes first.
     void stop();
+#if IH_SERVICE_WORKER_THREAD
     /// True on the worker thread itself.
     bool onWorker() const { return std::this_thread::get_id() == thread_.get_id(); }
+    /// Nothing to do: the worker's own thread runs the tasks.
+    static void pumpMainThread() {}
+#else
+    /// True while one of this worker's tasks runs.
+    bool onWorker() const { return busy_; }
+    /// Runs the due tasks of every worker (those they post meanwhile included).
+    static void pumpMainThread();
+#endif
 
 private:
     using Clock = std::chrono::steady_clock;
     void run();
+#if !IH_SERVICE_WORKER_THREAD
+    /// Runs this worker's due tasks; false when none was due.
+    bool runDue();
+    static std::vector<ServiceWorker*>& live();
+#endif
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
@@ -45,7 +72,9 @@ private:
     uint64_t seq_ = 0;
     bool busy_ = false;
     bool stopping_ = false;
+#if IH_SERVICE_WORKER_THREAD
     std::thread thread_;
+#endif
 };
 
 }  // namespace ih
