@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "app/desktop/Audio/SdlAudioBackend.h"
@@ -191,6 +193,19 @@ bool DesktopRun::start() {
         return false;
     }
     sdlUp_ = true;
+    // The sound clips are read from their cache (or made) while the window and the GL
+    // context open, and join the catalog before the audio backend starts; the web build
+    // has no threads and reads them there.
+    std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+#ifndef __EMSCRIPTEN__
+    try {
+        clips = std::async(std::launch::async, [folder = desktop::synthCacheFolder()] {
+            return desktop::loadSynthClips(folder);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: read them below.
+    }
+#endif
     std::string error;
     const bool fullScreen =
         options_.fullscreen || world_.prefs().getInt(desktop::kFullScreenKey) == 1;
@@ -224,7 +239,8 @@ bool DesktopRun::start() {
         gl_->setQuality(device->qualityLevel());
     }
     Input::install(world_);
-    desktop::addSynthClips(world_.assets());
+    if (clips.valid()) desktop::addSynthClips(world_.assets(), clips.get());
+    else desktop::addSynthClips(world_.assets());
     audio_ = std::make_shared<desktop::SdlAudioBackend>();
     world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
     world_.setService<ScreenCapture>(std::static_pointer_cast<ScreenCapture>(capture_));

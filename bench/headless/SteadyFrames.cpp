@@ -2,7 +2,7 @@
 // the game starts as `ironhorse --headless` does, the first level boards and the player
 // sets the speed slider, then frames run at 60 Hz with a counter around them.
 //
-//   bench_steady [--frames N] [--level L]
+//   bench_steady [--frames N] [--level L]   (N = 600 by default: 30 s in all, before the brake)
 //
 // Prints one line per stretch of N frames (three stretches: boarding done, driving,
 // driving on) and exits 1 when the level does not reach driving, so a broken scene
@@ -35,7 +35,7 @@ int fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     using namespace ih;
-    int frames = 1000;
+    int frames = 600;
     int level = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view a = argv[i];

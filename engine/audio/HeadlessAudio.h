@@ -43,7 +43,7 @@ public:
     /// The record keeps the last `capacity()` events: a long run nobody reads (a
     /// headless playthrough) holds a bounded record, and once the record is full a new
     /// event reuses the oldest one's room instead of allocating.
-    static constexpr size_t kDefaultCapacity = 4096;
+    static constexpr size_t kDefaultCapacity = 512;
     void setCapacity(size_t events);
     size_t capacity() const { return capacity_; }
     /// Events that fell out of a full record since the last take() or clear().

@@ -239,8 +239,24 @@ void World::refreshActive(SceneObject& o, bool parentActive, std::vector<SceneOb
     for (SceneObject* child : o.children_) refreshActive(*child, now, on, off);
 }
 
+World::ActivationLists& World::takeActivationLists() {
+    if (activationDepth_ == activationLists_.size())
+        activationLists_.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = *activationLists_[activationDepth_++];
+    lists.on.clear();
+    lists.off.clear();
+    lists.components.clear();
+    return lists;
+}
+
 void World::applyActivation(SceneObject& o, bool parentActive) {
-    std::vector<SceneObject*> on, off;
+    ActivationLists& lists = takeActivationLists();
+    struct Release {
+        size_t& depth;
+        ~Release() { --depth; }
+    } release{activationDepth_};
+    std::vector<SceneObject*>& on = lists.on;
+    std::vector<SceneObject*>& off = lists.off;
     refreshActive(o, parentActive, on, off);
     // Disable: children before parents, last child first (the reverse of enabling).
     // A call may flip things again, so each object's state is read afresh.
@@ -261,8 +277,12 @@ void World::applyActivation(SceneObject& o, bool parentActive) {
 void World::awakenSubtree(SceneObject& o) {
     // Creation and enable calls for one object's components, in attachment order.
     // Copy the list: a call may add components.
-    std::vector<Component*> comps;
-    comps.reserve(o.components_.size());
+    ActivationLists& lists = takeActivationLists();
+    struct Release {
+        size_t& depth;
+        ~Release() { --depth; }
+    } release{activationDepth_};
+    std::vector<Component*>& comps = lists.components;
     for (auto& c : o.components_) comps.push_back(c.get());
     for (Component* c : comps) {
         if (!o.activeInHierarchy_ || c->destroyPending_) continue;

@@ -188,6 +188,16 @@ private:
     void refreshActive(SceneObject& o, bool parentActive, std::vector<SceneObject*>& on,
                        std::vector<SceneObject*>& off);
     void applyActivation(SceneObject& o, bool parentActive);
+    /// Lists for one activation or awakening, kept from call to call: a brake lamp
+    /// switched every frame allocates nothing. A call inside a call (an onEnable that
+    /// activates another object) takes the next one, so none is reused while in use.
+    struct ActivationLists {
+        std::vector<SceneObject*> on, off;
+        std::vector<Component*> components;
+    };
+    std::vector<std::unique_ptr<ActivationLists>> activationLists_;
+    size_t activationDepth_ = 0;
+    ActivationLists& takeActivationLists();
     SceneObject& copyDetached(const SceneObject& original);
     void enterCopy(SceneObject& root, SceneObject* parent);
     void goLive(Component& c);
