@@ -124,6 +124,7 @@ private:
     desktop::AdOverlay overlay_;
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
+    std::vector<desktop::UiWidget> drawnWidgets_;  // the frame's widgets as drawn
     std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     TimedPhysics timedPhysics_;
@@ -455,8 +456,10 @@ void DesktopRun::draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    auto widgets =
-        desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_));
+    // Laid out into a list kept from frame to frame: no allocation once it has grown.
+    std::vector<desktop::UiWidget>& widgets = drawnWidgets_;
+    desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_),
+                           widgets);
     auto* busy = world_.findService<BusyIndicator>();
     int focused = -1;
     if (int f = keys_.focused(); f >= 0) {

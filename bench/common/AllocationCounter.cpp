@@ -13,11 +13,15 @@
 
 namespace {
 std::atomic<long> gAllocations{0};
-}
+std::atomic<long> gNews{0};
+}  // namespace
+
+long ih::bench::newCalls() { return gNews.load(std::memory_order_relaxed); }
 
 long ih::bench::allocations() { return gAllocations.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t n) {
+    gNews.fetch_add(1, std::memory_order_relaxed);
     // std::malloc is counted below where it is replaced; count here where it is not.
 #if defined(__SANITIZE_ADDRESS__)
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -27,6 +31,7 @@ void* operator new(std::size_t n) {
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
+    gNews.fetch_add(1, std::memory_order_relaxed);
 #if defined(__SANITIZE_ADDRESS__)
     gAllocations.fetch_add(1, std::memory_order_relaxed);
 #endif

@@ -60,7 +60,9 @@ for q in 0 5; do
   : >"$work/busy"
   r=0
   while [ $r -lt "$rounds" ]; do
-    "$fps_bin" --empty 1 --quality "$q" --frames "$frames" >"$work/e.txt" 2>"$work/log.txt" || {
+    # The empty scene runs many times faster: ten times the frames give it as many
+    # once-a-second lines to average.
+    "$fps_bin" --empty 1 --quality "$q" --frames $((frames * 10)) >"$work/e.txt" 2>"$work/log.txt" || {
       echo "share: the empty scene failed; its log:" >&2
       tail -n 20 "$work/log.txt" >&2
       exit 1
