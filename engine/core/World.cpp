@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,10 @@ namespace ih {
 
 World::World() {
     registerCoreTypes();
+    // Each world counts from its own start: a cache kept for a world that is gone never
+    // matches a new one made at the same address (tests make one world after another).
+    static std::atomic<uint64_t> worlds{0};
+    structure_ = (++worlds) << 40;
     writeContext_.objectName = [](const SceneObject* o) -> Json {
         return o ? Json(o->path()) : Json(nullptr);
     };

@@ -270,6 +270,12 @@ TEST_F(Lookups, KeptObjectsOfTypeFollowEveryChange) {
         EXPECT_EQ(&kept.of(w), &first);
         EXPECT_EQ(w.structureGeneration(), generation);  // asking is no change
     }
+    // A world made after this one (often at its address, with the same history) is
+    // walked afresh, never answered with the old world's components.
+    fresh();
+    World& next = world();
+    next.createObject("A").addComponent<KindBase>();
+    EXPECT_EQ(kept.of(next), next.findObjectsOfType<KindBase>());
 }
 
 }  // namespace
