@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "app/desktop/Audio/SdlAudioBackend.h"
@@ -122,6 +124,7 @@ private:
     desktop::AdOverlay overlay_;
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
+    std::vector<desktop::UiWidget> drawnWidgets_;  // the frame's widgets as drawn
     std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     TimedPhysics timedPhysics_;
@@ -191,6 +194,19 @@ bool DesktopRun::start() {
         return false;
     }
     sdlUp_ = true;
+    // The sound clips are read from their cache (or made) while the window and the GL
+    // context open, and join the catalog before the audio backend starts; the web build
+    // has no threads and reads them there.
+    std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+#ifndef __EMSCRIPTEN__
+    try {
+        clips = std::async(std::launch::async, [folder = desktop::synthCacheFolder()] {
+            return desktop::loadSynthClips(folder);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: read them below.
+    }
+#endif
     std::string error;
     const bool fullScreen =
         options_.fullscreen || world_.prefs().getInt(desktop::kFullScreenKey) == 1;
@@ -224,7 +240,8 @@ bool DesktopRun::start() {
         gl_->setQuality(device->qualityLevel());
     }
     Input::install(world_);
-    desktop::addSynthClips(world_.assets());
+    if (clips.valid()) desktop::addSynthClips(world_.assets(), clips.get());
+    else desktop::addSynthClips(world_.assets());
     audio_ = std::make_shared<desktop::SdlAudioBackend>();
     world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
     world_.setService<ScreenCapture>(std::static_pointer_cast<ScreenCapture>(capture_));
@@ -439,8 +456,10 @@ void DesktopRun::draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    auto widgets =
-        desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_));
+    // Laid out into a list kept from frame to frame: no allocation once it has grown.
+    std::vector<desktop::UiWidget>& widgets = drawnWidgets_;
+    desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_),
+                           widgets);
     auto* busy = world_.findService<BusyIndicator>();
     int focused = -1;
     if (int f = keys_.focused(); f >= 0) {

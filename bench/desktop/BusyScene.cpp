@@ -7,7 +7,10 @@
 //                  [--empty 1]
 //
 // --empty 1 draws a scene of a camera alone: startup.sh times its first frame.
-// It prints the front end's --stats lines; fps.sh averages them.
+// It prints the front end's --stats lines; fps.sh averages them. At the end it prints
+// "allocations: N M", the heap allocations of the whole run and the operator new calls
+// among them; allocations.sh takes two runs
+// of different lengths apart to get the allocations of a steady frame.
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "app/desktop/Desktop.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReflectionCodec.h"
@@ -246,5 +250,7 @@ int main(int argc, char** argv) {
     o.screenshotPath = shot;
     o.width = width;
     o.height = height;
-    return runDesktop(world, o);
+    const int status = runDesktop(world, o);
+    std::printf("allocations: %ld %ld\n", ih::bench::allocations(), ih::bench::newCalls());
+    return status;
 }

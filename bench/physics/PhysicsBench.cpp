@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -22,74 +23,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TrackPiece.h"
 
-// --- heap allocation counter -------------------------------------------------------------
-
-// The replacement pairs malloc with free on purpose; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    // std::malloc is counted below where it is replaced; count here where it is not.
-#if defined(__SANITIZE_ADDRESS__)
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-#endif
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-#if defined(__SANITIZE_ADDRESS__)
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-#endif
-    const std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-// Bullet allocates through malloc, not new: count those too, so that a step
-// that grows one of its caches does not pass for allocation-free. (Not under
-// AddressSanitizer, which owns malloc.)
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void* malloc(std::size_t n) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void* aligned_alloc(std::size_t al, std::size_t n) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(al, n);
-}
-int posix_memalign(void** out, std::size_t al, std::size_t n) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    *out = __libc_memalign(al, n);
-    return *out ? 0 : 12;  // ENOMEM
-}
-}
-#endif
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "bench/common/AllocationCounter.h"
 
 namespace {
 
@@ -162,11 +96,20 @@ protected:
     void onTriggerExit(Collider&) override { ++notices; }
 };
 
+// What a scene holds; the default is the busiest level's step.
+struct SceneSize {
+    int lines = 2;          // ovals, each with its train of six and 20 zones
+    int propGroups = 30;    // groups of 10 static colliders
+    int vehicles = 10;      // road vehicles with three rays each
+    int movers = 30;        // kinematic bodies moved every step
+    bool ownProps = false;  // each oval gets its own group of props beside it
+};
+
 struct Scene {
     World world;
     std::shared_ptr<PhysicsWorld> physics;
 
-    Scene() {
+    explicit Scene(SceneSize size = {}) {
         static bool registered = [] {
             registerPhysicsTypes();
             Registry::add<BenchDriver>("BenchDriver");
@@ -178,22 +121,22 @@ struct Scene {
         (void)registered;
         physics = PhysicsWorld::install(world);
 
+        // The road vehicles' ground; the ovals lie in rows of ten beyond it, 300 m
+        // apart across and 700 m along.
         SceneObject& ground = world.createObject("ground");
         ground.setPosition({0, -0.5f, -500});
         ground.addComponent<BoxCollider>().size = {2000, 1, 400};
 
-        for (int line = 0; line < 2; ++line) loop(static_cast<float>(line) * 300.f, line);
-        // Scenery: 300 static colliders in groups, as a level's props would be.
-        for (int g = 0; g < 30; ++g) {
-            SceneObject& group = world.createObject("props" + std::to_string(g));
-            group.setPosition({-300.f + static_cast<float>(g) * 25.f, 0, 600});
-            for (int i = 0; i < 10; ++i) {
-                SceneObject& prop = world.createObject("prop", &group);
-                prop.setLocalPosition({0, 1, static_cast<float>(i) * 8.f});
-                prop.addComponent<BoxCollider>().size = {2, 2, 2};
-            }
+        for (int line = 0; line < size.lines; ++line) {
+            const float x = static_cast<float>(line % 10) * 300.f;
+            const float z = static_cast<float>(line / 10) * 700.f;
+            loop(x, z, line);
+            if (size.ownProps) props(Vec3(x + 60.f, 0, z + 100.f), "props" + std::to_string(line));
         }
-        for (int i = 0; i < 10; ++i) {
+        // Scenery: static colliders in groups, as a level's props would be.
+        for (int g = 0; g < size.propGroups; ++g)
+            props(Vec3(-300.f + static_cast<float>(g) * 25.f, 0, 600), "props" + std::to_string(g));
+        for (int i = 0; i < size.vehicles; ++i) {
             SceneObject& v = world.createObject("vehicle" + std::to_string(i));
             v.setPosition({-400.f + static_cast<float>(i) * 80.f, 0.8f, -500.f});
             auto& b = v.addComponent<Rigidbody>();
@@ -202,7 +145,7 @@ struct Scene {
             v.addComponent<BoxCollider>().size = {1.8f, 1.4f, 4.2f};
             v.addComponent<BenchVehicle>();
         }
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < size.movers; ++i) {
             SceneObject& m = world.createObject("mover" + std::to_string(i));
             m.addComponent<Rigidbody>().isKinematic = true;
             m.addComponent<BoxCollider>().size = {3, 3, 10};
@@ -210,6 +153,16 @@ struct Scene {
             mv.centre = {-600.f + static_cast<float>(i % 10) * 60.f, 0.f,
                          -800.f - static_cast<float>(i / 10) * 60.f};
             mv.phase = static_cast<float>(i);
+        }
+    }
+
+    void props(Vec3 at, const std::string& name) {
+        SceneObject& group = world.createObject(name);
+        group.setPosition(at);
+        for (int i = 0; i < 10; ++i) {
+            SceneObject& prop = world.createObject("prop", &group);
+            prop.setLocalPosition({0, 1, static_cast<float>(i) * 8.f});
+            prop.addComponent<BoxCollider>().size = {2, 2, 2};
         }
     }
 
@@ -221,7 +174,7 @@ struct Scene {
     }
 
     // An oval: two 400 m straights joined by 60 m half circles; a train of six on it.
-    void loop(float x, int line) {
+    void loop(float x, float z0, int line) {
         auto arc = [&](Vec3 c, float from) {
             std::vector<Vec3> p;
             for (int i = 0; i <= 18; ++i) {
@@ -230,15 +183,15 @@ struct Scene {
             }
             return p;
         };
-        track("up", {{x, 0, 0}, {x, 0, 400}});
-        track("far", arc({x + 60.f, 0, 400}, 0.f));
-        track("down", {{x + 120.f, 0, 400}, {x + 120.f, 0, 0}});
-        track("near", arc({x + 60.f, 0, 0}, kPi));
+        track("up", {{x, 0, z0}, {x, 0, z0 + 400}});
+        track("far", arc({x + 60.f, 0, z0 + 400}, 0.f));
+        track("down", {{x + 120.f, 0, z0 + 400}, {x + 120.f, 0, z0}});
+        track("near", arc({x + 60.f, 0, z0}, kPi));
         for (int z = 0; z < 10; ++z) {
             for (int side = 0; side < 2; ++side) {
                 SceneObject& t = world.createObject("zone");
-                t.setPosition(
-                    {x + 120.f * static_cast<float>(side), 2, 20.f + static_cast<float>(z) * 38.f});
+                t.setPosition({x + 120.f * static_cast<float>(side), 2,
+                               z0 + 20.f + static_cast<float>(z) * 38.f});
                 auto& c = t.addComponent<BoxCollider>();
                 c.size = {6, 4, 6};
                 c.isTrigger = true;
@@ -248,7 +201,7 @@ struct Scene {
         SceneObject* leader = nullptr;
         for (int i = 0; i < 6; ++i) {
             SceneObject& car = world.createObject("car" + std::to_string(line) + std::to_string(i));
-            car.setPosition({x, 0, 200.f - 15.f * static_cast<float>(i)});
+            car.setPosition({x, 0, z0 + 200.f - 15.f * static_cast<float>(i)});
             auto& b = car.addComponent<Rigidbody>();
             b.mass = 20000.f;
             auto& shell = car.addComponent<BoxCollider>();
@@ -271,12 +224,12 @@ void BM_BusiestStep(benchmark::State& state) {
     Scene scene;
     for (int i = 0; i < 500; ++i) scene.world.frame(0.02f);  // warm up: pairs, pools, routes
     long steps = 0;
-    const long before = gAllocations.load();
+    const long before = ih::bench::allocations();
     for (auto _ : state) {
         scene.world.frame(0.02f);
         ++steps;
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = ih::bench::allocations() - before;
     state.counters["allocs_per_step"] =
         steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
     // Evidence that the scene is busy: zone notices per step, the lead car's speed.
@@ -293,16 +246,60 @@ void BM_PhysicsStepOnly(benchmark::State& state) {
     Scene scene;
     for (int i = 0; i < 500; ++i) scene.world.frame(0.02f);
     long steps = 0;
-    const long before = gAllocations.load();
+    const long before = ih::bench::allocations();
     for (auto _ : state) {
         scene.physics->step(scene.world, 0.02f);
         ++steps;
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = ih::bench::allocations() - before;
     state.counters["allocs_per_step"] =
         steps ? static_cast<double>(allocations) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_PhysicsStepOnly)->Unit(benchmark::kMicrosecond);
+
+// Cost against content: `range(0)` ovals, each with its train of six, its 20 zones
+// and its 10 props, one step of 0.02 s a frame. "game_x" is game time over wall time;
+// "vs_linear" is cost(K) / (K * cost(1)), at most 1 when the cost grows no faster
+// than the content (the series runs from K = 1 up, so one train is measured first).
+void BM_TrainsScaling(benchmark::State& state) {
+    static double costOfOne = 0.0;
+    const int k = static_cast<int>(state.range(0));
+    SceneSize size;
+    size.lines = k;
+    size.propGroups = 0;
+    size.vehicles = 0;
+    size.movers = 0;
+    size.ownProps = true;
+    Scene scene(size);
+    for (int i = 0; i < 200; ++i) scene.world.frame(0.02f);
+    long frames = 0;
+    const long before = ih::bench::allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scene.world.frame(0.02f);
+        ++frames;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cost = frames ? wall / static_cast<double>(frames) : 0.0;
+    if (k == 1) costOfOne = cost;
+    state.counters["game_x"] = cost > 0 ? 0.02 / cost : 0.0;
+    if (costOfOne > 0) state.counters["vs_linear"] = cost / (static_cast<double>(k) * costOfOne);
+    state.counters["allocs_per_frame"] =
+        frames
+            ? static_cast<double>(ih::bench::allocations() - before) / static_cast<double>(frames)
+            : 0.0;
+    long notices = 0;
+    for (auto* z : scene.world.findObjectsOfType<BenchZone>()) notices += z->notices;
+    if (notices == 0) state.SkipWithError("no train passed a zone: the scene is not driven");
+}
+BENCHMARK(BM_TrainsScaling)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // and the console. Volumes in the events are what the listener hears: the
 // source's heard volume (× the one-shot's scale) × the listener volume.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
@@ -38,16 +40,32 @@ public:
                      float volume) override;
     void setListenerVolume(float volume) override;
 
-    const std::vector<AudioEvent>& events() const { return events_; }
-    /// The events so far, oldest first; the record is emptied.
+    /// The record keeps the last `capacity()` events: a long run nobody reads (a
+    /// headless playthrough) holds a bounded record, and once the record is full a new
+    /// event reuses the oldest one's room instead of allocating.
+    static constexpr size_t kDefaultCapacity = 512;
+    void setCapacity(size_t events);
+    size_t capacity() const { return capacity_; }
+    /// Events that fell out of a full record since the last take() or clear().
+    size_t dropped() const { return dropped_; }
+
+    /// The events kept, oldest first.
+    std::vector<AudioEvent> events() const;
+    /// The events kept, oldest first; the record is emptied.
     std::vector<AudioEvent> take();
-    void clear() { events_.clear(); }
+    void clear();
     float listenerVolume() const { return listener_; }
 
 private:
-    void record(const char* kind, const AudioSource& source, const std::string& clip, float volume);
+    void record(const char* kind, const AudioSource& source, std::string_view clip, float volume);
+    /// The slot the next event is written into (the oldest one's when full).
+    AudioEvent& next();
 
-    std::vector<AudioEvent> events_;
+    std::vector<AudioEvent> ring_;  // grows to capacity_, then wraps
+    size_t first_ = 0;              // the oldest event's slot
+    size_t count_ = 0;
+    size_t capacity_ = kDefaultCapacity;
+    size_t dropped_ = 0;
     float listener_ = 1.f;
     const World* world_ = nullptr;  // the world that owns this backend, for listener event times
 };

@@ -61,8 +61,20 @@ SceneObject* SceneObject::find(std::string_view relativePath) const {
 
 std::string SceneObject::path() const {
     std::string out;
-    for (const SceneObject* o = this; o; o = o->parent_) out = "/" + o->name_ + out;
+    writePath(out);
     return out;
+}
+
+void SceneObject::writePath(std::string& out) const {
+    // Sized first and filled from the end, so `out`'s room is reused.
+    size_t length = 0;
+    for (const SceneObject* o = this; o; o = o->parent_) length += 1 + o->name_.size();
+    out.resize(length);
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        length -= o->name_.size();
+        out.replace(length, o->name_.size(), o->name_);
+        out[--length] = '/';
+    }
 }
 
 int SceneObject::siblingIndex() const {
@@ -90,6 +102,7 @@ void SceneObject::markWorldDirty() {
 // every read: a cached read returns exactly what an uncached one would.
 void SceneObject::refreshWorld() const {
     if (!worldDirty_) return;
+    ++poseSerial_;
     const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
                             glm::mat4_cast(localRotation_) *
                             glm::scale(glm::mat4(1.f), localScale_);

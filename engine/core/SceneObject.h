@@ -71,6 +71,9 @@ public:
     SceneObject* find(std::string_view relativePath) const;
     /// "/Root/Child/..." from the scene root.
     std::string path() const;
+    /// The same path written into `out` (replacing what it held): no allocation once
+    /// `out` is long enough.
+    void writePath(std::string& out) const;
     int siblingIndex() const;
     bool isDescendantOf(const SceneObject& ancestor) const;
 
@@ -106,6 +109,13 @@ public:
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
     Vec3 lossyScale() const;
+    /// Moves on whenever the world pose may have changed (this object's or an
+    /// ancestor's local pose, or its parent): equal serials mean an equal pose, so a
+    /// reader that placed something from the pose can skip placing it again.
+    uint64_t poseSerial() const {
+        refreshWorld();
+        return poseSerial_;
+    }
 
     /// Turns by Euler angles in degrees about the object's own axes (Self) or the
     /// world axes (World).
@@ -144,6 +154,9 @@ public:
     T* getComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    /// The same components appended to `out`: no allocation once `out` has grown.
+    template <class T>
+    void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -175,6 +188,7 @@ private:
     Quat localRotation_{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale_{1.f};
     mutable bool worldDirty_ = true;
+    mutable uint64_t poseSerial_ = 0;
     mutable glm::mat4 worldMatrix_{1.f};
     mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable Vec3 worldScale_{1.f};
@@ -243,10 +257,18 @@ T* SceneObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    visitDepthFirst(includeInactive, [&](const SceneObject& o) {
-        for (T* t : o.getComponents<T>()) out.push_back(t);
-    });
+    appendComponentsInChildren(out, includeInactive);
     return out;
+}
+
+template <class T>
+void SceneObject::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    visitDepthFirst(includeInactive, [&](const SceneObject& o) {
+        for (auto& c : o.components_) {
+            if (c->destroyed()) continue;
+            if (auto t = detail::componentAs<T>(*c)) out.push_back(t);
+        }
+    });
 }
 
 template <class T>

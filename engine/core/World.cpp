@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,10 @@ namespace ih {
 
 World::World() {
     registerCoreTypes();
+    // Each world counts from its own start: a cache kept for a world that is gone never
+    // matches a new one made at the same address (tests make one world after another).
+    static std::atomic<uint64_t> worlds{0};
+    structure_ = (++worlds) << 40;
     writeContext_.objectName = [](const SceneObject* o) -> Json {
         return o ? Json(o->path()) : Json(nullptr);
     };
@@ -37,6 +43,7 @@ uint64_t World::nextId() { return nextId_++; }
 // --- objects ------------------------------------------------------------------------------
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    ++structure_;
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, nextId(), std::move(name)));
     SceneObject& o = *owned;
     owned_.emplace(&o, std::move(owned));
@@ -97,6 +104,7 @@ SceneObject& World::copyDetached(const SceneObject& original) {
 }
 
 void World::enterCopy(SceneObject& root, SceneObject* parent) {
+    ++structure_;
     root.parent_ = parent;
     root.markWorldDirty();
     if (parent) {
@@ -132,6 +140,7 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
 
 void World::destroy(SceneObject& o) {
     if (o.destroyPending_) return;
+    ++structure_;
     std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
         x.destroyPending_ = true;
         for (auto& c : x.components_) c->destroyPending_ = true;
@@ -143,6 +152,7 @@ void World::destroy(SceneObject& o) {
 
 void World::destroy(Component& c) {
     if (c.destroyPending_) return;
+    ++structure_;
     c.destroyPending_ = true;
     destroyComponents_.push_back(&c);
 }
@@ -154,6 +164,7 @@ void World::keepAcrossLoads(SceneObject& o) {
 }
 
 void World::reparent(SceneObject& o, SceneObject* parent) {
+    ++structure_;
     auto& from = o.parent_ ? o.parent_->children_ : (o.inWorld_ ? roots_ : built_);
     from.erase(std::remove(from.begin(), from.end(), &o), from.end());
     o.parent_ = parent;
@@ -172,6 +183,7 @@ void World::reparent(SceneObject& o, SceneObject* parent) {
 // --- activation ---------------------------------------------------------------------------
 
 void World::componentAttached(Component& c) {
+    ++structure_;
     SceneObject& o = c.object();
     if (!o.inWorld_ || !o.activeInHierarchy_) return;
     c.created_ = true;
@@ -180,6 +192,7 @@ void World::componentAttached(Component& c) {
 }
 
 void World::goLive(Component& c) {
+    ++structure_;
     c.live_ = true;
     c.liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(&c);
@@ -192,6 +205,7 @@ void World::goLive(Component& c) {
 }
 
 void World::goDead(Component& c, bool deactivated) {
+    ++structure_;
     c.live_ = false;
     if (c.liveIndex_ >= 0 && c.liveIndex_ < static_cast<int>(live_.size()) &&
         live_[c.liveIndex_] == &c) {
@@ -224,14 +238,31 @@ void World::refreshActive(SceneObject& o, bool parentActive, std::vector<SceneOb
                           std::vector<SceneObject*>& off) {
     const bool now = parentActive && o.activeSelf_;
     if (now != o.activeInHierarchy_) {
+        ++structure_;
         o.activeInHierarchy_ = now;
         (now ? on : off).push_back(&o);
     }
     for (SceneObject* child : o.children_) refreshActive(*child, now, on, off);
 }
 
+World::ActivationLists& World::takeActivationLists() {
+    if (activationDepth_ == activationLists_.size())
+        activationLists_.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = *activationLists_[activationDepth_++];
+    lists.on.clear();
+    lists.off.clear();
+    lists.components.clear();
+    return lists;
+}
+
 void World::applyActivation(SceneObject& o, bool parentActive) {
-    std::vector<SceneObject*> on, off;
+    ActivationLists& lists = takeActivationLists();
+    struct Release {
+        size_t& depth;
+        ~Release() { --depth; }
+    } release{activationDepth_};
+    std::vector<SceneObject*>& on = lists.on;
+    std::vector<SceneObject*>& off = lists.off;
     refreshActive(o, parentActive, on, off);
     // Disable: children before parents, last child first (the reverse of enabling).
     // A call may flip things again, so each object's state is read afresh.
@@ -252,8 +283,12 @@ void World::applyActivation(SceneObject& o, bool parentActive) {
 void World::awakenSubtree(SceneObject& o) {
     // Creation and enable calls for one object's components, in attachment order.
     // Copy the list: a call may add components.
-    std::vector<Component*> comps;
-    comps.reserve(o.components_.size());
+    ActivationLists& lists = takeActivationLists();
+    struct Release {
+        size_t& depth;
+        ~Release() { --depth; }
+    } release{activationDepth_};
+    std::vector<Component*>& comps = lists.components;
     for (auto& c : o.components_) comps.push_back(c.get());
     for (Component* c : comps) {
         if (!o.activeInHierarchy_ || c->destroyPending_) continue;
@@ -267,12 +302,14 @@ void World::awakenSubtree(SceneObject& o) {
 
 void World::setObjectActive(SceneObject& o, bool active) {
     if (o.activeSelf_ == active) return;
+    ++structure_;
     o.activeSelf_ = active;
     if (!o.inWorld_) return;
     applyActivation(o, !o.parent_ || o.parent_->activeInHierarchy_);
 }
 
 void World::enterTree(SceneObject& root) {
+    ++structure_;
     std::vector<SceneObject*> order;
     std::function<void(SceneObject&, bool)> mark = [&](SceneObject& o, bool parentActive) {
         o.inWorld_ = true;
@@ -302,6 +339,7 @@ void World::teardownComponent(Component& c) {
 }
 
 void World::destroyNow(SceneObject& o) {
+    ++structure_;
     // Post-order: children are gone before their parent, last child first.
     for (size_t i = o.children_.size(); i-- > 0;) destroyNow(*o.children_[i]);
     o.destroyPending_ = true;
@@ -562,6 +600,7 @@ bool World::loadSceneNow(std::string_view name) {
 }
 
 void World::performLoad(std::string name) {
+    ++structure_;
     // Build the new scene beside the old one: if it fails, nothing of it enters
     // the world and the current scene stays.
     built_.clear();

@@ -81,6 +81,9 @@ public:
     Component* findObjectOfType(const TypeInfo& type) const;
     std::vector<Component*> findObjectsOfType(const TypeInfo& type,
                                               bool includeInactive = false) const;
+    /// Counts every change findObjectsOfType could see: objects made, moved or destroyed,
+    /// components attached, activation and enabling, scene loads. Caches compare it.
+    uint64_t structureGeneration() const { return structure_; }
     /// "/Root/Child/..." with first matches, inactive objects included.
     SceneObject* findPath(std::string_view path) const;
     /// Visits every object in the world depth first, inactive ones too.
@@ -185,6 +188,16 @@ private:
     void refreshActive(SceneObject& o, bool parentActive, std::vector<SceneObject*>& on,
                        std::vector<SceneObject*>& off);
     void applyActivation(SceneObject& o, bool parentActive);
+    /// Lists for one activation or awakening, kept from call to call: a brake lamp
+    /// switched every frame allocates nothing. A call inside a call (an onEnable that
+    /// activates another object) takes the next one, so none is reused while in use.
+    struct ActivationLists {
+        std::vector<SceneObject*> on, off;
+        std::vector<Component*> components;
+    };
+    std::vector<std::unique_ptr<ActivationLists>> activationLists_;
+    size_t activationDepth_ = 0;
+    ActivationLists& takeActivationLists();
     SceneObject& copyDetached(const SceneObject& original);
     void enterCopy(SceneObject& root, SceneObject* parent);
     void goLive(Component& c);
@@ -225,6 +238,7 @@ private:
     std::vector<std::function<void()>> posted_, postedScratch_;
     WriteContext writeContext_;
     uint64_t nextId_ = 1;
+    uint64_t structure_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
 };
@@ -244,10 +258,32 @@ T* World::findObjectOfType() const {
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
-    for (SceneObject* r : roots_) {
-        for (T* t : r->getComponentsInChildren<T>(false)) out.push_back(t);
-    }
+    for (SceneObject* r : roots_) r->appendComponentsInChildren(out, false);
     return out;
 }
+
+/// findObjectsOfType<T>() for a caller that asks every frame (the renderer's lights, the
+/// UI's canvases): the answer is kept and the world walked again only after
+/// structureGeneration() moved, so a steady frame neither walks nor allocates. The
+/// pointers are good until the end of the frame they were asked in, like the world's own
+/// answer; ask again each frame.
+template <class T>
+class ObjectsOfType {
+public:
+    const std::vector<T*>& of(const World& world) {
+        if (&world != world_ || world.structureGeneration() != seen_) {
+            list_.clear();
+            for (SceneObject* r : world.roots()) r->appendComponentsInChildren(list_, false);
+            world_ = &world;
+            seen_ = world.structureGeneration();
+        }
+        return list_;
+    }
+
+private:
+    std::vector<T*> list_;
+    const World* world_ = nullptr;
+    uint64_t seen_ = 0;
+};
 
 }  // namespace ih

@@ -71,6 +71,9 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
 constexpr size_t kHeader = 16;
+// Blocks carved from one allocation when a size class runs dry; they are never given
+// back (a block freed goes to its list), so a run's memory stays valid for ever.
+constexpr size_t kRun = 16;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -92,10 +95,23 @@ void* poolAlloc(size_t n) {
     if (pooled) {
         BlockPool& pool = blockPool();
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (FreeBlock* b = pool.free[cls - 1]) {
-            pool.free[cls - 1] = b->next;
-            return b;
+        if (!pool.free[cls - 1]) {
+            // A run of blocks from one allocation: a step that makes its highest count
+            // of pairs yet takes the heap once per kRun of them, not once per pair.
+            const size_t size = kHeader + cls * kGrain;
+            auto* run = static_cast<unsigned char*>(std::malloc(size * kRun));
+            if (!run) return nullptr;
+            for (size_t i = kRun; i-- > 0;) {
+                unsigned char* raw = run + i * size;
+                std::memcpy(raw, &cls, sizeof cls);
+                auto* b = reinterpret_cast<FreeBlock*>(raw + kHeader);
+                b->next = pool.free[cls - 1];
+                pool.free[cls - 1] = b;
+            }
         }
+        FreeBlock* b = pool.free[cls - 1];
+        pool.free[cls - 1] = b->next;
+        return b;
     }
     auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + (pooled ? cls * kGrain : n)));
     if (!raw) return nullptr;
@@ -157,6 +173,16 @@ bool BulletScene::blocksTrains(const btCollisionObject* o) const {
     const ColliderSlot* c = colliderAt(o->getUserIndex());
     return c && !c->trigger && c->owner < 0 && c->key.kind != ShapeKind::Rail &&
            c->place == Place::Own;
+}
+
+void BulletScene::keepTreesBalanced() {
+    for (int i = 0; i < 2; ++i) {
+        btDbvt& tree = broadphase.m_sets[i];
+        const int leaves = tree.m_leaves, was = balancedLeaves[i];
+        if (leaves < 64 || std::abs(leaves - was) * 8 <= was) continue;
+        tree.optimizeTopDown();
+        balancedLeaves[i] = leaves;
+    }
 }
 
 bool BulletScene::anyBlockerIn(const btVector3& lo, const btVector3& hi) {
@@ -513,9 +539,15 @@ void BulletScene::syncCollider(ColliderSlot& c) {
 
 void BulletScene::followPose(ColliderSlot& c) {
     if (c.place != Place::Own || c.objects.empty() || c.key.kind == ShapeKind::Rail) return;
+    const Collider& col = *c.collider;
+    const uint64_t serial = col.object().poseSerial();
+    if (c.poseKnown && serial == c.poseSeen && col.center == c.centerSeen) return;
+    c.poseKnown = true;
+    c.poseSeen = serial;
+    c.centerSeen = col.center;
     Vec3 p;
     Quat q;
-    colliderPose(*c.collider, p, q);
+    colliderPose(col, p, q);
     if (p == c.lastPos && q == c.lastRot) return;
     c.lastPos = p;
     c.lastRot = q;

@@ -76,6 +76,11 @@ struct ColliderSlot {
     uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
+    // The object's pose serial and the centre the Bullet object was last placed from:
+    // a standing collider is not placed again step after step.
+    bool poseKnown = false;
+    uint64_t poseSeen = 0;
+    Vec3 centerSeen{0.f};
     Ref<TrackPiece> track;  // a rail bed's piece, looked up with the owner
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;  // own placement only
@@ -160,6 +165,8 @@ struct BulletScene : BulletMemory {
     bool bodiesChanged = true;
     /// Kept for box queries of the broadphase, so that they allocate nothing.
     btAlignedObjectArray<const btDbvtNode*> queryStack;
+    /// Leaves in each broadphase tree when it was last rebuilt balanced.
+    int balancedLeaves[2] = {0, 0};
 
     BulletScene();
     ~BulletScene();
@@ -184,6 +191,11 @@ struct BulletScene : BulletMemory {
 
     /// True when something that blocksTrains() has its bounds in the box.
     bool anyBlockerIn(const btVector3& lo, const btVector3& hi);
+    /// After a step: a broadphase tree whose leaf count moved by more than an eighth
+    /// since it was last balanced is rebuilt top-down. Leaves join a tree one at a time
+    /// in scene order, which leaves it deep; Bullet's own few rotations a step do not
+    /// catch up with a scene load, and every query and pair walk pays the depth.
+    void keepTreesBalanced();
 
     // --- joining and leaving -----------------------------------------------------------
     /// Gives the collider a slot and puts it where it belongs; nothing if it has one.

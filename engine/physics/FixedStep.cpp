@@ -106,6 +106,7 @@ void FixedStep::run(float dt, Vec3 gravity) {
 
     // 3. Dynamic bodies move.
     scene_.bullet.stepSimulation(dt, 0, dt);
+    scene_.keepTreesBalanced();
     writeBack();
 
     // 4. Notices.

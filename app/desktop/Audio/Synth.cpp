@@ -585,10 +585,26 @@ std::shared_ptr<AudioClip> cachedSynthClip(std::string_view name,
 void addSynthClips(AssetCatalog& assets) { addSynthClips(assets, synthCacheFolder()); }
 
 void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder) {
+    std::vector<std::shared_ptr<AudioClip>> clips;
     for (std::string_view name : synthClipNames()) {
         auto existing = assets.find<AudioClip>(name);
         if (existing && !existing->samples.empty()) continue;
-        auto clip = cachedSynthClip(name, folder);
+        clips.push_back(cachedSynthClip(name, folder));
+    }
+    addSynthClips(assets, std::move(clips));
+}
+
+std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder) {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (std::string_view name : synthClipNames()) clips.push_back(cachedSynthClip(name, folder));
+    return clips;
+}
+
+void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips) {
+    for (auto& clip : clips) {
+        if (!clip) continue;
+        auto existing = assets.find<AudioClip>(clip->name);
+        if (existing && !existing->samples.empty()) continue;
         if (existing) {
             // Keep the scene's object (sources may hold it); give it the sound.
             existing->sampleRate = clip->sampleRate;

@@ -44,4 +44,10 @@ void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder);
 /// The same through synthCacheFolder().
 void addSynthClips(AssetCatalog& assets);
 
+/// Every clip through the cache in `folder`, without a catalog: the part of
+/// addSynthClips that may run on another thread while the window opens.
+std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder);
+/// Gives the catalog the clips loadSynthClips made, leaving alone those already there.
+void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips);
+
 }  // namespace ih::desktop

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,7 +41,8 @@ const Spline* trackSpline(const SceneObject& o) {
     return nullptr;
 }
 
-std::string trackKey(const SceneObject& o, const Spline& s) {
+// What a track piece's meshes depend on: its points, shape and placement.
+size_t trackHash(const SceneObject& o, const Spline& s) {
     size_t h = std::hash<uint64_t>{}(o.id());
     auto mixIn = [&h](float v) {
         h ^= std::hash<float>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -49,7 +52,29 @@ std::string trackKey(const SceneObject& o, const Spline& s) {
     mixIn(static_cast<float>(s.shape));
     for (Vec3 v : {o.position(), o.lossyScale(), s.object().position()})
         mixIn(v.x), mixIn(v.y), mixIn(v.z);
-    return "track:" + std::to_string(h);
+    return h;
+}
+
+// The mesh keys of one track piece's chunks, "track:<hash>:<chunk>", made when the piece
+// first shows or changes, so a steady frame builds no string for them.
+struct TrackKeys {
+    size_t hash = 0;
+    std::vector<std::string> chunks;
+};
+
+const std::vector<std::string>& trackKeys(const SceneObject& o, const Spline& s, int count) {
+    static std::unordered_map<uint64_t, TrackKeys> known;
+    // Ids are never reused; pieces of earlier scenes are let go now and then.
+    if (known.size() > 4096) known.clear();
+    TrackKeys& k = known[o.id()];
+    const size_t h = trackHash(o, s);
+    if (k.hash != h || k.chunks.size() != static_cast<size_t>(count)) {
+        k.hash = h;
+        k.chunks.clear();
+        const std::string base = "track:" + std::to_string(h) + ":";
+        for (int c = 0; c < count; ++c) k.chunks.push_back(base + std::to_string(c));
+    }
+    return k.chunks;
 }
 
 // Track pieces are cut into chunks of about 60 m, each its own mesh, so the
@@ -103,7 +128,8 @@ bool buildView(const World& world, int width, int height, const QualitySettings&
     view.skyHorizon = glm::mix(bg, Vec3{1.f}, 0.6f);
 
     bool sunSet = false;
-    for (Light* l : world.findObjectsOfType<Light>()) {
+    static ObjectsOfType<Light> lights;
+    for (Light* l : lights.of(world)) {
         if (!l->isLive()) continue;
         const SceneObject& lo = l->object();
         if (l->type == LightType::Directional) {
@@ -127,7 +153,9 @@ bool buildView(const World& world, int width, int height, const QualitySettings&
 }
 
 void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
-    for (Renderer* r : world.findObjectsOfType<Renderer>()) {
+    static ObjectsOfType<Renderer> renderers;
+    static ObjectsOfType<ParticleEffect> particles;
+    for (Renderer* r : renderers.of(world)) {
         if (!r->isLive()) continue;
         const SceneObject& o = r->object();
         std::string_view shape =
@@ -139,16 +167,20 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
             if (!s || s->length() <= 0.f) {
                 item.mesh = &gl.shape("track");
             } else {
-                const std::string key = trackKey(o, *s);
                 const float len = s->length();
                 const int chunks = std::clamp(static_cast<int>(std::ceil(len / kChunk)), 1, 2000);
+                const std::vector<std::string>& keys = trackKeys(o, *s, chunks);
                 for (int c = 0; c < chunks; ++c) {
-                    float from = len * static_cast<float>(c) / static_cast<float>(chunks);
-                    float to = len * static_cast<float>(c + 1) / static_cast<float>(chunks);
+                    // One reference captured: the builder fits std::function's own room.
+                    struct Piece {
+                        const SceneObject& o;
+                        const Spline& s;
+                        float from, to;
+                    } at{o, *s, len * static_cast<float>(c) / static_cast<float>(chunks),
+                         len * static_cast<float>(c + 1) / static_cast<float>(chunks)};
                     DrawItem piece = item;
-                    piece.mesh = &gl.cached(key + ":" + std::to_string(c), [&] {
-                        auto line = trackLine(o, *s, from, to);
-                        return buildTrack(line);
+                    piece.mesh = &gl.cached(keys[static_cast<size_t>(c)], [&at] {
+                        return buildTrack(trackLine(at.o, at.s, at.from, at.to));
                     });
                     if (const Material* m = r->drawnMaterial()) {
                         piece.color = m->color;
@@ -184,7 +216,7 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
         gl.submit(item);
     }
     // Particles: soft puffs rising and fading over the run.
-    for (ParticleEffect* p : world.findObjectsOfType<ParticleEffect>()) {
+    for (ParticleEffect* p : particles.of(world)) {
         if (!p->isLive() || !p->isPlaying()) continue;
         const float run = std::max(p->duration, 0.05f);
         const float t = std::fmod(p->elapsed(), run) / run;

@@ -45,15 +45,30 @@ bool UiWidget::catchesPointer() const {
 }
 
 std::vector<UiWidget> layoutWidgets(const World& world, float screenW, float screenH) {
-    std::vector<Canvas*> canvases = world.findObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UiWidget> out;
+    layoutWidgets(world, screenW, screenH, out);
+    return out;
+}
+
+void layoutWidgets(const World& world, float screenW, float screenH, std::vector<UiWidget>& out) {
+    static ObjectsOfType<Canvas> kept;
+    static std::vector<Canvas*> canvases;
+    const std::vector<Canvas*>& all = kept.of(world);
+    canvases.assign(all.begin(), all.end());
+    // By sort order, scene order among equals; an insertion sort, as std::stable_sort
+    // takes a buffer from the heap on every call and a scene has a handful of canvases.
+    for (size_t i = 1; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i];
+        size_t j = i;
+        for (; j > 0 && canvases[j - 1]->sortOrder > c->sortOrder; --j)
+            canvases[j] = canvases[j - 1];
+        canvases[j] = c;
+    }
+    out.clear();
     for (Canvas* c : canvases) {
         if (!c->isLive()) continue;
         collect(c->object(), true, screenW, screenH, c->scaleFactor(screenW, screenH), out);
     }
-    return out;
 }
 
 int findWidget(const std::vector<UiWidget>& widgets, const SceneObject* object) {

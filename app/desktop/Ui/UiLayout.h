@@ -30,6 +30,9 @@ struct UiWidget {
 };
 
 std::vector<UiWidget> layoutWidgets(const World& world, float screenW, float screenH);
+/// The same into `out` (cleared first): a caller that keeps `out` from frame to frame
+/// allocates nothing once it has grown.
+void layoutWidgets(const World& world, float screenW, float screenH, std::vector<UiWidget>& out);
 
 /// The control (button, slider, drag area) a pointer at `point` reaches, found
 /// from the front widget under it up through its parents; -1 when none.

@@ -184,4 +184,50 @@ TEST_F(AudioSourceTest, SwitchingTheSourceOffStopsItAndOnPlaysOnAwake) {
     EXPECT_TRUE(warned);
 }
 
+// A full record drops its oldest events and keeps the newest in order, their paths and
+// clips written into the slots the dropped ones left (a short path over a long one, a
+// listener event over a source's); a larger capacity keeps what is there.
+TEST_F(AudioSourceTest, TheRecordKeepsTheNewestEventsInOrder) {
+    AudioSource& deep = makeSource("Deep");
+    SceneObject& low = world().createObject("Lower", &deep.object());
+    AudioSource& lowSource = low.addComponent<AudioSource>();
+    lowSource.playOnAwake = false;
+    audio->setCapacity(3);
+    deep.playOneShot(music);       // dropped
+    lowSource.playOneShot(click);  // dropped
+    lowSource.playOneShot(music);
+    AudioListener::setVolume(0.5f);
+    deep.playOneShot(click);
+    EXPECT_EQ(audio->dropped(), 2u);
+    struct Expect {
+        const char* kind;
+        const char* path;
+        const char* clip;
+    };
+    const Expect expected[] = {
+        {"oneshot", "/Deep/Lower", "music"}, {"listener", "", ""}, {"oneshot", "/Deep", "click"}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto events = round == 0 ? audio->events() : audio->take();
+        ASSERT_EQ(events.size(), std::size(expected));
+        for (size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(events[i].kind, expected[i].kind);
+            EXPECT_EQ(events[i].sourcePath, expected[i].path);
+            EXPECT_EQ(events[i].clip, expected[i].clip);
+        }
+    }
+    EXPECT_TRUE(audio->take().empty());
+    EXPECT_EQ(audio->dropped(), 0u);
+    deep.playOneShot(click);
+    lowSource.playOneShot(click);
+    audio->setCapacity(1);  // a smaller record keeps the newest
+    ASSERT_EQ(audio->events().size(), 1u);
+    EXPECT_EQ(audio->events()[0].sourcePath, "/Deep/Lower");
+    audio->setCapacity(8);
+    deep.playOneShot(music);
+    ASSERT_EQ(audio->events().size(), 2u);
+    EXPECT_EQ(audio->events()[1].sourcePath, "/Deep");
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/core/ReflectionCodec.h"
 
 #include "tests/engine/core/Recorder.h"
@@ -101,6 +105,55 @@ TEST_F(Transform, CachedWorldPoseFollowsEveryChange) {
     EXPECT_EQ(c.localToWorld(), expected);
 }
 
+// The pose serial moves with every change that can move an object in the world, and
+// stays while it is only read: a reader keyed on it never misses a move.
+TEST_F(Transform, PoseSerialMovesWithEveryChangeAndOnlyThen) {
+    World& w = world();
+    auto& a = w.createObject("A");
+    auto& b = w.createObject("B", &a);
+    auto& c = w.createObject("C", &b);
+    auto& d = w.createObject("D");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"own position",
+         [&] {
+             c.setLocalPosition({0, 0, 1});
+         }},
+        {"grandparent turned",
+         [&] {
+             a.setLocalEulerAngles({0, 90, 0});
+         }},
+        {"parent scaled",
+         [&] {
+             b.setLocalScale({2, 2, 2});
+         }},
+        {"grandparent moved in world",
+         [&] {
+             a.setPosition({3, 0, 0});
+         }},
+        {"new parent", [&] { c.setParent(&d); }},
+        {"new parent moved",
+         [&] {
+             d.translate({0, 1, 0});
+         }},
+        {"own world rotation",
+         [&] {
+             c.setRotation(Quat{0, 0, 1, 0});
+         }},
+    };
+    uint64_t seen = c.poseSerial();
+    for (auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        const uint64_t now = c.poseSerial();
+        EXPECT_NE(now, seen);
+        (void)c.position(), (void)c.rotation(), (void)c.forward();
+        EXPECT_EQ(c.poseSerial(), now);
+        seen = now;
+    }
+    b.setLocalPosition({1, 0, 0});  // no longer above C: C stays put
+    EXPECT_EQ(c.poseSerial(), seen);
+}
+
 using Lookups = TestWorld;
 
 TEST_F(Lookups, TagsTypesPathsAndChildren) {
@@ -172,6 +225,57 @@ TEST_F(Lookups, ComponentsByExactClassBaseAndInterface) {
     EXPECT_EQ(o.getComponent<KindBase>(), &base);
     EXPECT_EQ(o.getComponent<KindLeaf>(), nullptr);
     EXPECT_EQ(o.getComponents<KindBase>(), (std::vector<KindBase*>{&base}));
+}
+
+// The kept answer of ObjectsOfType is the world's own walk after every kind of change that
+// walk can see, and a frame with no change hands back the same list without a walk.
+TEST_F(Lookups, KeptObjectsOfTypeFollowEveryChange) {
+    Registry::add<KindBase>("KindBase");
+    Registry::add<KindLeaf>("KindLeaf");
+    World& w = world();
+    auto& a = w.createObject("A");
+    auto& b = w.createObject("B", &a);
+    auto& c = w.createObject("C");
+    a.addComponent<KindBase>();
+    KindLeaf& leaf = b.addComponent<KindLeaf>();
+    ObjectsOfType<KindBase> kept;
+    SceneObject* made = nullptr;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a frame", [&] { frames(1); }},
+        {"object made with one",
+         [&] {
+             made = &w.createObject("D", &c);
+             made->addComponent<KindBase>();
+         }},
+        {"component attached", [&] { c.addComponent<KindLeaf>(); }},
+        {"parent deactivated", [&] { a.setActive(false); }},
+        {"parent back", [&] { a.setActive(true); }},
+        {"moved under another", [&] { b.setParent(&c); }},
+        {"component disabled", [&] { leaf.setEnabled(false); }},
+        {"component destroyed", [&] { w.destroy(leaf); }},
+        {"destruction flushed", [&] { frames(1); }},
+        {"object destroyed",
+         [&] {
+             w.destroy(*made);
+             frames(1);
+         }},
+    };
+    for (auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        const std::vector<KindBase*>& first = kept.of(w);
+        EXPECT_EQ(first, w.findObjectsOfType<KindBase>());
+        const uint64_t generation = w.structureGeneration();
+        EXPECT_EQ(&kept.of(w), &first);
+        EXPECT_EQ(w.structureGeneration(), generation);  // asking is no change
+    }
+    // A world made after this one (often at its address, with the same history) is
+    // walked afresh, never answered with the old world's components.
+    fresh();
+    World& next = world();
+    next.createObject("A").addComponent<KindBase>();
+    EXPECT_EQ(kept.of(next), next.findObjectsOfType<KindBase>());
 }
 
 }  // namespace
