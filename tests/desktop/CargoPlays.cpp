@@ -17,8 +17,9 @@ const char* const kHud = "/Secondscene/UI/HUD";
 const char* const kComplete = "/Secondscene/UI/Overlay/Complete";
 const char* const kTrafficNotice = "/Secondscene/UI/Overlay/TrafficNotice";
 const char* const kBrakeHint = "/Secondscene/UI/HUD/BrakeHint";
-const Panel kPanel{"/Secondscene/UI/HUD/TrainButtons/SpeedSlider", "/Secondscene/UI/HUD/TrainButtons/Brake",
-                   "/Secondscene/UI/HUD/Speed2x", "/Secondscene/Trains/CargoTrain/Locomotive"};
+const Panel kPanel{"/Secondscene/UI/HUD/TrainButtons/SpeedSlider",
+                   "/Secondscene/UI/HUD/TrainButtons/Brake", "/Secondscene/UI/HUD/Speed2x",
+                   "/Secondscene/Trains/CargoTrain/Locomotive"};
 // The cargo line's cruising speed: the level designs count on it.
 constexpr float kCruise = 60.f;
 
