@@ -26,6 +26,7 @@ constexpr bool kBrowser = false;
 
 const char* shaderVersionLine() {
     return kBrowser ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                      "precision highp sampler2DShadow;\n"
                     : "#version 330 core\n";
 }
 

@@ -191,7 +191,10 @@ async function shoot(page, name, query) {
     const png = Buffer.from(data, 'base64');
     fs.writeFileSync(path.join(out, `${name}.png`), png);
     const problem = pictureProblem(png);
-    if (problem) throw new Error(`${name}: a blank page (${problem}); see ${out}/${name}.png`);
+    if (problem) {
+        throw new Error(`${name}: a blank page (${problem}); see ${out}/${name}.png\n` +
+                        page.console.join('\n'));
+    }
     const errors = page.console.filter((l) => /^ironhorse: |error|exception/i.test(l) &&
                                             !/warning/i.test(l));
     if (errors.length) throw new Error(`${name}: errors on the page:\n${errors.join('\n')}`);

@@ -599,7 +599,9 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
         glGenFramebuffers(1, &shadowFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        glDrawBuffer(GL_NONE);
+        // glDrawBuffers, not glDrawBuffer: the one both GL 3.3 and GLES 3 have.
+        const GLenum noColour = GL_NONE;
+        glDrawBuffers(1, &noColour);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             logWarning("desktop: the sun's shadow target was refused; blob shadows instead");
