@@ -224,7 +224,9 @@ bool DesktopRun::start() {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
     painter_.loadFonts();
-    painter_.lit = [this](const SceneObject* o) { return keys_.lit(o); };
+    // Lit as under a finger: a key or pad button that holds a control, or a
+    // pointer dragging a slider.
+    painter_.lit = [this](const SceneObject* o) { return keys_.lit(o) || pointer_.holdsSlider(o); };
     ImGui_ImplSDL2_InitForOpenGL(window_.handle(), window_.context());
     // The backend wants the bare version line; its own shaders set their precision.
     const std::string version(desktop::shaderVersionLine());

@@ -407,7 +407,10 @@ TEST_F(Routing, TwoFingersHoldAButtonAndDragASliderAtOnce) {
     EXPECT_TRUE(scene.brake->held);
     EXPECT_TRUE(scene.recorder->slidWhileBraking);
     EXPECT_NEAR(scene.slider->value, 50.f, 0.5f);
+    EXPECT_TRUE(pointer.holdsSlider(scene.sliderObject));
+    EXPECT_FALSE(pointer.holdsSlider(scene.brakeObject));
     pointer.up(2, {s.x + s.w * 0.5f, s.center().y});
+    EXPECT_FALSE(pointer.holdsSlider(scene.sliderObject));
     // The first finger slides off the button before lifting: released, not clicked.
     pointer.move(1, {b.x - 50.f, b.y});
     pointer.up(1, {b.x - 50.f, b.y});

@@ -90,6 +90,14 @@ void PointerRouter::up(int64_t pointer, Vec2 p) {
     }
 }
 
+bool PointerRouter::holdsSlider(const SceneObject* object) const {
+    for (const auto& [id, c] : captures_) {
+        const Component* widget = c.widget.get();
+        if (c.kind == Kind::Slider && widget && &widget->object() == object) return true;
+    }
+    return false;
+}
+
 void PointerRouter::cancelAll() {
     auto captures = std::move(captures_);
     captures_.clear();

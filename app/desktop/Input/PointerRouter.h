@@ -33,6 +33,9 @@ public:
     void hover(Vec2 screen);
     /// Pointers holding a control now.
     size_t active() const { return captures_.size(); }
+    /// A pointer is dragging the slider on `object` now: the painter lights its
+    /// handle, as it does for a key that moves it.
+    bool holdsSlider(const SceneObject* object) const;
 
 private:
     enum class Kind { Button, Slider, Drag };
