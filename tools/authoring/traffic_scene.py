@@ -84,9 +84,13 @@ DRAWN = (2.0 / 3.0, 0.6, 5.0 / 14.0)
 
 
 def car_model(lead, livery):
-    return {"name": "Body", "scale": list(DRAWN),
+    """The drawn car; seen from above the model is mostly grey roof, so a band of the
+    train's colour runs along it and the trains stay told apart at a glance."""
+    body = {"name": "Body", "scale": list(DRAWN),
             "components": [comp("Renderer", mesh="box", sharedMaterial=livery,
                                 model=f"trains/express_{'loco' if lead else 'coach'}.glb")]}
+    band = box("Roof", (0, 2.7, -0.3 if lead else 0), (0.9, 0.05, 3.0 if lead else 4.2), livery)
+    return [body, band]
 LINE_END = 200.0
 
 # Per row kind: the trains (line, speed, release after the row's start) and the moments
@@ -200,7 +204,7 @@ class Level:
                      startPosition=14 - CAR_SPACING * c, speed=speed,
                      onEnd=[{"target": M, "component": "GamemanagerStation", "method": "CheckTrainCounter",
                              "argument": None}] if lead else [])],
-                "children": [car_model(lead, LIVERIES[k % 4])]}
+                "children": car_model(lead, LIVERIES[k % 4])}
             if lead:
                 car["children"].append({"name": "Explode", "active": False, "position": [0, 2, 0],
                                         "components": [comp("ParticleEffect")]})
