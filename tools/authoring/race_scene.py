@@ -23,6 +23,7 @@ Only the chosen stage is active (the manager shows it), so the stages overlap in
 import math
 import sys
 
+import driven_train
 import kit
 from kit import bind, comp, fill, keys, label, panel, rect
 
@@ -492,7 +493,33 @@ def tree(name, p):
 
 # --- the trains ------------------------------------------------------------------------------
 
-def train(name, tag, livery, extra_lead=(), root_components=(), visible=True, route=None):
+# Each train choice races its own garage model; the rival runs an express.
+STYLES = driven_train.STYLES
+RIVAL_STYLE = "express"
+DRAWN_LENGTH = 11.0  # metres each car's model is drawn over: a metre between cars
+DRAWN_WIDTH = 2.8    # as the cars' colliders
+
+
+def car_model(style, lead, livery):
+    """A car drawn from its train model (14 m by 3 m, its origin on the rail top like the
+    car's own), squeezed to the race's shorter cars; the box stands in where the model
+    cannot be drawn."""
+    return {"name": "Body", "scale": [DRAWN_WIDTH / 3.0, 1, DRAWN_LENGTH / 14.0],
+            "components": [comp("Renderer", mesh="box", sharedMaterial=livery,
+                                model=f"trains/{style}_{'loco' if lead else 'coach'}.glb")]}
+
+
+def wheelsets():
+    """The four wheelsets under a car, where its squeezed model's bogies are. They ride on
+    the car's follower: no physics turns them in a race."""
+    k = DRAWN_LENGTH / 14.0
+    return {"name": "Wheels", "children": [
+        {"name": f"W{i + 1}", "position": [0, 0.45, z * k], "rotation": [0, 0, 90], "scale": [0.9, 1.5, 0.9],
+         "components": [comp("Renderer", mesh="cylinder", sharedMaterial="Rail", model="trains/wheelset.glb")]}
+        for i, z in enumerate((5, 3, -3, -5))]}
+
+
+def train(name, tag, livery, style, extra_lead=(), root_components=(), visible=True, route=None):
     """A spline-driven train: per car a body follower and a front and a back axle follower,
     all children of the root (which stays at the origin), sharing one route."""
     base = f"{TR}/{name}" if name != "Rival" else f"{S}/Rival"
@@ -500,11 +527,7 @@ def train(name, tag, livery, extra_lead=(), root_components=(), visible=True, ro
     children = []
     for c in range(CARS):
         lead = c == 0
-        body_children = [box("Body", (0, 1.7, 0), (2.8, 2.6 if lead else 2.4, 10 if lead else 9.6), livery),
-                         box("Roof", (0, 3.1, 0), (3.0, 0.3, 9.2), "Default")]
-        if lead:
-            body_children += [box("Cab", (0, 3.6, 3.4), (2.6, 1.2, 2.0), "Default"),
-                              box("Nose", (0, 1.4, 5.2), (2.6, 1.8, 0.6), "Sign")]
+        body_children = [car_model(style, lead, livery), wheelsets()]
         body_children[0]["components"].append(comp("TrainModify", TrainMats=LIVERIES, Mesh=f"{base}/Car{c}/Body"))
         car = {"name": f"Car{c}", "components": [
             comp("SplineFollower", positionUnit=1, startPosition=LEAD - CAR_PITCH * c, speed=0, route=route)],
@@ -517,8 +540,7 @@ def train(name, tag, livery, extra_lead=(), root_components=(), visible=True, ro
         for side, off in (("F", AXLE), ("B", -AXLE)):
             children.append({"name": f"Axle{side}{c}", "components": [
                 comp("SplineFollower", positionUnit=1, startPosition=LEAD - CAR_PITCH * c + off, speed=0,
-                     route=route)],
-                "children": [box("Bogie", (0, 0.35, 0), (2.2, 0.7, 2.4), "Sleeper")]})
+                     route=route)]})
     parts = lambda what: [{"spline": f"{base}/{what}{c}"} for c in range(CARS)]
     data = comp("TrainData", trainpart=parts("Car"), axilfront=parts("AxleF"), axilback=parts("AxleB"),
                 TrainSpeed=0, targetspeed=0, speedfactor=1)
@@ -534,7 +556,7 @@ def player_train(i):
     manager = comp("TrainManagerRace", TD=base, camepos=loco + "/CamPivot", Startpos=loco + "/StartPos",
                    frontpos=loco + "/FrontPos", interioronff=loco + "/Interior", Explosion=loco + "/Explosion",
                    BoosterOn=loco + "/BoostFlame")
-    t = train(f"Player{i}", "Trainplayer", LIVERIES[i], extra_lead=[manager], visible=False)
+    t = train(f"Player{i}", "Trainplayer", LIVERIES[i], STYLES[i], extra_lead=[manager], visible=False)
     t["children"][0]["children"] += [
         {"name": "CamPivot", "tag": "Trainnum", "position": [0, 3, 0]},
         {"name": "StartPos", "position": [0, 3, 0]},
@@ -554,7 +576,7 @@ def rival_train():
     the rival's zones and the brake that reads the stop zones it stands in."""
     base = S + "/Rival"
     loco = base + "/Car0"
-    t = train("Rival", "AiLocomotive", "Livery3", route=loco)
+    t = train("Rival", "AiLocomotive", "Livery3", RIVAL_STYLE, route=loco)
     route, data = t.pop("components")
     data["fields"]["RTC"] = loco
     t["children"][0]["components"] += [route, data, comp("RivalTrainController", train=loco, gmr=M),

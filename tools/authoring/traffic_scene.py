@@ -77,6 +77,20 @@ FIRST_RELEASE = 1.0   # seconds from the start of the sequence to the first trai
 SEQUENCE_START = 4.0  # the manager starts the sequence 4 s after the level is set up
 CAR_SPACING = 6.0
 CARS = 3
+# The cars are drawn from the express models (14 m by 3 m by 4 m, their origin on the rail
+# top) shrunk to the board's small cars: 5 m long, so a metre between cars, as wide as
+# their colliders and a little flatter. The Livery parts take each train's colour.
+DRAWN = (2.0 / 3.0, 0.6, 5.0 / 14.0)
+
+
+def car_model(lead, livery):
+    """The drawn car; seen from above the model is mostly grey roof, so a band of the
+    train's colour runs along it and the trains stay told apart at a glance."""
+    body = {"name": "Body", "scale": list(DRAWN),
+            "components": [comp("Renderer", mesh="box", sharedMaterial=livery,
+                                model=f"trains/express_{'loco' if lead else 'coach'}.glb")]}
+    band = box("Roof", (0, 2.7, -0.3 if lead else 0), (0.9, 0.05, 3.0 if lead else 4.2), livery)
+    return [body, band]
 LINE_END = 200.0
 
 # Per row kind: the trains (line, speed, release after the row's start) and the moments
@@ -190,11 +204,8 @@ class Level:
                      startPosition=14 - CAR_SPACING * c, speed=speed,
                      onEnd=[{"target": M, "component": "GamemanagerStation", "method": "CheckTrainCounter",
                              "argument": None}] if lead else [])],
-                "children": [box("Body", (0, 0.4, 0), (2, 2.2 if lead else 2, 3.8 if lead else 3.6),
-                                 LIVERIES[k % 4]),
-                             box("Roof", (0, 1.6, 0), (2.2, 0.3, 3.4), LIVERIES[k % 4])]}
+                "children": car_model(lead, LIVERIES[k % 4])}
             if lead:
-                car["children"].append(box("Cab", (0, 1.2, 1.5), (2.3, 1.0, 1.0), "Default"))
                 car["children"].append({"name": "Explode", "active": False, "position": [0, 2, 0],
                                         "components": [comp("ParticleEffect")]})
                 car["components"].append(comp("trainController", Buggies=[f"{base}/Car{i}" for i in range(CARS)],
