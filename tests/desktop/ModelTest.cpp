@@ -63,7 +63,7 @@ TEST(Models, TrainsStandOnTheRailFaceForwardAndCarryTheirAttachmentPoints) {
         {"trains/shunter_coach.glb", false}, {"trains/express_coach.glb", false},
         {"trains/freight_coach.glb", false}, {"trains/bullet_coach.glb", false},
         {"wagons/van.glb", false},           {"wagons/tank.glb", false},
-        {"wagons/container.glb", false},
+        {"wagons/container.glb", false},     {"wagons/flat.glb", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

@@ -1,5 +1,6 @@
 """Freight wagons on the same running gear as the trains: a covered van, a tank
-wagon and a container flat, as assets/models/wagons/<kind>.glb.
+wagon, a container flat and a plain flat for loose loads, as
+assets/models/wagons/<kind>.glb.
 
     blender -b --factory-startup -P tools/art/wagons.py [-- kind ...]
 
@@ -79,7 +80,25 @@ def container():
     k.export("wagons/container.glb")
 
 
-KINDS = {"van": van, "tank": tank, "container": container}
+def flat():
+    """A flat wagon with a deep deck, its top 1.75 m over the rail, where loose loads
+    and a crane's container are set down."""
+    k.reset("flat")
+    m = mats()
+    half = LENGTH / 2
+    running_gear(m, half)
+    top = 1.75
+    k.box("Deck", (WIDTH, LENGTH - 0.2, top - FLOOR), (0, 0, (FLOOR + top) / 2), m["livery"])
+    for i in range(8):
+        for side, x in (("L", -1), ("R", 1)):
+            k.box(f"Stake{i + 1}{side}", (0.08, 0.12, 0.5), (x * (WIDTH / 2 + 0.02), -6.1 + i * 1.74, top + 0.2),
+                  m["frame"])
+    for i, y in enumerate((-4.5, -1.5, 1.5, 4.5)):
+        k.empty(f"Slot{i + 1}", (0, y, top))
+    k.export("wagons/flat.glb")
+
+
+KINDS = {"van": van, "tank": tank, "container": container, "flat": flat}
 
 if __name__ == "__main__":
     for kind in (k.args() or list(KINDS)):

@@ -92,7 +92,9 @@ def train_prefab():
     wagon["position"] = [0, 0.5, -15]
     wagon["children"] = [c for c in wagon["children"] if c["name"] not in ("Body", "Roof", "Windows")]
     wagon["children"] += [
-        box("Bed", (0, 1.0, 0), (3.0, 0.5, 14), "Sleeper"),
+        # The flat wagon's deck top is where the loads and the crane's container sit.
+        {"name": "Bed", "position": [0, -0.5, 0],
+         "components": [comp("Renderer", mesh="box", sharedMaterial="Livery2", model="wagons/flat.glb")]},
         {"name": "Loads", "children": [
             box(f"Load{k}", (0, 2.45, -4.5 + 3 * k), (2.6, 2.4, 2.8), f"Livery{k % 4}", active=False)
             for k in range(4)]},
