@@ -8,7 +8,9 @@
 #
 # Each figure is the median over ROUNDS of the mean of the once-a-second --stats lines
 # after the first (which holds shader compiles). The busy scene's last --stats line is
-# printed beside it: the frame's cost by pass (logic, physics, drawing).
+# printed beside it: the frame's cost by pass (logic, physics, drawing), and its last
+# "passes:" line: the drawing by pass (sky, meshes, blobs, shadow map, see-through, copy
+# to the window, UI), from sampled frames that wait for the driver after each pass.
 set -eu
 build=${1:-build}
 frames=${2:-600}
@@ -58,4 +60,6 @@ for q in 0 5; do
   awk -v q="$q" -v s="$scene" -v e="$e" -v b="$b" 'BEGIN {
     printf "  quality %s: %s %.1f fps, empty scene %.1f fps: share %.2f\n", q, s, b, e, b / e }'
   printf '    %s\n' "$(grep '^stats:' "$work/b.txt" | tail -n 1)"
+  printf '    %s\n' "$(grep '^passes:' "$work/b.txt" | tail -n 1)"
+  printf '    empty %s\n' "$(grep '^passes:' "$work/e.txt" | tail -n 1)"
 done

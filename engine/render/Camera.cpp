@@ -5,8 +5,12 @@
 namespace ih {
 
 Camera* Camera::current(const World& world) {
+    // Asked several times a frame (the view, the UI's pointer rays, audio): the kept
+    // list is walked again only when objects come or go, so a steady frame allocates
+    // nothing here.
+    static ObjectsOfType<Camera> cameras;
     Camera* best = nullptr;
-    for (Camera* c : world.findObjectsOfType<Camera>()) {
+    for (Camera* c : cameras.of(world)) {
         if (c->isLive() && (!best || c->depth > best->depth)) best = c;
     }
     return best;

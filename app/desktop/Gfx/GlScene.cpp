@@ -292,7 +292,41 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
     return q;
 }
 
+int PassTimes::format(char* out, size_t size) const {
+    const double n = frames > 0 ? frames : 1;
+    return std::snprintf(out, size,
+                         "sky %.2f ms, meshes %.2f ms, blobs %.2f ms, shadow map %.2f ms, "
+                         "see-through %.2f ms, copy %.2f ms, UI %.2f ms",
+                         sky / n, meshes / n, blobs / n, shadowMap / n, clear / n, copy / n,
+                         ui / n);
+}
+
 GlScene::GlScene() = default;
+
+void GlScene::mark(double PassTimes::*pass) {
+    if (!sampling_) return;
+    glFinish();
+    const auto now = PassClock::now();
+    passes_.*pass += std::chrono::duration<double, std::milli>(now - mark_).count();
+    mark_ = now;
+}
+
+void GlScene::beginUi() {
+    if (!sampling_) return;
+    glFinish();
+    mark_ = PassClock::now();
+}
+
+void GlScene::endUi() {
+    mark(&PassTimes::ui);
+    sampling_ = false;
+}
+
+PassTimes GlScene::takePassTimes() {
+    PassTimes out = passes_;
+    passes_ = {};
+    return out;
+}
 
 GlScene::~GlScene() {
     freeTarget();
@@ -541,6 +575,11 @@ void GlScene::begin(int width, int height, const View& view) {
     planes_[5] = m[3] - m[2];
     for (auto& p : planes_) p /= glm::length(glm::vec3(p));
     items_.clear();
+    sampling_ = timing_ && frameNo_++ % PassTimes::kSampleEvery == 0;
+    if (sampling_) {
+        glFinish();
+        mark_ = PassClock::now();
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, fbo_ ? targetW_ : windowW_, fbo_ ? targetH_ : windowH_);
@@ -652,6 +691,7 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
         glDrawElements(GL_TRIANGLES, d->mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    mark(&PassTimes::shadowMap);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, fbo_ ? targetW_ : windowW_, fbo_ ? targetH_ : windowH_);
     return true;
@@ -682,6 +722,8 @@ void GlScene::end() {
     std::sort(clear.begin(), clear.end(),
               [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
 
+    // The target's clear goes with the sky; sorting and culling with the meshes.
+    mark(&PassTimes::sky);
     const bool sunShadows =
         settings_.shadowMap && settings_.perPixel && !opaque.empty() && drawShadowMap(opaque);
 
@@ -802,7 +844,9 @@ void GlScene::end() {
     };
     glDisable(GL_BLEND);
     for (const DrawItem* d : opaque) drawOne(*d);
+    mark(&PassTimes::meshes);
     drawSky();
+    mark(&PassTimes::sky);
     glUseProgram(p);
     uploaded = {-1};
     boundMesh = nullptr;
@@ -852,12 +896,14 @@ void GlScene::end() {
         glDepthMask(GL_TRUE);
         glUseProgram(p);
         boundMesh = nullptr;
+        mark(&PassTimes::blobs);
     }
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const DrawItem* d : clear) drawOne(*d);
+    mark(&PassTimes::clear);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -882,6 +928,8 @@ void GlScene::end() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glViewport(0, 0, windowW_, windowH_);
+    mark(&PassTimes::copy);
+    if (sampling_) ++passes_.frames;
 }
 
 }  // namespace ih::desktop

@@ -8,7 +8,9 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +100,17 @@ struct DrawItem {
     bool castsBlob = false;  // gets a blob shadow (rigid, movable things)
 };
 
+/// Where a frame's drawing time goes, in milliseconds per frame. A software renderer
+/// rasterizes behind the calls, so the figures come from sampled frames that wait for
+/// the driver at the end of each pass (one frame in kSampleEvery).
+struct PassTimes {
+    static constexpr int kSampleEvery = 16;
+    double sky = 0, meshes = 0, blobs = 0, shadowMap = 0, clear = 0, copy = 0, ui = 0;
+    int frames = 0;  // sampled frames summed
+    /// The mean of the sampled frames, as "sky 0.40 ms, meshes 3.10 ms, ...".
+    int format(char* out, size_t size) const;
+};
+
 class GlScene {
 public:
     GlScene();
@@ -150,6 +163,14 @@ public:
     int drawnLastFrame() const { return drawn_; }
     int culledLastFrame() const { return culled_; }
 
+    /// Times the passes when on (the --stats line); off, drawing never waits.
+    void setPassTiming(bool on) { timing_ = on; }
+    /// Around the UI's drawing, so its share is measured with the 3D passes.
+    void beginUi();
+    void endUi();
+    /// The sums since the last take, and a fresh start.
+    PassTimes takePassTimes();
+
 private:
     GpuMesh upload(const MeshData& data);
     void resizeTarget(int width, int height);
@@ -160,8 +181,16 @@ private:
     /// when the target cannot be made (the frame then falls back to blobs).
     bool drawShadowMap(const std::vector<const DrawItem*>& opaque);
 
+    using PassClock = std::chrono::steady_clock;
+    /// On a sampled frame: waits for the driver and adds the time since the last mark.
+    void mark(double PassTimes::*pass);
+
     QualitySettings settings_;
     int qualityLevel_ = 3;
+    bool timing_ = false, sampling_ = false;
+    int frameNo_ = 0;
+    PassClock::time_point mark_{};
+    PassTimes passes_;
     bool software_ = false;
     GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint emptyVao_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestWorld.h"
 
 using namespace ih;
@@ -77,6 +78,26 @@ TEST_F(RenderTest, TheLiveCameraWithTheHighestDepthIsCurrent) {
     high.object().setActive(false);
     EXPECT_EQ(Camera::current(world()), &low);
     EXPECT_EQ(low.farClipPlane, 1000.f);
+
+    // The answer follows cameras that come and go after it was first asked, and asking
+    // again in a steady frame allocates nothing.
+    high.object().setActive(true);
+    Camera& top = world().createObject("Top").addComponent<Camera>();
+    top.depth = 5.f;
+    EXPECT_EQ(Camera::current(world()), &top);
+    const long before = ih::test::allocations();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(Camera::current(world()), &top);
+    EXPECT_EQ(ih::test::allocations() - before, 0);
+    world().destroy(top.object());
+    world().frame(1.f / 60.f);
+    EXPECT_EQ(Camera::current(world()), &high);
+
+    // Another world has its own cameras, and none is none.
+    World other;
+    EXPECT_EQ(Camera::current(other), nullptr);
+    Camera& there = other.createObject("There").addComponent<Camera>();
+    EXPECT_EQ(Camera::current(other), &there);
+    EXPECT_EQ(Camera::current(world()), &high);
 }
 
 TEST_F(RenderTest, ParticleEffectsRunInGameTime) {
