@@ -60,6 +60,6 @@ for q in 0 5; do
   awk -v q="$q" -v s="$scene" -v e="$e" -v b="$b" 'BEGIN {
     printf "  quality %s: %s %.1f fps, empty scene %.1f fps: share %.2f\n", q, s, b, e, b / e }'
   printf '    %s\n' "$(grep '^stats:' "$work/b.txt" | tail -n 1)"
-  printf '    %s\n' "$(grep '^passes:' "$work/b.txt" | tail -n 1)"
-  printf '    empty %s\n' "$(grep '^passes:' "$work/e.txt" | tail -n 1)"
+  grep '^passes:' "$work/b.txt" | tail -n 1 | sed 's/^/    /'
+  grep '^passes:' "$work/e.txt" | tail -n 1 | sed 's/^/    empty /'
 done
