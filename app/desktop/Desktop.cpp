@@ -216,6 +216,7 @@ bool DesktopRun::start() {
         return false;
     }
     gl_ = std::make_unique<desktop::GlScene>();
+    gl_->setPassTiming(options_.stats);
     if (!gl_->init(error)) {
         std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
         return false;
@@ -455,6 +456,7 @@ void DesktopRun::draw() {
     desktop::submitScene(world_, *gl_, view.eye, now);
     gl_->end();
 
+    gl_->beginUi();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -477,6 +479,7 @@ void DesktopRun::draw() {
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    gl_->endUi();
 }
 
 void DesktopRun::printStats() {
@@ -487,6 +490,9 @@ void DesktopRun::printStats() {
         "stats: %.1f fps, frame %.2f ms: logic %.2f ms, physics %.2f ms, drawing %.2f ms (%d drawn, %d culled)\n",
         n / elapsed, statFrame_ / n * 1000.0, statLogic_ / n * 1000.0, statPhysics_ / n * 1000.0,
         statDraw_ / n * 1000.0, gl_->drawnLastFrame(), gl_->culledLastFrame());
+    char passes[256];
+    gl_->takePassTimes().format(passes, sizeof passes);
+    std::printf("passes: %s\n", passes);
     std::fflush(stdout);
     statLogic_ = statPhysics_ = statDraw_ = statFrame_ = 0;
     statFrames_ = 0;
