@@ -259,6 +259,7 @@ int BulletScene::removeCollider(const Collider& c) {
     if (!s || s->collider != &c) return -1;
     const int index = s->index;
     detachCollider(*s);
+    setOwner(*s, -1);
     colliders[static_cast<size_t>(index)].reset();
     freeColliders.push_back(index);
     const_cast<Collider&>(c).slot_ = -1;
@@ -351,6 +352,16 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // =====================================================================================
 // [SECTION] Colliders
 // =====================================================================================
+
+void BulletScene::setOwner(ColliderSlot& c, int owner) {
+    if (owner == c.owner) return;
+    if (BodySlot* old = bodyAt(c.owner)) {
+        auto& m = old->members;
+        m.erase(std::remove(m.begin(), m.end(), c.index), m.end());
+    }
+    c.owner = owner;
+    if (BodySlot* b = bodyAt(owner)) b->members.push_back(c.index);
+}
 
 void BulletScene::detachCollider(ColliderSlot& c) {
     for (auto& o : c.objects) bullet.removeCollisionObject(o.get());
@@ -510,7 +521,7 @@ void BulletScene::syncCollider(ColliderSlot& c) {
     if (changed) {
         detachCollider(c);
         if (BodySlot* old = bodyAt(c.owner)) old->dirty = true;
-        c.owner = owner;
+        setOwner(c, owner);
         c.trigger = col.isTrigger;
         if (!(key == c.key) || c.shapes.empty()) {
             c.shapes.clear();
@@ -568,8 +579,9 @@ void BulletScene::rebuildBody(BodySlot& b) {
         b.inWorld = false;
     }
     b.children.clear();
-    for (auto& c : colliders) {
-        if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(c->index);
+    for (const int i : b.members) {
+        const ColliderSlot* c = colliderAt(i);
+        if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(i);
     }
     std::sort(b.children.begin(), b.children.end(), [&](int x, int y) {
         return colliders[static_cast<size_t>(x)]->serial <

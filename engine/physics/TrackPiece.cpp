@@ -77,6 +77,16 @@ void TrackPiece::rebuild() const {
         }
     }
     length_ = samples_.back().distance;
+    boundsMin_ = boundsMax_ = samples_.front().point;
+    for (const TrackSample& x : samples_) {
+        boundsMin_ = glm::min(boundsMin_, x.point);
+        boundsMax_ = glm::max(boundsMax_, x.point);
+    }
+    // A point between two samples may round a hair outside their box; the margin
+    // keeps the box's gap below any gap measured along the line.
+    const Vec3 pad = Vec3(1e-3f) + (glm::abs(boundsMin_) + glm::abs(boundsMax_)) * 1e-6f;
+    boundsMin_ -= pad;
+    boundsMax_ += pad;
 }
 
 const std::vector<TrackSample>& TrackPiece::samples() const {
@@ -144,6 +154,11 @@ float TrackPiece::nearestDistance(Vec3 world, float* gap) const {
     }
     if (gap) *gap = s.empty() ? std::numeric_limits<float>::max() : best;
     return bestD;
+}
+
+float TrackPiece::boundsGap(Vec3 world) const {
+    if (samples().empty()) return std::numeric_limits<float>::max();
+    return glm::length(world - glm::clamp(world, boundsMin_, boundsMax_));
 }
 
 }  // namespace ih
