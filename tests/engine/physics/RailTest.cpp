@@ -664,5 +664,74 @@ INSTANTIATE_TEST_SUITE_P(
         PredictionCase{"runaway", stopInputs(10.f, -0.2f, 1.f, 0.f), false, 0.f, 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A car put down in a yard of many short pieces far away finds the piece nearest
+// it, wherever the near pieces come among the far ones.
+struct NearestCase {
+    const char* name;
+    Vec3 car;
+    float searchRadius;
+    const char* expect;  // nullptr: no piece within reach
+    float along;         // where on it, as a share of its length
+};
+
+class Nearest : public RailTest, public ::testing::WithParamInterface<NearestCase> {
+protected:
+    TrackPiece& bare(const std::string& name, std::vector<Vec3> points, bool smooth = true) {
+        SceneObject& o = world().createObject(name);
+        auto& t = o.addComponent<TrackPiece>();
+        t.points = Array<Vec3>(std::move(points));
+        t.smooth = smooth;
+        return t;
+    }
+    void farYard(int from, int to) {
+        for (int k = from; k < to; ++k) {
+            const Vec3 at(2000.f + 60.f * static_cast<float>(k % 20), 0.f,
+                          2000.f + 60.f * static_cast<float>(k / 20));
+            bare("far" + std::to_string(k), {at, at + Vec3(0, 0, 10)});
+        }
+    }
+};
+
+TEST_P(Nearest, BindsToTheNearestPieceAmongManyFarAway) {
+    const NearestCase& c = GetParam();
+    farYard(0, 200);
+    // Two straights across the origin, 4 m apart, exactly alike on either side.
+    bare("left", {{-2, 0, 0}, {-2, 0, 100}}, false);
+    farYard(200, 300);
+    bare("right", {{2, 0, 0}, {2, 0, 100}}, false);
+    // A bend whose box holds the short cross piece inside it.
+    bare("bend", {{200, 0, 0}, {200, 0, 30}, {230, 0, 30}, {230, 0, 0}});
+    bare("cross", {{205, 0, 13}, {225, 0, 13}}, false);
+    farYard(300, 400);
+    SceneObject& o = world().createObject("car");
+    o.setPosition(c.car);
+    o.addComponent<Rigidbody>().useGravity = false;
+    auto& car = o.addComponent<RailCar>();
+    car.searchRadius = c.searchRadius;
+    step();
+    if (!c.expect) {
+        EXPECT_EQ(car.track(), nullptr);
+        return;
+    }
+    ASSERT_NE(car.track(), nullptr);
+    EXPECT_EQ(car.track()->object().name(), c.expect);
+    EXPECT_NEAR(car.distanceOnTrack() / car.track()->length(), c.along, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Nearest,
+    ::testing::Values(
+        NearestCase{"nearerOfTwo", {-1.5f, 0, 40}, 4.f, "left", 0.4f},
+        // Equally near: the piece laid last wins, as it always has.
+        NearestCase{"tieGoesToTheLast", {0, 0, 40}, 4.f, "right", 0.4f},
+        // Inside the bend's box but 15 m from its line; the cross piece 3 m away.
+        NearestCase{"insideAnotherBox", {215, 0, 10}, 20.f, "cross", 0.5f},
+        // Over the middle of the bend, out of the cross piece's reach.
+        NearestCase{"onlyTheBendInReach", {215, 0, 35}, 20.f, "bend", 0.5f},
+        NearestCase{"inTheFarYard", {2000.f + 60.f * 7 + 1.f, 0, 2000.f + 60.f * 11 + 4.f},
+                    4.f, "far227", 0.4f},
+        NearestCase{"nothingInReach", {0, 0, -10}, 4.f, nullptr, 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ih::test
