@@ -452,6 +452,10 @@ void BulletScene::buildRail(ColliderSlot& c) {
     const TrackPiece* t = c.track.get();
     if (!t) return;
     const auto& s = t->samples();
+    // One Bullet object per bed, its boxes the children of a compound with a tree of
+    // their own: Bullet's per-object walks every step (bounds, sleep, islands) and the
+    // broadphase see one standing object per piece, not one per two metres of rail.
+    auto bed = std::make_unique<btCompoundShape>(true, static_cast<int>(s.size()));
     size_t i = 0;
     while (i + 1 < s.size()) {
         size_t j = i + 1;
@@ -462,14 +466,21 @@ void BulletScene::buildRail(ColliderSlot& c) {
         const int chunks =
             std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
         for (int k = 0; k < chunks; ++k) {
-            addRailBox(c, rc, glm::mix(from, to, float(k) / chunks),
+            addRailBox(c, *bed, rc, glm::mix(from, to, float(k) / chunks),
                        glm::mix(from, to, float(k + 1) / chunks));
         }
         i = j;
     }
+    if (bed->getNumChildShapes() == 0) return;
+    // Boxes join the tree one by one in order along the line: balance it once.
+    if (btDbvt* tree = bed->getDynamicAabbTree()) tree->optimizeTopDown(8);
+    btCompoundShape& shape = *bed;
+    c.shapes.push_back(std::move(bed));
+    newObject(c, &shape, btTransform::getIdentity());
 }
 
-void BulletScene::addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b) {
+void BulletScene::addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc,
+                             Vec3 a, Vec3 b) {
     const Vec3 d = b - a;
     const float len = glm::length(d);
     if (len <= 1e-4f) return;
@@ -485,7 +496,7 @@ void BulletScene::addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Ve
     const Vec3 half(std::max(rc.width, 0.01f) * 0.5f, depth * 0.5f, len * 0.5f + 0.05f);
     c.shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
     const Vec3 centre = (a + b) * 0.5f - up * (depth * 0.5f);
-    newObject(c, c.shapes.back().get(), pose(centre, q));
+    bed.addChildShape(pose(centre, q), c.shapes.back().get());
 }
 
 void BulletScene::syncCollider(ColliderSlot& c) {
