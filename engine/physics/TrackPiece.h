@@ -71,6 +71,13 @@ private:
     mutable float builtSpacing_ = 0.f;
     mutable float length_ = 0.f;
     mutable Vec3 boundsMin_{0.f}, boundsMax_{0.f};
+    struct Box {
+        Vec3 lo, hi;
+    };
+    // Boxes round runs of kRunSegments segments, so that the nearest point is
+    // looked for only where it can be.
+    static constexpr size_t kRunSegments = 16;
+    mutable std::vector<Box> runs_;
     mutable int revision_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/ReflectionCodec.h"
 #include "engine/physics/BrakingPrediction.h"
@@ -716,6 +717,50 @@ TEST_P(Nearest, BindsToTheNearestPieceAmongManyFarAway) {
     ASSERT_NE(car.track(), nullptr);
     EXPECT_EQ(car.track()->object().name(), c.expect);
     EXPECT_NEAR(car.distanceOnTrack() / car.track()->length(), c.along, 1e-4f);
+}
+
+// The nearest point of a long winding piece, against a plain search of every
+// segment: the same distance along it and the same gap, and of two equally near
+// points (either leg of the hairpin) the one first along the piece.
+TEST_F(Nearest, NearestPointOfALongPieceIsTheOneAPlainSearchFinds) {
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 40; ++i) {
+        const float a = static_cast<float>(i) * 0.35f;
+        points.push_back(Vec3(80.f * std::sin(a), 0.1f * static_cast<float>(i), 6.f * a));
+    }
+    TrackPiece& winding = bare("winding", points);
+    // Two straight legs 10 m apart, a point every 10 m: many runs of segments.
+    std::vector<Vec3> pin;
+    for (int z = 0; z <= 300; z += 10) pin.push_back(Vec3(-5.f, 0.f, static_cast<float>(z)));
+    for (int z = 300; z >= 0; z -= 10) pin.push_back(Vec3(5.f, 0.f, static_cast<float>(z)));
+    TrackPiece& hairpin = bare("hairpin", pin, false);
+    for (TrackPiece* t : {&winding, &hairpin}) {
+        const auto& s = t->samples();
+        ASSERT_GT(s.size(), 2u);
+        for (int k = 0; k < 120; ++k) {
+            const Vec3 at(std::fmod(37.f * static_cast<float>(k), 200.f) - 100.f,
+                          std::fmod(3.f * static_cast<float>(k), 7.f),
+                          std::fmod(53.f * static_cast<float>(k), 320.f) - 10.f);
+            float best = std::numeric_limits<float>::max(), bestD = 0.f;
+            for (size_t i = 0; i + 1 < s.size(); ++i) {
+                const Vec3 a = s[i].point, ab = s[i + 1].point - a;
+                const float f = std::clamp(glm::dot(at - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
+                const float g = glm::length(at - (a + ab * f));
+                if (g < best) {
+                    best = g;
+                    bestD = s[i].distance + f * (s[i + 1].distance - s[i].distance);
+                }
+            }
+            float gap = -1.f;
+            const float d = t->nearestDistance(at, &gap);
+            EXPECT_EQ(d, bestD) << t->object().name() << " at " << at.x << " " << at.z;
+            EXPECT_EQ(gap, best) << t->object().name() << " at " << at.x << " " << at.z;
+        }
+    }
+    // Midway between the legs: the first leg.
+    float gap = 0.f;
+    EXPECT_NEAR(hairpin.nearestDistance({0, 0, 100}, &gap), 100.f, 1e-3f);
+    EXPECT_NEAR(gap, 5.f, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
