@@ -479,8 +479,8 @@ void BulletScene::buildRail(ColliderSlot& c) {
     newObject(c, &shape, btTransform::getIdentity());
 }
 
-void BulletScene::addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc,
-                             Vec3 a, Vec3 b) {
+void BulletScene::addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc, Vec3 a,
+                             Vec3 b) {
     const Vec3 d = b - a;
     const float len = glm::length(d);
     if (len <= 1e-4f) return;

@@ -251,8 +251,7 @@ private:
     std::unique_ptr<btCollisionShape> makeShape(const Collider& col, const ShapeKey& k) const;
     btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t);
     void buildRail(ColliderSlot& c);
-    void addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc, Vec3 a,
-                    Vec3 b);
+    void addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc, Vec3 a, Vec3 b);
 };
 
 }  // namespace phys

@@ -765,17 +765,19 @@ TEST_F(Nearest, NearestPointOfALongPieceIsTheOneAPlainSearchFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, Nearest,
-    ::testing::Values(
-        NearestCase{"nearerOfTwo", {-1.5f, 0, 40}, 4.f, "left", 0.4f},
-        // Equally near: the piece laid last wins, as it always has.
-        NearestCase{"tieGoesToTheLast", {0, 0, 40}, 4.f, "right", 0.4f},
-        // Inside the bend's box but 15 m from its line; the cross piece 3 m away.
-        NearestCase{"insideAnotherBox", {215, 0, 10}, 20.f, "cross", 0.5f},
-        // Over the middle of the bend, out of the cross piece's reach.
-        NearestCase{"onlyTheBendInReach", {215, 0, 35}, 20.f, "bend", 0.5f},
-        NearestCase{"inTheFarYard", {2000.f + 60.f * 7 + 1.f, 0, 2000.f + 60.f * 11 + 4.f},
-                    4.f, "far227", 0.4f},
-        NearestCase{"nothingInReach", {0, 0, -10}, 4.f, nullptr, 0.f}),
+    ::testing::Values(NearestCase{"nearerOfTwo", {-1.5f, 0, 40}, 4.f, "left", 0.4f},
+                      // Equally near: the piece laid last wins, as it always has.
+                      NearestCase{"tieGoesToTheLast", {0, 0, 40}, 4.f, "right", 0.4f},
+                      // Inside the bend's box but 15 m from its line; the cross piece 3 m away.
+                      NearestCase{"insideAnotherBox", {215, 0, 10}, 20.f, "cross", 0.5f},
+                      // Over the middle of the bend, out of the cross piece's reach.
+                      NearestCase{"onlyTheBendInReach", {215, 0, 35}, 20.f, "bend", 0.5f},
+                      NearestCase{"inTheFarYard",
+                                  {2000.f + 60.f * 7 + 1.f, 0, 2000.f + 60.f * 11 + 4.f},
+                                  4.f,
+                                  "far227",
+                                  0.4f},
+                      NearestCase{"nothingInReach", {0, 0, -10}, 4.f, nullptr, 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
