@@ -259,6 +259,7 @@ int BulletScene::removeCollider(const Collider& c) {
     if (!s || s->collider != &c) return -1;
     const int index = s->index;
     detachCollider(*s);
+    setOwner(*s, -1);
     colliders[static_cast<size_t>(index)].reset();
     freeColliders.push_back(index);
     const_cast<Collider&>(c).slot_ = -1;
@@ -352,6 +353,16 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // [SECTION] Colliders
 // =====================================================================================
 
+void BulletScene::setOwner(ColliderSlot& c, int owner) {
+    if (owner == c.owner) return;
+    if (BodySlot* old = bodyAt(c.owner)) {
+        auto& m = old->members;
+        m.erase(std::remove(m.begin(), m.end(), c.index), m.end());
+    }
+    c.owner = owner;
+    if (BodySlot* b = bodyAt(owner)) b->members.push_back(c.index);
+}
+
 void BulletScene::detachCollider(ColliderSlot& c) {
     for (auto& o : c.objects) bullet.removeCollisionObject(o.get());
     c.objects.clear();
@@ -441,6 +452,10 @@ void BulletScene::buildRail(ColliderSlot& c) {
     const TrackPiece* t = c.track.get();
     if (!t) return;
     const auto& s = t->samples();
+    // One Bullet object per bed, its boxes the children of a compound with a tree of
+    // their own: Bullet's per-object walks every step (bounds, sleep, islands) and the
+    // broadphase see one standing object per piece, not one per two metres of rail.
+    auto bed = std::make_unique<btCompoundShape>(true, static_cast<int>(s.size()));
     size_t i = 0;
     while (i + 1 < s.size()) {
         size_t j = i + 1;
@@ -451,14 +466,21 @@ void BulletScene::buildRail(ColliderSlot& c) {
         const int chunks =
             std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / kRailChunk)));
         for (int k = 0; k < chunks; ++k) {
-            addRailBox(c, rc, glm::mix(from, to, float(k) / chunks),
+            addRailBox(c, *bed, rc, glm::mix(from, to, float(k) / chunks),
                        glm::mix(from, to, float(k + 1) / chunks));
         }
         i = j;
     }
+    if (bed->getNumChildShapes() == 0) return;
+    // Boxes join the tree one by one in order along the line: balance it once.
+    if (btDbvt* tree = bed->getDynamicAabbTree()) tree->optimizeTopDown(8);
+    btCompoundShape& shape = *bed;
+    c.shapes.push_back(std::move(bed));
+    newObject(c, &shape, btTransform::getIdentity());
 }
 
-void BulletScene::addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b) {
+void BulletScene::addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc, Vec3 a,
+                             Vec3 b) {
     const Vec3 d = b - a;
     const float len = glm::length(d);
     if (len <= 1e-4f) return;
@@ -474,7 +496,7 @@ void BulletScene::addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Ve
     const Vec3 half(std::max(rc.width, 0.01f) * 0.5f, depth * 0.5f, len * 0.5f + 0.05f);
     c.shapes.push_back(std::make_unique<btBoxShape>(bt(half)));
     const Vec3 centre = (a + b) * 0.5f - up * (depth * 0.5f);
-    newObject(c, c.shapes.back().get(), pose(centre, q));
+    bed.addChildShape(pose(centre, q), c.shapes.back().get());
 }
 
 void BulletScene::syncCollider(ColliderSlot& c) {
@@ -510,7 +532,7 @@ void BulletScene::syncCollider(ColliderSlot& c) {
     if (changed) {
         detachCollider(c);
         if (BodySlot* old = bodyAt(c.owner)) old->dirty = true;
-        c.owner = owner;
+        setOwner(c, owner);
         c.trigger = col.isTrigger;
         if (!(key == c.key) || c.shapes.empty()) {
             c.shapes.clear();
@@ -568,8 +590,9 @@ void BulletScene::rebuildBody(BodySlot& b) {
         b.inWorld = false;
     }
     b.children.clear();
-    for (auto& c : colliders) {
-        if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(c->index);
+    for (const int i : b.members) {
+        const ColliderSlot* c = colliderAt(i);
+        if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(i);
     }
     std::sort(b.children.begin(), b.children.end(), [&](int x, int y) {
         return colliders[static_cast<size_t>(x)]->serial <

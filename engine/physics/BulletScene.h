@@ -102,6 +102,9 @@ struct BodySlot {
     std::unique_ptr<btSphereShape> placeholder;
     std::unique_ptr<btRigidBody> rb;
     std::vector<int> children;  // collider slots in compound order
+    /// Collider slots whose owner is this body (children or placed on their own),
+    /// kept as owners change so that rebuilding a body walks only its own.
+    std::vector<int> members;
     Vec3 lastPos{0.f};
     Quat lastRot{1.f, 0.f, 0.f, 0.f};
     Vec3 moveVelocity{0.f};  // measured for bodies the game moves
@@ -218,6 +221,8 @@ struct BulletScene : BulletMemory {
     /// Moves a collider placed on its own to where its object is now.
     void followPose(ColliderSlot& c);
     void detachCollider(ColliderSlot& c);
+    /// Moves the collider to `owner` (-1: none), keeping the bodies' members.
+    void setOwner(ColliderSlot& c, int owner);
 
     // --- bodies ----------------------------------------------------------------------------
     /// Makes the body's compound from its child colliders and puts it in the world.
@@ -246,7 +251,7 @@ private:
     std::unique_ptr<btCollisionShape> makeShape(const Collider& col, const ShapeKey& k) const;
     btCollisionObject* newObject(ColliderSlot& c, btCollisionShape* shape, const btTransform& t);
     void buildRail(ColliderSlot& c);
-    void addRailBox(ColliderSlot& c, const RailCollider& rc, Vec3 a, Vec3 b);
+    void addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCollider& rc, Vec3 a, Vec3 b);
 };
 
 }  // namespace phys

@@ -53,6 +53,7 @@ void TrackPiece::rebuild() const {
     builtSmooth_ = smooth;
     builtSpacing_ = sampleSpacing;
     samples_.clear();
+    runs_.clear();
     length_ = 0.f;
     const size_t n = builtPoints_.size();
     if (n < 2) return;
@@ -77,6 +78,25 @@ void TrackPiece::rebuild() const {
         }
     }
     length_ = samples_.back().distance;
+    boundsMin_ = boundsMax_ = samples_.front().point;
+    for (const TrackSample& x : samples_) {
+        boundsMin_ = glm::min(boundsMin_, x.point);
+        boundsMax_ = glm::max(boundsMax_, x.point);
+    }
+    // A point between two samples may round a hair outside their box; the margin
+    // keeps the box's gap below any gap measured along the line.
+    const Vec3 pad = Vec3(1e-3f) + (glm::abs(boundsMin_) + glm::abs(boundsMax_)) * 1e-6f;
+    boundsMin_ -= pad;
+    boundsMax_ += pad;
+    for (size_t first = 0; first + 1 < samples_.size(); first += kRunSegments) {
+        const size_t last = std::min(first + kRunSegments, samples_.size() - 1);
+        Box b{samples_[first].point, samples_[first].point};
+        for (size_t i = first + 1; i <= last; ++i) {
+            b.lo = glm::min(b.lo, samples_[i].point);
+            b.hi = glm::max(b.hi, samples_[i].point);
+        }
+        runs_.push_back({b.lo - pad, b.hi + pad});
+    }
 }
 
 const std::vector<TrackSample>& TrackPiece::samples() const {
@@ -132,18 +152,53 @@ float TrackPiece::nearestDistance(Vec3 world, float* gap) const {
     if (s.size() == 1) {
         best = glm::length(world - s[0].point);
     }
-    for (size_t i = 0; i + 1 < s.size(); ++i) {
+    auto gapTo = [&](size_t i, float& along) {
         const Vec3 a = s[i].point, ab = s[i + 1].point - a;
         const float len2 = glm::dot(ab, ab);
         const float f = len2 > 0.f ? std::clamp(glm::dot(world - a, ab) / len2, 0.f, 1.f) : 0.f;
-        const float g = glm::length(world - (a + ab * f));
-        if (g < best) {
-            best = g;
-            bestD = s[i].distance + f * (s[i + 1].distance - s[i].distance);
+        along = f;
+        return glm::length(world - (a + ab * f));
+    };
+    auto runGap = [&](const Box& b) { return glm::length(world - glm::clamp(world, b.lo, b.hi)); };
+    // A bound from the run whose box is nearest: runs whose boxes lie farther hold
+    // no point as near, and are passed over. The rest are searched in order, so
+    // that of equally near points the first along the piece wins.
+    float bound = std::numeric_limits<float>::max();
+    size_t seed = runs_.size();
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const float g = runGap(runs_[r]);
+        if (seed == runs_.size() || g < bound) {
+            seed = r;
+            bound = g;
+        }
+    }
+    if (seed < runs_.size()) {
+        bound = std::numeric_limits<float>::max();
+        const size_t first = seed * kRunSegments;
+        const size_t last = std::min(first + kRunSegments, s.size() - 1);
+        float f = 0.f;
+        for (size_t i = first; i < last; ++i) bound = std::min(bound, gapTo(i, f));
+    }
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        if (runGap(runs_[r]) > bound) continue;
+        const size_t first = r * kRunSegments;
+        const size_t last = std::min(first + kRunSegments, s.size() - 1);
+        for (size_t i = first; i < last; ++i) {
+            float f = 0.f;
+            const float g = gapTo(i, f);
+            if (g < best) {
+                best = g;
+                bestD = s[i].distance + f * (s[i + 1].distance - s[i].distance);
+            }
         }
     }
     if (gap) *gap = s.empty() ? std::numeric_limits<float>::max() : best;
     return bestD;
+}
+
+float TrackPiece::boundsGap(Vec3 world) const {
+    if (samples().empty()) return std::numeric_limits<float>::max();
+    return glm::length(world - glm::clamp(world, boundsMin_, boundsMax_));
 }
 
 }  // namespace ih

@@ -43,6 +43,10 @@ public:
     /// Distance along the piece of the centre-line point nearest `world`;
     /// `gap` receives how far `world` is from it.
     float nearestDistance(Vec3 world, float* gap = nullptr) const;
+    /// How far `world` is from the box around the centre line: never more than
+    /// the gap nearestDistance reports, so a piece whose box lies farther than
+    /// a gap already found cannot be nearer.
+    float boundsGap(Vec3 world) const;
 
     /// World samples of the centre line (rebuilt on demand).
     const std::vector<TrackSample>& samples() const;
@@ -66,6 +70,14 @@ private:
     mutable bool builtSmooth_ = false;
     mutable float builtSpacing_ = 0.f;
     mutable float length_ = 0.f;
+    mutable Vec3 boundsMin_{0.f}, boundsMax_{0.f};
+    struct Box {
+        Vec3 lo, hi;
+    };
+    // Boxes round runs of kRunSegments segments, so that the nearest point is
+    // looked for only where it can be.
+    static constexpr size_t kRunSegments = 16;
+    mutable std::vector<Box> runs_;
     mutable int revision_ = 0;
 };
 

@@ -93,6 +93,11 @@ struct Trains::State {
     };
     std::vector<Entry> entries;
     std::vector<Ref<TrackPiece>> tracks;
+    struct Near {
+        float low;  // the gap to the piece's box
+        int index;  // in tracks
+    };
+    std::vector<Near> nearby;  // kept for bindNearest, so that binding allocates nothing
     std::vector<Train> trains;
     bool dirty = true;
     struct Bump {
@@ -148,6 +153,7 @@ struct Trains::State {
         for (const auto& r : tracks) {
             TrackPiece* q = r.get();
             if (!q || q == &p || !q->inService() || q->length() <= 0.f) continue;
+            if (q->boundsGap(end) >= kMeetDistance) continue;  // neither end comes near
             if (glm::length(q->startPoint() - end) < kMeetDistance) {
                 const float score = glm::dot(travel, q->tangentAt(0.f));
                 if (score > bestScore) {
@@ -267,15 +273,31 @@ struct Trains::State {
     bool bindNearest(Entry& e) {
         RailCar& car = *e.car;
         const Vec3 pos = car.object().position();
-        TrackPiece* best = nullptr;
-        float bestGap = std::max(car.searchRadius, 0.f), bestD = 0.f;
-        for (const auto& r : tracks) {
-            TrackPiece* p = r.get();
+        const float radius = std::max(car.searchRadius, 0.f);
+        // Pieces whose boxes come within reach, nearest box first: once a box lies
+        // farther than the best gap found, no piece after it can be nearer. Among
+        // pieces equally near the one added last wins.
+        nearby.clear();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            const TrackPiece* p = tracks[i].get();
             if (!p || !p->inService() || p->length() <= 0.f) continue;
+            const float low = p->boundsGap(pos);
+            if (low <= radius) nearby.push_back({low, static_cast<int>(i)});
+        }
+        std::sort(nearby.begin(), nearby.end(), [](const Near& a, const Near& b) {
+            return a.low < b.low || (a.low == b.low && a.index > b.index);
+        });
+        TrackPiece* best = nullptr;
+        int bestIndex = -1;
+        float bestGap = radius, bestD = 0.f;
+        for (const Near& n : nearby) {
+            if (n.low > bestGap) break;
+            TrackPiece* p = tracks[static_cast<size_t>(n.index)].get();
             float gap = 0.f;
             const float d = p->nearestDistance(pos, &gap);
-            if (gap <= bestGap) {
+            if (gap < bestGap || (gap == bestGap && n.index > bestIndex)) {
                 best = p;
+                bestIndex = n.index;
                 bestGap = gap;
                 bestD = d;
             }

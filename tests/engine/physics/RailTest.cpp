@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/ReflectionCodec.h"
 #include "engine/physics/BrakingPrediction.h"
@@ -662,6 +663,121 @@ INSTANTIATE_TEST_SUITE_P(
         PredictionCase{"parks", stopInputs(10.f, 0.f, 5.f, 1.f, 1.f), true, 9.9f, 0.1f},
         // A brake weaker than the grade never holds the train.
         PredictionCase{"runaway", stopInputs(10.f, -0.2f, 1.f, 0.f), false, 0.f, 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A car put down in a yard of many short pieces far away finds the piece nearest
+// it, wherever the near pieces come among the far ones.
+struct NearestCase {
+    const char* name;
+    Vec3 car;
+    float searchRadius;
+    const char* expect;  // nullptr: no piece within reach
+    float along;         // where on it, as a share of its length
+};
+
+class Nearest : public RailTest, public ::testing::WithParamInterface<NearestCase> {
+protected:
+    TrackPiece& bare(const std::string& name, std::vector<Vec3> points, bool smooth = true) {
+        SceneObject& o = world().createObject(name);
+        auto& t = o.addComponent<TrackPiece>();
+        t.points = Array<Vec3>(std::move(points));
+        t.smooth = smooth;
+        return t;
+    }
+    void farYard(int from, int to) {
+        for (int k = from; k < to; ++k) {
+            const Vec3 at(2000.f + 60.f * static_cast<float>(k % 20), 0.f,
+                          2000.f + 60.f * static_cast<float>(k / 20));
+            bare("far" + std::to_string(k), {at, at + Vec3(0, 0, 10)});
+        }
+    }
+};
+
+TEST_P(Nearest, BindsToTheNearestPieceAmongManyFarAway) {
+    const NearestCase& c = GetParam();
+    farYard(0, 200);
+    // Two straights across the origin, 4 m apart, exactly alike on either side.
+    bare("left", {{-2, 0, 0}, {-2, 0, 100}}, false);
+    farYard(200, 300);
+    bare("right", {{2, 0, 0}, {2, 0, 100}}, false);
+    // A bend whose box holds the short cross piece inside it.
+    bare("bend", {{200, 0, 0}, {200, 0, 30}, {230, 0, 30}, {230, 0, 0}});
+    bare("cross", {{205, 0, 13}, {225, 0, 13}}, false);
+    farYard(300, 400);
+    SceneObject& o = world().createObject("car");
+    o.setPosition(c.car);
+    o.addComponent<Rigidbody>().useGravity = false;
+    auto& car = o.addComponent<RailCar>();
+    car.searchRadius = c.searchRadius;
+    step();
+    if (!c.expect) {
+        EXPECT_EQ(car.track(), nullptr);
+        return;
+    }
+    ASSERT_NE(car.track(), nullptr);
+    EXPECT_EQ(car.track()->object().name(), c.expect);
+    EXPECT_NEAR(car.distanceOnTrack() / car.track()->length(), c.along, 1e-4f);
+}
+
+// The nearest point of a long winding piece, against a plain search of every
+// segment: the same distance along it and the same gap, and of two equally near
+// points (either leg of the hairpin) the one first along the piece.
+TEST_F(Nearest, NearestPointOfALongPieceIsTheOneAPlainSearchFinds) {
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 40; ++i) {
+        const float a = static_cast<float>(i) * 0.35f;
+        points.push_back(Vec3(80.f * std::sin(a), 0.1f * static_cast<float>(i), 6.f * a));
+    }
+    TrackPiece& winding = bare("winding", points);
+    // Two straight legs 10 m apart, a point every 10 m: many runs of segments.
+    std::vector<Vec3> pin;
+    for (int z = 0; z <= 300; z += 10) pin.push_back(Vec3(-5.f, 0.f, static_cast<float>(z)));
+    for (int z = 300; z >= 0; z -= 10) pin.push_back(Vec3(5.f, 0.f, static_cast<float>(z)));
+    TrackPiece& hairpin = bare("hairpin", pin, false);
+    for (TrackPiece* t : {&winding, &hairpin}) {
+        const auto& s = t->samples();
+        ASSERT_GT(s.size(), 2u);
+        for (int k = 0; k < 120; ++k) {
+            const Vec3 at(std::fmod(37.f * static_cast<float>(k), 200.f) - 100.f,
+                          std::fmod(3.f * static_cast<float>(k), 7.f),
+                          std::fmod(53.f * static_cast<float>(k), 320.f) - 10.f);
+            float best = std::numeric_limits<float>::max(), bestD = 0.f;
+            for (size_t i = 0; i + 1 < s.size(); ++i) {
+                const Vec3 a = s[i].point, ab = s[i + 1].point - a;
+                const float f = std::clamp(glm::dot(at - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
+                const float g = glm::length(at - (a + ab * f));
+                if (g < best) {
+                    best = g;
+                    bestD = s[i].distance + f * (s[i + 1].distance - s[i].distance);
+                }
+            }
+            float gap = -1.f;
+            const float d = t->nearestDistance(at, &gap);
+            EXPECT_EQ(d, bestD) << t->object().name() << " at " << at.x << " " << at.z;
+            EXPECT_EQ(gap, best) << t->object().name() << " at " << at.x << " " << at.z;
+        }
+    }
+    // Midway between the legs: the first leg.
+    float gap = 0.f;
+    EXPECT_NEAR(hairpin.nearestDistance({0, 0, 100}, &gap), 100.f, 1e-3f);
+    EXPECT_NEAR(gap, 5.f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Nearest,
+    ::testing::Values(NearestCase{"nearerOfTwo", {-1.5f, 0, 40}, 4.f, "left", 0.4f},
+                      // Equally near: the piece laid last wins, as it always has.
+                      NearestCase{"tieGoesToTheLast", {0, 0, 40}, 4.f, "right", 0.4f},
+                      // Inside the bend's box but 15 m from its line; the cross piece 3 m away.
+                      NearestCase{"insideAnotherBox", {215, 0, 10}, 20.f, "cross", 0.5f},
+                      // Over the middle of the bend, out of the cross piece's reach.
+                      NearestCase{"onlyTheBendInReach", {215, 0, 35}, 20.f, "bend", 0.5f},
+                      NearestCase{"inTheFarYard",
+                                  {2000.f + 60.f * 7 + 1.f, 0, 2000.f + 60.f * 11 + 4.f},
+                                  4.f,
+                                  "far227",
+                                  0.4f},
+                      NearestCase{"nothingInReach", {0, 0, -10}, 4.f, nullptr, 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
