@@ -26,6 +26,9 @@ import sys
 import driven_train
 import kit
 from kit import bind, comp, fill, keys, label, panel, rect
+# The predicted-stop marker: the same bars as the driving scenes' (RaceReadout colours it
+# green once braking now still reaches the finish).
+from passenger_scene import stop_marker
 
 S = "/TrainRacescene"
 M = S + "/Manager"
@@ -586,18 +589,6 @@ def rival_train():
 
 
 # --- the panel and the overlay ------------------------------------------------------------------
-
-def stop_marker():
-    """Where the player's train would stand if braked now: green once that still reaches the
-    finish, red short of it (RaceReadout)."""
-    def bar(name, material):
-        return {"name": name, "children": [
-            box("Bar", (0, 0.3, 0), (4.2, 0.3, 0.6), material),
-            box("PostLeft", (-2.1, 1.2, 0), (0.25, 2.4, 0.25), material),
-            box("PostRight", (2.1, 1.2, 0), (0.25, 2.4, 0.25), material)]}
-    return {"name": "StopMarker", "active": False,
-            "children": [bar("Inside", "SignalGreen"), bar("Outside", "SignalRed")]}
-
 
 def hud():
     readout = comp("RaceReadout", gmr=M, speedText="Speed", stopText="FinishDistance",
