@@ -18,21 +18,21 @@
 #include <exception>
 #include <utility>
 
-// A C++ library without <coroutine> (the WebAssembly toolchain's) has the same
-// names under <experimental/coroutine>.
-#if __has_include(<coroutine>)
-#include <coroutine>
-namespace ih::coro {
-using std::coroutine_handle;
-using std::suspend_always;
-using std::suspend_never;
-}  // namespace ih::coro
-#else
+// The WebAssembly toolchain's C++ library has these names only under
+// <experimental/coroutine>; every other build takes <coroutine> and fails without it.
+#if defined(__EMSCRIPTEN__)
 #include <experimental/coroutine>
 namespace ih::coro {
 using std::experimental::coroutine_handle;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
+}  // namespace ih::coro
+#else
+#include <coroutine>
+namespace ih::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
 }  // namespace ih::coro
 #endif
 
