@@ -73,6 +73,19 @@ Seen look(World& w) {
     return s;
 }
 
+// Passenger level 1 by mouse up to its driving panel: the instructions closed and
+// the boarding skipped (it takes its time; the HUD comes up once it is skipped).
+Moves toTheDrivingPanel() {
+    Moves m{handsNamed("mouse"), kPanel, {}};
+    m.press("instructions OK", kInstructionsOk, {}, 3.0);
+    m.add({until(
+        "instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
+    m.press("skip", kSkip);
+    m.add({until(
+        "the panel up", [](World& w) { return pressable(w, kPanel.brake); }, 3.0)});
+    return m;
+}
+
 class HudShot : public PlayFixture, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
@@ -83,14 +96,7 @@ TEST_P(HudShot, EveryControlInsideThePictureAndClearOfAdsAndPad) {
     std::filesystem::remove(file);
 
     start("SampleScene", 1);
-    Moves m{handsNamed("mouse"), kPanel, {}};
-    m.press("instructions OK", kInstructionsOk, {}, 3.0);
-    m.add({until(
-        "instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
-    // Boarding takes its time; the HUD comes up once it is skipped.
-    m.press("skip", kSkip);
-    m.add({until(
-        "the panel up", [](World& w) { return pressable(w, kPanel.brake); }, 3.0)});
+    Moves m = toTheDrivingPanel();
     Seen seen;
     m.add({act("picture",
                [&](World& w) {
@@ -179,13 +185,7 @@ TEST_F(QualityShots, TheLowestAndHighestLevelsLookDifferent) {
                       high = (dir / "quality-5.png").string(),
                       again = (dir / "quality-5-again.png").string();
     start("SampleScene", 1);
-    Moves m{handsNamed("mouse"), kPanel, {}};
-    m.press("instructions OK", kInstructionsOk, {}, 3.0);
-    m.add({until(
-        "instructions closed", [](World& w) { return !showing(w, kInstructionsOk); }, 1.0)});
-    m.press("skip", kSkip);
-    m.add({until(
-        "the panel up", [](World& w) { return pressable(w, kPanel.brake); }, 3.0)});
+    Moves m = toTheDrivingPanel();
     m.add({waitSeconds(1.5)});  // the chase camera settles behind the standing train
     for (auto [level, file] : {std::pair{5, high}, std::pair{0, low}, std::pair{5, again}}) {
         m.add({act("quality",
