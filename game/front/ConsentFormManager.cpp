@@ -23,8 +23,13 @@ auto ConsentFormManager::onMain(void (ConsentFormManager::*handler)(A...)) {
     ih::World* w = &world();
     ih::Ref<ConsentFormManager> self(this);
     return [w, self, handler](A... args) {
-        w->post([self, handler, args...]() mutable {
-            if (ConsentFormManager* m = self.get()) (m->*handler)(std::move(args)...);
+        w->post([w, self, handler, args...]() mutable {
+            // The boot's manager is gone with its scene when the answer comes
+            // after the menu has loaded (a slow network); the menu's manager
+            // carries the flow on, so the form still shows.
+            ConsentFormManager* m = self.get();
+            if (!m) m = w->findObjectOfType<ConsentFormManager>();
+            if (m) (m->*handler)(std::move(args)...);
         });
     };
 }

@@ -5,7 +5,9 @@
 //
 // THREADS. The consent service answers on its worker thread; every answer is
 // handed to the main thread (World::post) and handled there, in the frame
-// after it arrived. An answer for a manager that is gone by then is dropped.
+// after it arrived. An answer for a manager that is gone by then (its scene was
+// unloaded) goes to a live manager of the scene now running, and is dropped
+// only when there is none.
 
 #include <memory>
 #include <optional>

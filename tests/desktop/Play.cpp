@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -607,7 +609,16 @@ private:
         while (at_ < steps_.size()) {
             Step& s = steps_[at_];
             if (!s.done(w)) {
-                if (++stepFrames_ > static_cast<int64_t>(s.timeoutSeconds * kFps)) {
+                // The ad and consent services answer from a worker thread after
+                // a delay on the wall clock, while the window runs unpaced on a
+                // fixed step, often faster than real time: on a loaded machine
+                // the worker can be late by more than the step's frames. A step
+                // fails only once both its frames and its seconds have passed.
+                if (stepFrames_ == 0) stepStarted_ = std::chrono::steady_clock::now();
+                const std::chrono::duration<double> waited =
+                    std::chrono::steady_clock::now() - stepStarted_;
+                if (++stepFrames_ > static_cast<int64_t>(s.timeoutSeconds * kFps) &&
+                    waited.count() > s.timeoutSeconds) {
                     failure_ = "timed out at step " + std::to_string(at_) + ": " + s.what;
                     w.quit();
                 }
@@ -635,6 +646,7 @@ private:
     std::vector<Step> steps_;
     size_t at_ = 0;
     int64_t stepFrames_ = 0;
+    std::chrono::steady_clock::time_point stepStarted_;
     int64_t frames_ = 0;
     std::string failure_;
 };
@@ -669,13 +681,14 @@ World& PlayFixture::start(const std::string& scene, std::optional<int> level) {
 }
 
 void PlayFixture::play(std::vector<Step> steps, const std::vector<std::string>& expectedErrors) {
-    double budget = 10.0;
-    for (const Step& s : steps) budget += s.timeoutSeconds;
     Player player(std::move(steps));
     World& w = app_->world();
     w.addHook(&player);
     DesktopOptions d;
-    d.frames = static_cast<int>(budget * kFps);
+    // Each step ends the run when it times out, so the frame count only keeps
+    // the fixed clock and is no limit of its own (a wait on the wall clock can
+    // take more frames than the steps' seconds).
+    d.frames = INT_MAX;
     // The front end's smallest window: the layout scales with it, and a
     // software renderer spends its time per pixel, so a play costs a third of
     // what it does at 640x360 (a level runs faster than real time on two
@@ -689,7 +702,12 @@ void PlayFixture::play(std::vector<Step> steps, const std::vector<std::string>& 
     const int status = runDesktop(w, d);
     w.removeHook(&player);
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(player.finished()) << player.failure();
+    if (!player.finished()) {
+        // What the game logged says why a step never came, more often than not.
+        std::string log;
+        for (const LogLine& line : Log::peek()) log += "\n  " + line.text;
+        FAIL() << player.failure() << "\nthe game's log:" << log;
+    }
     for (const LogLine& line : Log::peek()) {
         if (std::find(expectedErrors.begin(), expectedErrors.end(), line.text) !=
             expectedErrors.end())

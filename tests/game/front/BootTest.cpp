@@ -173,6 +173,32 @@ TEST_F(BootTest, TheConsentFormShowsWhenRequiredAndIsReloadedAfterTheAnswer) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(BootTest, AConsentFlowOutlivesTheBootSceneItStartedIn) {
+    // The answers come after the boot's manager is gone: the menu's manager
+    // takes them on and the form shows; with no manager left they are dropped.
+    for (bool menuManager : {true, false}) {
+        SCOPED_TRACE(menuManager);
+        restart(std::make_shared<ih::MemoryPrefs>());
+        auto services =
+            ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
+        ih::SceneObject& boot = world().createObject("Splash");
+        boot.addComponent<ConsentFormManager>().ConsentCall();
+        world().destroy(boot);
+        ConsentFormManager* menu =
+            menuManager ? &world().createObject("Privacy").addComponent<ConsentFormManager>()
+                        : nullptr;
+        for (int i = 0; i < 4; ++i) {
+            services.waitIdle();
+            frames(1);
+        }
+        EXPECT_EQ(services.consent->formView().visible, menuManager);
+        if (menu) {
+            EXPECT_NE(menu->_consentForm, nullptr);
+        }
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
 TEST_F(BootTest, ConsentServiceErrorsAreLoggedAndEndTheFlow) {
     auto services = ih::installSimulatedServices(world(), ih::SimulatedServicesConfig::immediate());
     std::string error;
