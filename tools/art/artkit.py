@@ -157,6 +157,14 @@ def export(relpath):
     print(f"art: wrote {relpath}")
 
 
+def turned(obj, pivot, rotation):
+    """Turns an object made about the origin by `rotation` (radians about x, y, z) and
+    moves it so that the origin lands on `pivot`: a limb about its joint, a leaning pane."""
+    obj.location = pivot
+    obj.rotation_euler = rotation
+    return obj
+
+
 def object_at(name, loc):
     """Moves an object made earlier (by name) to `loc`."""
     bpy.data.objects[name].location = loc

@@ -111,8 +111,217 @@ def house():
     k.export("buildings/house.glb")
 
 
+def windmill():
+    """A tower mill 8 m high with a boat-shaped cap, its sails a model of their own
+    (windmill_sails.glb) so they can turn: the sails' hub sits 8.5 m up and 2.2 m
+    in front of the tower (-y). The sails turn in the x-z plane about the hub."""
+    k.reset("windmill")
+    wall = k.material("MillWall", (0.9, 0.88, 0.82), roughness=0.9)
+    cap = k.material("MillCap", (0.25, 0.2, 0.17), roughness=0.8)
+    trim = k.material("MillTrim", (0.2, 0.35, 0.3), roughness=0.7)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.35, 0.3, 0.18), roughness=0.1)
+    # eight sides, turned so that a face (not an edge) looks to the front
+    eighth = math.pi / 8
+    k.turned(k.cylinder("Tower", 2.3, 7.6, (0, 0, 0), wall, segments=8, radius_top=1.7), (0, 0, 3.8),
+             (0, 0, eighth))
+    k.turned(k.cylinder("Gallery", 2.35, 0.2, (0, 0, 0), trim, segments=8), (0, 0, 5.2), (0, 0, eighth))
+    k.cylinder("Cap", 1.9, 1.6, (0, 0, 8.3), cap, segments=8, radius_top=0.6)
+    k.cylinder("Shaft", 0.25, 1.8, (0, -1.4, 8.5), cap, axis="Y", segments=6)
+
+    def front(z):  # the tower's front face at height z, tilted with the taper
+        return -math.cos(eighth) * (2.3 - 0.6 * z / 7.6)
+    for i, (z, size) in enumerate(((0.95, (1.0, 1.9)), (3.0, (0.6, 0.8)), (6.4, (0.6, 0.8)))):
+        k.turned(k.box(f"Window{i}" if i else "DoorPanel", (size[0], 0.1, size[1]), (0, 0, 0),
+                       trim if i == 0 else window), (0, front(z), z), (-0.079, 0, 0))
+    k.empty("Hub", (0, -2.2, 8.5))
+    k.export("nature/windmill.glb")
+    k.reset("windmill_sails")
+    frame = k.material("SailFrame", (0.35, 0.25, 0.18), roughness=0.8)
+    cloth = k.material("SailCloth", (0.92, 0.9, 0.84), roughness=0.9)
+    k.cylinder("Hub", 0.4, 0.6, (0, 0, 0), frame, axis="Y", segments=8)
+    for i in range(4):
+        stock = k.box(f"Stock{i}", (0.16, 0.12, 5.8), (0, 0, 3.2), frame)
+        sail = k.box(f"Sail{i}", (1.1, 0.04, 5.2), (0.62, 0.05, 3.3), cloth)
+        for o in (stock, sail):
+            k.turned(o, (0, 0, 0), (0, 1.5708 * i, 0))
+    k.export("nature/windmill_sails.glb")
+
+
+def turbine():
+    """A wind turbine: an 18 m tower with its nacelle, and the three-bladed rotor as
+    a model of its own (turbine_rotor.glb) whose origin is the hub, 0.8 m in front
+    of the tower (-y); the blades turn in the x-z plane."""
+    k.reset("turbine")
+    white = k.material("TurbineWhite", (0.93, 0.94, 0.95), roughness=0.4)
+    k.cylinder("Tower", 0.55, 18.0, (0, 0, 9.0), white, segments=10, radius_top=0.32)
+    k.box("Nacelle", (0.9, 2.6, 0.9), (0, 0.3, 18.0), white, bevel=0.1)
+    k.empty("Hub", (0, -0.8, 18.0))
+    k.export("nature/turbine.glb")
+    k.reset("turbine_rotor")
+    white = k.material("TurbineWhite", (0.93, 0.94, 0.95), roughness=0.4)
+    k.sphere("Nose", 0.5, (0, 0, 0), white, segments=10, scale=(1, 1.4, 1))
+    for i in range(3):
+        blade = k.section(f"Blade{i}", [(-0.35, 0.3), (0.25, 0.3), (0.05, 9.0), (-0.12, 9.0)], -0.06, 0.06, white)
+        k.turned(blade, (0, 0, 0), (0, 2.0944 * i, 0))
+    k.export("nature/turbine_rotor.glb")
+
+
+def _rock(name, radius, seed):
+    """A lumpy boulder: an icosphere pushed in and out by a fixed pattern, flattened
+    at its foot so it sits on the ground."""
+    bm = k.bmesh.new()
+    k.bmesh.ops.create_icosphere(bm, subdivisions=2, radius=radius)
+    for i, v in enumerate(bm.verts):
+        bump = 0.78 + 0.3 * (((i * 7 + seed * 13) % 11) / 10.0)
+        v.co.x *= bump * 1.15
+        v.co.y *= bump
+        v.co.z = max(v.co.z * bump * 0.7, -radius * 0.15)
+    k.bmesh.ops.translate(bm, vec=k.Vector((0, 0, radius * 0.15)), verts=bm.verts)
+    return bm
+
+
+def rocks():
+    """Boulders for the lineside, 1 to 2 m across, their origin on the ground."""
+    for name, radius, seed in (("rock_a", 0.9, 1), ("rock_b", 0.6, 4)):
+        k.reset(name)
+        stone = k.material("Stone", (0.48, 0.46, 0.43), roughness=0.95)
+        k._object("Rock", _rock(name, radius, seed), stone)
+        k.export(f"nature/{name}.glb")
+
+
+def booth():
+    """The ticket booth: a kiosk 1.5 m wide and 2 m deep, 3 m to its roof, its
+    lit window and counter facing -x."""
+    k.reset("ticket_booth")
+    wall = k.material("BoothWall", (0.2, 0.34, 0.55), roughness=0.6)
+    roof = k.material("BoothRoof", (0.9, 0.9, 0.88), roughness=0.6)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.5, 0.45, 0.3), roughness=0.1)
+    sign = k.material("SignBoard", (0.95, 0.8, 0.15), emissive=(0.3, 0.25, 0.05), roughness=0.5)
+    k.box("Walls", (1.5, 2.0, 2.6), (0, 0, 1.3), wall)
+    k.box("Roof", (1.9, 2.4, 0.2), (-0.1, 0, 2.75), roof)
+    k.box("Window", (0.05, 1.4, 0.9), (-0.76, 0, 1.6), window)
+    k.box("Counter", (0.3, 1.5, 0.08), (-0.85, 0, 1.1), roof)
+    k.box("Sign", (0.08, 1.6, 0.35), (-0.85, 0, 2.45), sign)
+    k.empty("Window", (-0.8, 0, 1.2))
+    k.export("buildings/ticket_booth.glb")
+
+
+def station():
+    """A station building 12 m long and 6 m deep beside a platform, its front with
+    doors and windows towards the line (-x), a clock over the middle door."""
+    k.reset("station")
+    wall = k.material("Brick", (0.62, 0.3, 0.22), roughness=0.9)
+    stone = k.material("Stonework", (0.85, 0.82, 0.74), roughness=0.8)
+    roof = k.material("Slate", (0.24, 0.26, 0.3), roughness=0.7)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.4, 0.34, 0.2), roughness=0.1)
+    door = k.material("Door", (0.2, 0.28, 0.22), roughness=0.7)
+    k.box("Walls", (6.0, 12.0, 4.5), (0, 0, 2.25), wall)
+    k.box("Plinth", (6.1, 12.1, 0.5), (0, 0, 0.25), stone)
+    k.box("Cornice", (6.2, 12.2, 0.25), (0, 0, 4.5), stone)
+    k.section("Roof", [(-3.4, 4.55), (3.4, 4.55), (0.0, 6.8)], -6.4, 6.4, roof)
+    k.section("Gables", [(-3.0, 4.5), (3.0, 4.5), (0.0, 6.5)], -6.0, 6.0, wall)
+    k.box("Chimney", (0.6, 0.8, 1.6), (1.2, 3.5, 6.6), wall)
+    for i, y in enumerate((-4.5, -2.25, 2.25, 4.5)):
+        k.box(f"Window{i}", (0.06, 1.1, 1.6), (-3.02, y, 2.2), window)
+        k.box(f"Sill{i}", (0.2, 1.3, 0.12), (-3.06, y, 1.35), stone)
+    k.box("DoorPanel", (0.06, 1.6, 2.6), (-3.02, 0, 1.3), door)
+    k.box("DoorArch", (0.1, 2.0, 0.3), (-3.05, 0, 2.75), stone)
+    k.cylinder("Clock", 0.45, 0.08, (-3.06, 0, 3.6), stone, axis="X", segments=12)
+    k.box("NameBoard", (0.08, 4.0, 0.5), (-3.08, 0, 4.1), door)
+    k.empty("Door", (-3.0, 0, 0))
+    k.export("buildings/station.glb")
+
+
+def boat():
+    """A 7 m canal boat, 2.2 m in the beam: a painted hull with a pointed bow (+y), a
+    cabin with windows and a tiller at the stern. Its origin is on the waterline."""
+    k.reset("boat")
+    hull = k.material("Livery", (1.0, 1.0, 1.0), roughness=0.5)
+    band = k.material("HullBand", (0.1, 0.1, 0.12), roughness=0.6)
+    cabin = k.material("BoatCabin", (0.9, 0.87, 0.78), roughness=0.6)
+    roof = k.material("BoatRoof", (0.45, 0.12, 0.1), roughness=0.7)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.3, 0.26, 0.16), roughness=0.1)
+    plan = [(-1.1, -3.5), (1.1, -3.5), (1.1, 1.8), (0.0, 3.5), (-1.1, 1.8)]
+    bm = k.bmesh.new()
+    lo = [bm.verts.new((x, y, -0.4)) for x, y in plan]
+    hi = [bm.verts.new((x, y, 0.6)) for x, y in plan]
+    bm.faces.new(list(reversed(lo)))
+    bm.faces.new(hi)
+    for i in range(len(plan)):
+        j = (i + 1) % len(plan)
+        bm.faces.new([lo[i], lo[j], hi[j], hi[i]])
+    k._object("Hull", bm, hull)
+    k.box("Rubbing", (2.26, 5.3, 0.12), (0, -0.85, 0.1), band)
+    k.box("Cabin", (1.7, 4.2, 1.1), (0, -0.6, 1.15), cabin)
+    k.box("CabinRoof", (1.9, 4.4, 0.1), (0, -0.6, 1.75), roof)
+    for side, x in (("L", -0.86), ("R", 0.86)):
+        for i, y in enumerate((-1.8, -0.6, 0.6)):
+            k.box(f"Window{side}{i}", (0.03, 0.6, 0.45), (x, y, 1.25), window)
+    k.box("Tiller", (0.08, 1.0, 0.08), (0, -3.6, 1.0), band)
+    k.box("Chimney", (0.2, 0.2, 0.5), (0.5, 0.9, 1.95), band)
+    k.export("boats/boat.glb")
+
+
+def bridge():
+    """The lifting bridge: a 16 m deck 4 m wide (along y, its origin at its middle,
+    the road 0.2 m over it) with side girders and railings, and the frame that lifts
+    it standing over its near end (y -8), the ground 1.5 m under the deck's origin."""
+    k.reset("bridge_deck")
+    steel = k.material("BridgeSteel", (0.22, 0.32, 0.3), metallic=0.5, roughness=0.5)
+    plank = k.material("BridgeDeck", (0.42, 0.36, 0.3), roughness=0.9)
+    white = k.material("RailPaint", (0.92, 0.92, 0.9), roughness=0.6)
+    k.box("Road", (3.6, 16.0, 0.4), (0, 0, 0), plank)
+    for side, x in (("L", -1.9), ("R", 1.9)):
+        k.box(f"Girder{side}", (0.25, 16.0, 0.7), (x, 0, -0.05), steel)
+        k.box(f"Rail{side}", (0.08, 16.0, 0.08), (x, 0, 1.1), white)
+        k.box(f"MidRail{side}", (0.05, 16.0, 0.05), (x, 0, 0.7), white)
+        for i in range(9):
+            k.box(f"Stanchion{side}{i}", (0.08, 0.08, 0.9), (x, -7.8 + i * 1.95, 0.65), white)
+    k.export("bridges/bridge_deck.glb")
+    k.reset("bridge_frame")
+    steel = k.material("BridgeSteel", (0.22, 0.32, 0.3), metallic=0.5, roughness=0.5)
+    stone = k.material("Abutment", (0.6, 0.58, 0.54), roughness=0.9)
+    weight = k.material("Counterweight", (0.15, 0.15, 0.16), roughness=0.7)
+    for end, y in (("Near", -8.6), ("Far", 8.6)):
+        k.box(f"Abutment{end}", (5.0, 1.6, 1.3), (0, y, -0.85), stone)
+    for side, x in (("L", -2.5), ("R", 2.5)):
+        k.box(f"Tower{side}", (0.5, 0.5, 8.0), (x, -8.4, 2.5), steel)
+        k.box(f"Strut{side}", (0.3, 4.0, 0.3), (x, -6.6, 5.6), steel)
+        k.turned(k.box(f"Brace{side}", (0.25, 0.25, 4.6), (0, 0, 0), steel), (x, -7.5, 4.0), (0.5, 0, 0))
+    k.box("TopBeam", (5.5, 0.6, 0.6), (0, -8.4, 6.5), steel)
+    k.box("Weight", (3.0, 1.0, 1.2), (0, -8.4, 5.6), weight)
+    k.export("bridges/bridge_frame.glb")
+
+
+def barrier():
+    """The crossing barrier: the arm is made in the unit box (the arms are boxes
+    scaled to their length), red and white bands along x with a lamp near its tip
+    (+x) and its pivot at -x; the post is 1.4 m high with the drive housing, its
+    origin on the ground."""
+    k.reset("barrier_arm")
+    red = k.material("ArmRed", (0.85, 0.08, 0.06), roughness=0.5)
+    white = k.material("ArmWhite", (0.95, 0.95, 0.93), roughness=0.5)
+    lamp = k.material("LampRed", (1.0, 0.12, 0.08), emissive=(1.0, 0.1, 0.05))
+    bands = 7
+    for i in range(bands):
+        x = -0.5 + (i + 0.5) / bands
+        k.box(f"Band{i}", (1.0 / bands, 1.0, 1.0), (x, 0, 0), red if i % 2 == 0 else white)
+    k.box("Lamp", (0.03, 1.1, 1.6), (0.38, 0, 0.3), lamp)
+    k.export("signals/barrier_arm.glb")
+    k.reset("barrier_post")
+    grey = k.material("Post", (0.9, 0.9, 0.88), roughness=0.5)
+    dark = k.material("Housing", (0.12, 0.12, 0.13), roughness=0.6)
+    red = k.material("ArmRed", (0.85, 0.08, 0.06), roughness=0.5)
+    k.box("Foot", (0.6, 0.6, 0.15), (0, 0, 0.075), dark)
+    k.cylinder("Post", 0.12, 1.1, (0, 0, 0.7), grey, segments=8)
+    k.box("Housing", (0.5, 0.4, 0.5), (0, 0, 1.2), dark)
+    k.box("Stripe", (0.52, 0.42, 0.08), (0, 0, 1.0), red)
+    k.export("signals/barrier_post.glb")
+
+
 ITEMS = {"platform": lambda: [platform(n) for n in PLATFORMS], "signal": signal, "tree": tree,
-         "house": house}
+         "house": house, "windmill": windmill, "turbine": turbine, "rocks": rocks, "booth": booth,
+         "station": station, "boat": boat, "bridge": bridge, "barrier": barrier}
 
 if __name__ == "__main__":
     for item in (k.args() or list(ITEMS)):
