@@ -71,18 +71,21 @@ def gantry():
 
 
 def trolley():
-    """The trolley's frame over the girders with its hoist drum, motor house and
-    the rope sheaves under it."""
+    """The trolley riding on the rails along the girders' tops (2.6 m over its
+    origin) with its hoist drum and motor house, the rope sheaves hanging between
+    the girders to 0.5 m over its origin, where the ropes leave it."""
     k.reset("trolley")
     m = crane_mats()
-    k.box("Frame", (5.6, 3.0, 0.6), (0, 0, 1.5), m["paint"])
+    rail = 2.6
+    k.box("Frame", (5.4, 3.0, 0.5), (0, 0, rail + 0.75), m["paint"])
     for side, x in (("L", -GIRDER_X), ("R", GIRDER_X)):
-        k.box(f"Truck{side}", (0.7, 3.2, 0.8), (x, 0, 1.0), m["dark"])
+        k.box(f"Truck{side}", (0.6, 3.2, 0.5), (x, 0, rail + 0.4), m["dark"])
         for w, dy in enumerate((-1.1, 1.1)):
-            k.cylinder(f"Wheel{side}{w}", 0.35, 0.25, (x, dy, 0.95), m["steel"], axis="X", segments=8)
-    k.cylinder("Drum", 0.6, 3.0, (0, 0.5, 2.4), m["dark"], axis="X", segments=12)
-    k.box("MotorHouse", (2.4, 1.2, 1.4), (0, -0.9, 2.5), m["cab"])
-    k.box("MotorRoof", (2.6, 1.4, 0.1), (0, -0.9, 3.25), m["paint"])
+            k.cylinder(f"Wheel{side}{w}", 0.3, 0.2, (x, dy, rail + 0.3), m["steel"], axis="X", segments=8)
+    k.cylinder("Drum", 0.6, 3.0, (0, 0.5, rail + 1.6), m["dark"], axis="X", segments=12)
+    k.box("MotorHouse", (2.4, 1.2, 1.4), (0, -0.9, rail + 1.7), m["cab"])
+    k.box("MotorRoof", (2.6, 1.4, 0.1), (0, -0.9, rail + 2.45), m["paint"])
+    k.box("Hanger", (0.8, 1.6, rail - 0.4), (0, 0, (rail + 0.9) / 2), m["dark"])
     for i, y in enumerate((-0.5, 0.5)):
         k.cylinder(f"Sheave{i}", 0.35, 0.2, (0, y, 0.7), m["steel"], axis="X", segments=10)
     k.empty("Ropes", (0, 0, 0.5))

@@ -17,7 +17,8 @@ import driven_train
 from career import CAREER, levels_table
 import yard
 from kit import bind, comp, fill, hud_button, keys, label, rail, rect, stretch
-from passenger_scene import box, cab_buttons, flow_buttons, panel, scenery, signal_post, stop_marker, zone
+from passenger_scene import (FREIGHT, box, cab_buttons, flow_buttons, panel, passing_cars, scenery, signal_post,
+                             stop_marker, zone)
 
 S = "/Secondscene"
 M = S + "/Manager"
@@ -96,11 +97,18 @@ def train_prefab():
         {"name": "Bed", "position": [0, -0.5, 0],
          "components": [comp("Renderer", mesh="box", sharedMaterial="Livery2", model="wagons/flat.glb")]},
         {"name": "Loads", "children": [
-            box(f"Load{k}", (0, 2.45, -4.5 + 3 * k), (2.6, 2.4, 2.8), f"Livery{k % 4}", active=False)
+            load_box(f"Load{k}", (0, 2.45, -4.5 + 3 * k), (2.6, 2.4, 2.8), f"Livery{k % 4}", active=False)
             for k in range(4)]},
         yard.wagon_slot(),
     ]
     return {"name": "CargoTrain", "children": [loco, wagon]}
+
+
+def load_box(name, pos, size, material, active=True):
+    """A tarpaulined load, the load model (made in the unit box) drawn at the box's size."""
+    b = box(name, pos, size, material, active=active)
+    b["components"][0]["fields"]["model"] = "cargo/load.glb"
+    return b
 
 
 def loads(level, count):
@@ -125,7 +133,7 @@ def finish_stop(pos, length=70):
     x, y, z = pos
     return [
         box("Dock", (x + 5.5, y + 0.5, z), (4, 1, length + 10), "Platform"),
-        box("Crates", (x + 6, y + 2, z + 8), (3, 2, 6), "Livery2"),
+        load_box("Crates", (x + 6, y + 2, z + 8), (3, 2, 6), "Livery2"),
         zone("FinishStop", "Levelup", (x, y + 1.5, z), (6, 4, length),
              visible=box("Marker", (0, 3.5, length / 2), (6, 0.3, 0.3), "Zone")),
     ]
@@ -140,9 +148,11 @@ def signal_zone(name, pos, length, fields, post):
 
 
 def passing_train(name, start, end, speed):
+    """A train running past on the loop: its box (40 m) drawn by train models."""
     return {"name": name, "position": list(start), "active": False, "scale": [3, 4, 40],
-            "components": [comp("Renderer", mesh="box", sharedMaterial="Livery1"),
-                           comp("Movement", target=f"../{name}End", speed=speed)]}, \
+            "components": [comp("Renderer", enabled=False, mesh="box", sharedMaterial="Livery1"),
+                           comp("Movement", target=f"../{name}End", speed=speed)],
+            "children": passing_cars([3, 4, 40], "Livery1", rail_below=1.0, models=FREIGHT)}, \
            {"name": f"{name}End", "position": list(end)}
 
 

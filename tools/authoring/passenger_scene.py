@@ -47,6 +47,36 @@ def modelled(name, pos, model, fallback="box", material="Default", rot=(0, 0, 0)
             "components": [comp("Renderer", mesh=fallback, sharedMaterial=material, model=model)]}
 
 
+def undrawn(node):
+    """Turns the drawing of an object off (its Renderer), keeping it and its children;
+    a model drawn by a child stands in for it."""
+    for c in node["components"]:
+        if c["type"] == "Renderer":
+            c["enabled"] = False
+    return node
+
+
+def model_child(model, material="Default", pos=(0, 0, 0), yaw=0, parent_scale=(1, 1, 1), name="Model",
+                active=True, fit=(1, 1, 1)):
+    """A child drawing a model at its own size (or stretched by `fit`, in the model's
+    axes) under an object that may be scaled (a box drawn to its size): the child
+    undoes the parent's scale. `pos` is in metres from the parent's origin, `yaw` a
+    quarter turn or a half (the scale is undone along the turned axes)."""
+    sx, sy, sz = parent_scale
+    if yaw % 180:
+        sx, sz = sz, sx
+    n = {"name": name, "position": [round(v / k, 4) for v, k in zip(pos, parent_scale)],
+         "components": [comp("Renderer", mesh="box", sharedMaterial=material, model=model)]}
+    if yaw:
+        n["rotation"] = [0, yaw, 0]
+    scale = [round(f / k, 5) for f, k in zip(fit, (sx, sy, sz))]
+    if scale != [1, 1, 1]:
+        n["scale"] = scale
+    if not active:
+        n["active"] = False
+    return n
+
+
 def zone(name, kind, pos, size, rot=(0, 0, 0), fields=None, visible=None, children=()):
     """A trigger under its own parent (the platform stop and the barrier remove the parent)."""
     z = {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=list(size)),
@@ -80,12 +110,21 @@ def platform_stop(pos, length=70):
     x, y, z = pos
     return [
         platform("Platform", (x + 5.5, y + 0.5, z), length + 10),
+        # the station building behind the platform, its front to the line
+        modelled("StationBuilding", (x + 11.2, y, z - 12), "buildings/station.glb", material="Sign"),
         zone("PlatformStop", "Levelcom", (x, y + 1.5, z), (6, 4, length),
              visible=box("Marker", (0, 3.5, length / 2), (6, 0.3, 0.3), "Zone")),
     ]
 
 
 OV = S + "/UI/Overlay"
+
+
+def arm(name, pos, size):
+    """A barrier arm, drawn from the banded arm model made in the unit box."""
+    a = box(name, pos, size, "SignalRed")
+    a["components"][0]["fields"]["model"] = "signals/barrier_arm.glb"
+    return a
 
 
 def signal_post(pos, name="Signal"):
@@ -95,7 +134,9 @@ def signal_post(pos, name="Signal"):
         modelled("Post", (0, 0, 0), "signals/signal.glb", material="Sign"),
         {"name": "Barrier", "position": [2, 1.2, 0],
          "components": [comp("Animator", parameters=["Barrierdown", "Barrierup"])],
-         "children": [box("Arm", (0, 0, 0), (6, 0.3, 0.3), "SignalRed")]},
+         "children": [arm("Arm", (0, 0, 0), (6, 0.3, 0.3))]},
+        # the arm turns about its end over this post
+        modelled("BarrierPost", (-1, 0, 0.35), "signals/barrier_post.glb", material="Sign"),
         modelled("Red", (0, 6.4, 0), "signals/lamp_red.glb", material="SignalRed", active=False),
         modelled("Green", (0, 5.6, 0), "signals/lamp_green.glb", material="SignalGreen"),
     ]}
@@ -108,11 +149,28 @@ def signal_zone(name, kind, pos, length, fields, post):
     return zone(name, kind, pos, (10, 6, length), fields=sig)
 
 
-def vehicle(name, start, end, speed, material="Livery2"):
+def vehicle(name, start, end, speed, material="Livery2", model="vehicles/car.glb"):
+    """Something driven straight from start to end (Movement does not turn it): the
+    model faces the way it goes, its wheels 0.5 under the object's origin."""
+    heading = 90 if end[0] > start[0] else -90 if end[0] < start[0] else 0 if end[2] >= start[2] else 180
     return {"name": name, "position": list(start), "active": False,
-            "components": [comp("Renderer", mesh="box", sharedMaterial=material),
-                           comp("Movement", target=f"../{name}End", speed=speed)]}, \
+            "components": [comp("Renderer", enabled=False, mesh="box", sharedMaterial=material),
+                           comp("Movement", target=f"../{name}End", speed=speed)],
+            "children": [model_child(model, material, (0, -0.5, 0), heading)] if model else []}, \
            {"name": f"{name}End", "position": list(end)}
+
+
+EXPRESS = ("trains/express_loco.glb", "trains/express_coach.glb", "trains/express_coach.glb")
+FREIGHT = ("trains/freight_loco.glb", "wagons/van.glb", "wagons/tank.glb")
+
+
+def passing_cars(scale, material, rail_below=0.75, models=EXPRESS):
+    """A passing train drawn over its box (`scale`, 40 m long): a locomotive and two
+    cars, their origins on the rail `rail_below` under the box's centre."""
+    out = []
+    for i, (model, z) in enumerate(zip(models, (13.0, -1.6, -16.2))):
+        out.append(model_child(model, material, (0, -rail_below, z), parent_scale=scale, name=f"Car{i}"))
+    return out
 
 
 def scenery(n, children):
@@ -135,15 +193,22 @@ def scenery(n, children):
             else:
                 out.append(modelled(f"Tree{i}_{int(t * 4)}", (x - side * 22, y, z), "nature/tree.glb",
                                     fallback="capsule", material="Ground"))
+                # a boulder or two at the trees' feet
+                out.append(modelled(f"Rock{i}_{int(t * 4)}", (x - side * 17, y, z + 6),
+                                    "nature/rock_a.glb" if i % 2 else "nature/rock_b.glb", fallback="sphere",
+                                    material="Ballast", rot=(0, 47 * i, 0)))
     return [{"name": "Scenery", "children": out}]
 
 
 def boat(name, start, end, speed):
     """A boat that crosses only while its signal is red (the signal enables its mover)."""
+    # the hull's waterline at the canal's surface, its bow the way it goes
+    heading = 90 if end[0] > start[0] else -90
     return {"name": name, "position": list(start),
-            "components": [comp("Renderer", mesh="box", sharedMaterial="Livery0"),
+            "components": [comp("Renderer", enabled=False, mesh="box", sharedMaterial="Livery0"),
                            comp("Movement", enabled=False, target=f"../{name}End", speed=speed)],
-            "children": []}, {"name": f"{name}End", "position": list(end)}
+            "children": [model_child("boats/boat.glb", "Livery0", (0, -0.5, 0), heading)]}, \
+        {"name": f"{name}End", "position": list(end)}
 
 
 def level_root(n, children):
@@ -210,7 +275,9 @@ def driver(n, pos, yaw, first=None, second=None, third=None, input_on=True, cam_
     def per_level(ref):
         return [ref if k == n else None for k in range(1, CAREER + 1)]
     return {"name": "Driver", "position": list(pos), "rotation": [0, yaw, 0],
-            "components": [comp("Renderer", mesh="capsule", sharedMaterial="Livery1"),
+            # drawn by the figure, its feet at the capsule's foot
+            "children": [model_child("people/walking.glb", "Livery1", (0, -1, 0), name="Figure")],
+            "components": [comp("Renderer", enabled=False, mesh="capsule", sharedMaterial="Livery1"),
                            comp("Rigidbody", useGravity=False, constraints=56),
                            comp("CapsuleCollider"),
                            comp("ThirdPersonWalker", camera=cam_parent),
@@ -263,7 +330,8 @@ def level7():
         goal("Back", "Secondcollider", (3.5, 1.5, 2), active=False,
              children=[walk_camera("WalkCamera2", L + "/Walk/Driver")]),
         {"name": "Pose", "position": [9, 1.5, -14], "rotation": [0, -19, 0]},
-        box("Booth", (11, 2, -18), (1.5, 3, 2), "Sign"),
+        undrawn(box("Booth", (11, 2, -18), (1.5, 3, 2), "Sign", children=[
+            model_child("buildings/ticket_booth.glb", "Sign", (0, -1.5, 0), parent_scale=(1.5, 3, 2))])),
     ])
 
 
@@ -281,7 +349,9 @@ def level13():
         box("Canal", (-60, 0.2, 340), (80, 0.2, 14), "Water"),
         {"name": "Bridge", "position": [-60, 1.5, 340],
          "components": [comp("Animator", parameters=["Shippullopen", "Shippullclose"])],
-         "children": [box("Deck", (0, 0, 0), (4, 0.4, 16), "Sleeper")]},
+         "children": [undrawn(box("Deck", (0, 0, 0), (4, 0.4, 16), "Sleeper", children=[
+             model_child("bridges/bridge_deck.glb", "Sleeper", parent_scale=(4, 0.4, 16))])),
+             modelled("Frame", (0, 0, 0), "bridges/bridge_frame.glb", material="Rail")]},
         *boat("Boat1", (-95, 0.8, 337), (-25, 0.8, 337), 4),
         *boat("Boat2", (-25, 0.8, 343), (-95, 0.8, 343), 3),
         box("TowpathOn", (-60, 0.35, 330), (80, 0.1, 2), "Road"),
@@ -299,8 +369,9 @@ def level13():
 def level9():
     line = LEAD_IN + [[-10, 1, 230], [-20, 2, 300], [-20, 2.5, 700]]
     passing = [[-30, 2, 200], [-30, 2.5, 700]]
-    other, other_end = vehicle("OtherTrain", (-30, 3, 200), (-30, 3, 700), 25, "Livery1")
+    other, other_end = vehicle("OtherTrain", (-30, 3, 200), (-30, 3, 700), 25, "Livery1", model=None)
     other["scale"] = [3, 4, 40]
+    other["children"] = passing_cars(other["scale"], "Livery1")
     return level_root(9, [rail("Line", line), rail("PassingLine", passing)] + platform_stop((-20, 2.5, 560)) + [
         signal_post((-20, 2.5, 330)),
         signal_zone("PassingSignal", "Trainsignal", (-20, 3.5, 300), 16,
@@ -364,6 +435,10 @@ def trains():
     return out
 
 
+# The passengers' coats, one colour after another.
+COATS = ["Livery0", "Livery1", "Livery2", "Livery3", "SignalYellow", "Sign"]
+
+
 def passengers():
     """The platform at the origin, the eight walkers' templates, their two chains."""
     templates = []
@@ -371,7 +446,8 @@ def passengers():
         for k in range(1, 5):
             templates.append({"prefab": "PassengerWalker", "name": f"Set{s}Walker{k}",
                               "overrides": {"": {"CivilainMovement.Targetcivi":
-                                                 "Targets" if s == 1 else "Targets2"}}})
+                                                 "Targets" if s == 1 else "Targets2"},
+                                            "Figure": {"Renderer.sharedMaterial": COATS[(s + k) % len(COATS)]}}})
     chain1 = [{"name": f"A{k}", "tag": "Targets", "position": [7 - k * 0.9, 1.1, -16 + k * 3.5]} for k in range(1, 6)]
     chain2 = [{"name": f"B{k}", "tag": "Targets2", "position": [7 - k * 0.9, 1.1, 16 - k * 3.5]} for k in range(1, 6)]
     spots_in = [{"name": f"In{k}", "position": [8, 1.1, -22 + k * 1.5]} for k in range(4)]
@@ -626,9 +702,11 @@ def scene():
 
 
 def walker_prefab():
+    # drawn by the figure, its feet on the platform (the walkers' points are 1.1 over it)
     return {"name": "PassengerWalker", "tag": "Civi",
-            "components": [comp("Renderer", mesh="capsule", sharedMaterial="Default"),
-                           comp("CivilainMovement", Targetcivi="Targets")]}
+            "components": [comp("Renderer", enabled=False, mesh="capsule", sharedMaterial="Default"),
+                           comp("CivilainMovement", Targetcivi="Targets")],
+            "children": [model_child("people/walking.glb", "Default", (0, -0.1, 0), name="Figure")]}
 
 
 def write(out):

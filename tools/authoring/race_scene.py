@@ -25,6 +25,7 @@ import sys
 
 import driven_train
 import kit
+from passenger_scene import model_child, undrawn
 from kit import bind, comp, fill, keys, label, panel, rect
 # The predicted-stop marker: the same bars as the driving scenes' (RaceReadout colours it
 # green once braking now still reaches the finish).
@@ -408,15 +409,16 @@ class Stage:
                 {"name": "Bridge", "position": [0, y, u], "components": [comp("BridgeRace",
                     shipanim=self.path("Props", "Ship"), path1=self.path("Props", "Bridge", "Deck1"),
                     path2=self.path("Props", "Bridge", "Deck2"))],
-                 "children": [box("Deck1", (0, 0, 0), (5, 0.5, 18), "Sleeper"),
-                              box("Deck2", (RIVAL_X, 0, 0), (5, 0.5, 18), "Sleeper"),
+                 "children": [race_deck("Deck1", (0, 0, 0)), race_deck("Deck2", (RIVAL_X, 0, 0)),
                               box("TowerL", (RIVAL_X - 5, 5, 0), (1, 10, 1), "Sign"),
                               box("TowerR", (5, 5, 0), (1, 10, 1), "Sign")]},
                 {"name": "Ship", "position": [-60, y - 0.2, u],
                  "components": [comp("Animator", parameters=["Shippullopen", "Shippullclose"])],
-                 "children": [box("Hull", (0, 0, 0), (14, 2, 5), "Livery0"),
-                              box("Cabin", (-3, 2, 0), (4, 2.5, 3.5), "Default"),
-                              box("Mast", (2, 4, 0), (0.3, 6, 0.3), "Sign")]}]
+                 # drawn by the boat model at twice its size, its waterline at the canal's top
+                 "children": [undrawn(box("Hull", (0, 0, 0), (14, 2, 5), "Livery0")),
+                              undrawn(box("Cabin", (-3, 2, 0), (4, 2.5, 3.5), "Default")),
+                              undrawn(box("Mast", (2, 4, 0), (0.3, 6, 0.3), "Sign")),
+                              model_child("boats/boat.glb", "Livery0", (0, -0.45, 0), 90, fit=(2, 2, 2))]}]
         if plan.get("night"):
             for k in range(int(plan["finish"] / 120) + 1):
                 u = 60 + 120 * k
@@ -436,10 +438,13 @@ class Stage:
             u = 25 + 50 * k
             if k % 3 == 0:
                 p = self.shape.at(u, RIVAL_X - 30 - 8 * (k % 2))
-                out.append(box(f"House{k}", (p[0], p[1] + 2.4, p[2]), (8, 6, 10), "Sign",
-                               rotation=[0, self.shape.heading(u), 0]))
-                out.append(box(f"Roof{k}", (p[0], p[1] + 5.8, p[2]), (9, 1, 11), "Livery1",
-                               rotation=[0, self.shape.heading(u), 0]))
+                # drawn by the house model, its front (-x) to the line
+                out.append(undrawn(box(f"House{k}", (p[0], p[1] + 2.4, p[2]), (8, 6, 10), "Sign",
+                                       rotation=[0, self.shape.heading(u), 0],
+                                       children=[model_child("buildings/house.glb", "Sign", (0, -3, 0),
+                                                             parent_scale=(8, 6, 10))])))
+                out.append(undrawn(box(f"Roof{k}", (p[0], p[1] + 5.8, p[2]), (9, 1, 11), "Livery1",
+                                       rotation=[0, self.shape.heading(u), 0])))
             else:
                 p = self.shape.at(u, RIVAL_X - 18 - 6 * (k % 3))
                 out.append(tree(f"Tree{k}", p))
@@ -488,10 +493,19 @@ class Stage:
 
 
 def tree(name, p):
+    """A tree drawn by the tree model; the trunk and crown keep their places."""
     return {"name": name, "position": [p[0], p[1] - 0.6, p[2]], "children": [
-        box("Trunk", (0, 2, 0), (0.6, 4, 0.6), "Sleeper"),
+        undrawn(box("Trunk", (0, 2, 0), (0.6, 4, 0.6), "Sleeper")),
         {"name": "Crown", "position": [0, 5, 0], "scale": [4, 4, 4],
-         "components": [comp("Renderer", mesh="sphere", sharedMaterial="Ground")]}]}
+         "components": [comp("Renderer", enabled=False, mesh="sphere", sharedMaterial="Ground")]},
+        model_child("nature/tree.glb", "Ground")]}
+
+
+def race_deck(name, pos):
+    """A lifting deck of the race's bridge (5 by 18 m), drawn by the bridge deck model
+    stretched to it."""
+    return undrawn(box(name, pos, (5, 0.5, 18), "Sleeper", children=[
+        model_child("bridges/bridge_deck.glb", "Sleeper", parent_scale=(5, 0.5, 18), fit=(5 / 4, 1, 18 / 16))]))
 
 
 # --- the trains ------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ points up (it is turned -90 degrees about x), so the hook's local z is its heigh
 under the trolley; the hook turns back to the world's axes for its own children.
 """
 from kit import bind, comp, keys, label, rect, stretch
-from passenger_scene import box
+from passenger_scene import box, model_child, undrawn
 from world import animator, clip
 
 # --- the crane ---------------------------------------------------------------------------------
@@ -51,9 +51,11 @@ def container(name, pos, material, loadable=True):
     the wagon) and its four side markers; the stack's others are boxes only."""
     lx, h, wz = CONTAINER
     x, y, z = pos
-    body = [box("Body", (0, h / 2, 0), (lx, h, wz), material),
-            box("RibTop", (0, h - 0.05, 0), (lx + 0.06, 0.1, wz + 0.06), "Rail"),
-            box("DoorEnd", (-lx / 2 - 0.02, h / 2, 0), (0.06, h - 0.2, wz - 0.2), "Rail")]
+    # drawn by the container model; the boxes stay where the loader looks for them
+    body = [undrawn(box("Body", (0, h / 2, 0), (lx, h, wz), material)),
+            undrawn(box("RibTop", (0, h - 0.05, 0), (lx + 0.06, 0.1, wz + 0.06), "Rail")),
+            undrawn(box("DoorEnd", (-lx / 2 - 0.02, h / 2, 0), (0.06, h - 0.2, wz - 0.2), "Rail")),
+            model_child("cargo/container.glb", material)]
     node = {"name": name, "position": [x, y, z], "children": body}
     if loadable:
         top = h - MARK_IN
@@ -102,14 +104,19 @@ def crane(buttons):
     girders = [box(f"Girder{j}", (lx, GIRDER_Y + 1.6, mid), (1.0, 1.8, span), "SignalYellow")
                for j, lx in enumerate((-2.2, 2.2))]
     girders.append(box("Cab", (-3.2, GIRDER_Y - 1.5, -8), (2.0, 2.2, 2.4), "Platform"))
+    # The gantry, the trolley and the spreader are drawn by their models (the crane's
+    # three moving parts); the boxes keep their places for anything that looks them up.
+    legs = [undrawn(b) for b in legs]
+    girders = [undrawn(b) for b in girders] + [model_child("cargo/gantry.glb", "SignalYellow")]
     handle = {"name": "Handle", "position": [0, 0, 0]}
     spreader = [
-        box("Frame", (0, 0.25, 0), (CONTAINER[0] + 0.2, 0.5, CONTAINER[2] + 0.2), "SignalYellow"),
-        box("Headblock", (0, 1.0, 0), (1.6, 0.8, 1.6), "Rail"),
+        undrawn(box("Frame", (0, 0.25, 0), (CONTAINER[0] + 0.2, 0.5, CONTAINER[2] + 0.2), "SignalYellow")),
+        undrawn(box("Headblock", (0, 1.0, 0), (1.6, 0.8, 1.6), "Rail")),
         box("RopeA", (0, 3.0, 0.5), (0.12, 3.2, 0.12), "Sleeper"),
         box("RopeB", (0, 3.0, -0.5), (0.12, 3.2, 0.12), "Sleeper"),
-    ] + [box(f"Twistlock{k}", (sx * (CONTAINER[0] / 2 - 0.2), -0.05, sz * (CONTAINER[2] / 2 - 0.2)),
-              (0.3, 0.2, 0.3), "Rail") for k, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1)))]
+    ] + [undrawn(box(f"Twistlock{k}", (sx * (CONTAINER[0] / 2 - 0.2), -0.05, sz * (CONTAINER[2] / 2 - 0.2)),
+                      (0.3, 0.2, 0.3), "Rail")) for k, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1)))]
+    spreader.append(model_child("cargo/spreader.glb", "SignalYellow"))
     hook = {"name": "Hook", "position": [0, 0, -5], "rotation": [90, 0, 0],
             "components": [comp("Rigidbody", isKinematic=True, useGravity=False),
                            comp("BoxCollider", isTrigger=True, size=catch_volume(), center=[0, -0.3, 0]),
@@ -120,8 +127,10 @@ def crane(buttons):
                "children": [
                    # The trolley's frame is turned: its local y runs along world -z,
                    # its local z up.
-                   box("Carriage", (0, 0, 1.2), (5.6, 3.0, 1.6), "Platform"),
-                   box("Drum", (0, 0, 2.3), (3.0, 1.2, 0.8), "Rail"),
+                   undrawn(box("Carriage", (0, 0, 1.2), (5.6, 3.0, 1.6), "Platform")),
+                   undrawn(box("Drum", (0, 0, 2.3), (3.0, 1.2, 0.8), "Rail")),
+                   # the model in the world's axes, as the hook turns back to them
+                   dict(model_child("cargo/trolley.glb", "SignalYellow"), rotation=[90, 0, 0]),
                    box("RopesUp", (0, 0, -1.0), (0.12, 0.12, 3.0), "Sleeper"),
                    hook]}
     gantry = {"name": "Gantry", "position": [GANTRY_X, 0, GANTRY_Z],
@@ -275,13 +284,15 @@ def road_vehicle(name, tag, pos, yaw, material, enabled, lifter):
                            comp("Cargolifter", chpointSound="./Chime", **lifter)],
             "children": [
                 {"name": "Chime", "components": [comp("AudioSource", clip="checkpoint", playOnAwake=False)]},
-                box("Chassis", (0, 0.7, 0), (2.2, 0.5, 5.4), "Rail"),
-                box("Cab", (0, 1.6, 1.9), (2.3, 1.7, 1.5), material),
-                box("Windscreen", (0, 2.0, 2.66), (2.0, 0.7, 0.05), "Water"),
-                box("Bed", (0, 1.5, -0.9), (2.4, 1.2, 3.4), material),
+                # drawn by the van model, wheels and all
+                undrawn(box("Chassis", (0, 0.7, 0), (2.2, 0.5, 5.4), "Rail")),
+                undrawn(box("Cab", (0, 1.6, 1.9), (2.3, 1.7, 1.5), material)),
+                undrawn(box("Windscreen", (0, 2.0, 2.66), (2.0, 0.7, 0.05), "Water")),
+                undrawn(box("Bed", (0, 1.5, -0.9), (2.4, 1.2, 3.4), material)),
+                model_child("vehicles/van.glb", material),
             ] + [{"name": f"Wheel{k}", "position": [sx * 1.15, 0.45, sz], "rotation": [0, 0, 90],
                   "scale": [0.9, 0.35, 0.9],
-                  "components": [comp("Renderer", mesh="cylinder", sharedMaterial="Rail")]}
+                  "components": [comp("Renderer", enabled=False, mesh="cylinder", sharedMaterial="Rail")]}
                  for k, (sx, sz) in enumerate(((1, 1.8), (-1, 1.8), (1, -1.6), (-1, -1.6)))]}
 
 
