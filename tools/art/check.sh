@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The art check: builds every model afresh into a scratch folder and has the
-# desktop test program compare them with the committed ones (mesh statistics,
-# bounds, materials, named nodes). Exit 77 (skipped) without Blender.
+# The art check: first the committed models' contract with the scenes (every
+# named model exists, triangle budgets, painted parts, attachment points;
+# budgets.py, no Blender needed), then it builds every model afresh into a
+# scratch folder and has the desktop test program compare them with the
+# committed ones (mesh statistics, bounds, materials, named nodes). Exit 77
+# (skipped) without Blender once the first part has passed.
 # Usage: tools/art/check.sh <ih_desktop_tests>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 tests="${1:?usage: check.sh <ih_desktop_tests>}"
+python3 -B "$here/budgets.py"
 command -v blender >/dev/null || { echo "art check: blender is not installed; skipped"; exit 77; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
