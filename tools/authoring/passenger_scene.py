@@ -77,6 +77,19 @@ def model_child(model, material="Default", pos=(0, 0, 0), yaw=0, parent_scale=(1
     return n
 
 
+def wheelsets(pos=(0, 0, 0), parent_scale=(1, 1, 1), name="Wheelsets"):
+    """The four wheelsets under a car model whose origin (the rail top) is at `pos`,
+    where its bogies hold them (trains.py's axles), under an object that may be scaled."""
+    group = model_child(None, pos=pos, parent_scale=parent_scale, name=name)
+    group.pop("components")
+    group["children"] = [{"name": f"Wheel{i + 1}", "position": [0, 0.45, z], "rotation": [0, 0, 90],
+                          "scale": [0.9, 1.5, 0.9],
+                          "components": [comp("Renderer", mesh="cylinder", sharedMaterial="Rail",
+                                              model="trains/wheelset.glb")]}
+                         for i, z in enumerate((5.0, 3.0, -3.0, -5.0))]
+    return group
+
+
 def zone(name, kind, pos, size, rot=(0, 0, 0), fields=None, visible=None, children=()):
     """A trigger under its own parent (the platform stop and the barrier remove the parent)."""
     z = {"name": "Zone", "components": [comp("BoxCollider", isTrigger=True, size=list(size)),
@@ -170,6 +183,7 @@ def passing_cars(scale, material, rail_below=0.75, models=EXPRESS):
     out = []
     for i, (model, z) in enumerate(zip(models, (13.0, -1.6, -16.2))):
         out.append(model_child(model, material, (0, -rail_below, z), parent_scale=scale, name=f"Car{i}"))
+        out.append(wheelsets((0, -rail_below, z), scale, name=f"Wheels{i}"))
     return out
 
 
@@ -394,7 +408,9 @@ def level11():
         rail("Common", COMMON), rail("Left", left, active=False), rail("Center", center),
         rail("Right", right, active=False),
         junction_zone("../../Left", "../../Center", "../../Right"),
-        box("StandingWagon", (0, 2, 272), (3, 4, 14), "Livery3"),
+        undrawn(box("StandingWagon", (0, 2, 272), (3, 4, 14), "Livery3", children=[
+            model_child("wagons/van.glb", "Livery3", (0, -2, 0), parent_scale=(3, 4, 14)),
+            wheelsets((0, -2, 0), (3, 4, 14))])),
         zone("Crash1", "Singledect", (0, 1, 262), (8, 6, 4)),
         zone("Crash2", "Singledect", (-14, 1, 255), (8, 6, 4)),
         zone("Crash3", "Singledect", (24, 3, 665), (8, 6, 4),
@@ -453,7 +469,10 @@ def passengers():
     spots_in = [{"name": f"In{k}", "position": [8, 1.1, -22 + k * 1.5]} for k in range(4)]
     spots_out = [{"name": f"Out{k}", "position": [8, 1.1, 22 - k * 1.5]} for k in range(4)]
     return {"name": "Boarding", "children": [
-        box("Platform", (7, 0.5, 0), (5, 1, 70), "Platform"),
+        # the modelled platform drawn to the boarding platform's 5 by 70 m
+        undrawn(box("Platform", (7, 0.5, 0), (5, 1, 70), "Platform", children=[
+            model_child("station/platform_80.glb", "Platform", (0, -0.5, 0), parent_scale=(5, 1, 70),
+                        fit=(5 / 4, 1, 70 / 80))])),
         {"name": "Templates", "active": False, "children": templates},
         {"name": "Waypoints", "children": chain1 + chain2},
         {"name": "SpotsIn", "children": spots_in},
