@@ -360,7 +360,10 @@ class Stage:
                 box("Red", (0, 6.6, 0), (0.8, 0.8, 0.8), "SignalRed", active=False),
                 {"name": "Barrier", "position": [-1.5, 1.2, 0],
                  "components": [comp("Animator", parameters=["Barrierdown", "Barrierup"])],
-                 "children": [box("Arm", (0, 0, 0), (3, 0.3, 0.3), "SignalRed")]}]})
+                 # the banded arm model, made in the unit box
+                 "children": [box("Arm", (0, 0, 0), (3, 0.3, 0.3), "SignalRed",
+                                  components=[comp("Renderer", mesh="box", sharedMaterial="SignalRed",
+                                                   model="signals/barrier_arm.glb")])]}]})
         self.props.append({"name": "StartSignal", "position": [0, p[1] - 0.6, u], "children": lamps + [
             box("Beam", (-5, 7.4, 0), (16, 0.4, 0.4), "Sign")]})
         sig = self.path("Props", "StartSignal")
