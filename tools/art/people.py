@@ -29,9 +29,9 @@ def figure(name, stride):
     k.reset(name)
     coat = k.material("Livery", (1.0, 1.0, 1.0), roughness=0.7)
     skin = k.material("Skin", (0.86, 0.66, 0.52), roughness=0.7)
-    legs = k.material("Trousers", (0.16, 0.18, 0.24), roughness=0.8)
-    shoes = k.material("Shoes", (0.08, 0.06, 0.05), roughness=0.8)
-    hair = k.material("Hair", (0.2, 0.14, 0.09), roughness=0.9)
+    # Three parts, three draws a figure: a platform holds many of them. Trousers,
+    # shoes and hair share the dark material.
+    legs = shoes = hair = k.material("Dark", (0.14, 0.13, 0.15), roughness=0.85)
     for side, x, sign in (("L", -0.1, 1), ("R", 0.1, -1)):
         leg = limb(f"Leg{side}", (0.15, 0.17, HIP - 0.06), (x, 0, HIP), sign * stride, legs)
         foot = k.box(f"Foot{side}", (0.13, 0.26, 0.08), (0, 0.05, -(HIP - 0.06) - 0.02), shoes)

@@ -20,7 +20,7 @@ def mats():
         livery=k.material("Livery", (1.0, 1.0, 1.0), roughness=0.35),
         glass=k.material("Glass", (0.08, 0.11, 0.15), roughness=0.05),
         trim=k.material("Trim", (0.1, 0.1, 0.11), roughness=0.7),
-        tyre=k.material("Tyre", (0.04, 0.04, 0.04), roughness=0.9),
+        tyre=k.material("Trim", (0.1, 0.1, 0.11), roughness=0.7),  # one dark part with the trim
         hub=k.material("Hub", (0.6, 0.62, 0.64), metallic=0.7, roughness=0.35),
         lamp=k.material("Lamp", (1.0, 0.95, 0.8), emissive=(1.0, 0.92, 0.7)),
         tail=k.material("TailLamp", (0.8, 0.1, 0.1), emissive=(0.7, 0.06, 0.04)),

@@ -501,7 +501,8 @@ def tree(name, p):
         undrawn(box("Trunk", (0, 2, 0), (0.6, 4, 0.6), "Sleeper")),
         {"name": "Crown", "position": [0, 5, 0], "scale": [4, 4, 4],
          "components": [comp("Renderer", enabled=False, mesh="sphere", sharedMaterial="Ground")]},
-        model_child("nature/tree.glb", "Ground")]}
+        # at 0.8 of its size, as tall as the trees drawn before it
+        model_child("nature/tree.glb", "Ground", fit=(0.8, 0.8, 0.8))]}
 
 
 def race_deck(name, pos):
