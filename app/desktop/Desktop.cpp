@@ -11,9 +11,11 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <map>
@@ -43,6 +45,16 @@
 
 namespace ih {
 namespace {
+
+std::atomic<long> gUiAllocations{0};
+
+// ImGui's allocations go through here, counted: its buffers settle once every window,
+// draw list and font atlas has grown to its working size.
+void* uiAlloc(size_t size, void*) {
+    gUiAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void uiFree(void* p, void*) { std::free(p); }
 
 // In the browser the animation frame paces the loop; a window paces itself.
 constexpr bool framePacedByHost() {
@@ -125,6 +137,7 @@ private:
     desktop::KeyRouter keys_;
     std::shared_ptr<desktop::SdlAudioBackend> audio_;
     std::vector<desktop::UiWidget> drawnWidgets_;  // the frame's widgets as drawn
+    desktop::View view_;                           // the frame's camera and lamps
     std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     TimedPhysics timedPhysics_;
@@ -222,6 +235,7 @@ bool DesktopRun::start() {
         return false;
     }
     IMGUI_CHECKVERSION();
+    ImGui::SetAllocatorFunctions(uiAlloc, uiFree);
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the game
     painter_.loadFonts();
@@ -405,8 +419,7 @@ void DesktopRun::handle(const SDL_Event& e) {
 
 void DesktopRun::pollEvents() {
     // The widgets as they stand before this frame: what a finger lands on now.
-    pointer_.setWidgets(
-        desktop::layoutWidgets(world_, static_cast<float>(width_), static_cast<float>(height_)));
+    pointer_.layOut(world_, static_cast<float>(width_), static_cast<float>(height_));
     keys_.setWidgets(&pointer_.widgets());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
@@ -449,7 +462,8 @@ void DesktopRun::draw() {
     window_.drawableSize(width_, height_);
     const desktop::RenderSize rs = desktop::renderSize(width_, height_, renderRequestH_);
     gl_->setRenderSize(rs.width, rs.height);
-    desktop::View view;
+    // Kept from frame to frame, with its list of lamps.
+    desktop::View& view = view_;
     desktop::buildView(world_, width_, height_, gl_->settings(), view);
     gl_->begin(width_, height_, view);
     const double now = clock_;
@@ -570,6 +584,8 @@ int DesktopRun::finish() {
 }
 
 }  // namespace
+
+long desktop::uiLibraryAllocations() { return gUiAllocations.load(std::memory_order_relaxed); }
 
 #if defined(__EMSCRIPTEN__)
 

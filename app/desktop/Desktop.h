@@ -43,4 +43,10 @@ struct DesktopOptions {
 int runDesktop(World& world, const DesktopOptions& options,
                std::function<void(int)> done = nullptr);
 
+namespace desktop {
+/// Allocations the UI library has made through its own allocator in this process, so
+/// far (the front end installs a counting one): a steady frame adds none.
+long uiLibraryAllocations();
+}  // namespace desktop
+
 }  // namespace ih

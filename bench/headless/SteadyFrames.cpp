@@ -1,13 +1,15 @@
-// Heap allocations per 1000 steady frames while a passenger level is driven, headless:
-// the game starts as `ironhorse --headless` does, the first level boards and the player
-// sets the speed slider, then frames run at 60 Hz with a counter around them.
+// Heap allocations per 1000 steady frames of the busiest stretches of play, headless: the
+// game starts as `ironhorse --headless` does at the stretch's scene and level, the
+// player's opening runs (bench/common/SteadyScenes.h: boarding, then the speed slider),
+// then frames run at 60 Hz with a counter around them.
 //
-//   bench_steady [--frames N] [--level L]   (N = 600 by default: 30 s in all, before the brake)
+//   bench_steady [--play passenger|cargo|race|traffic] [--level L] [--frames N]
+//                [--sites ROWS [--depth D]]
 //
-// Prints one line per stretch of N frames (three stretches: boarding done, driving,
-// driving on) and exits 1 when the level does not reach driving, so a broken scene
-// cannot pass for an allocation-free one.
-
+// N is the play's own stretch by default (600 frames driving a train: 30 s in all). Prints one line
+// per stretch of N frames (three stretches) and exits 1 when the play is not under way after them,
+// so a broken scene cannot pass for an allocation-free one. --sites lists where the last stretch's
+// allocations come from, most frequent call stacks first, D frames each (8).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "app/Boot.h"
 #include "app/console/Console.h"
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/SteadyScenes.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -35,14 +38,23 @@ int fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     using namespace ih;
-    int frames = 600;
-    int level = 1;
+    int frames = 0;
+    int level = -1;
+    int sites = 0, depth = 8;
+    const bench::SteadyScene* play = bench::steadyScene("passenger");
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view a = argv[i];
         if (a == "--frames") frames = std::atoi(argv[i + 1]);
-        if (a == "--level") level = std::atoi(argv[i + 1]);
+        else if (a == "--level") level = std::atoi(argv[i + 1]);
+        else if (a == "--sites") sites = std::atoi(argv[i + 1]);
+        else if (a == "--depth") depth = std::atoi(argv[i + 1]);
+        else if (a == "--play") play = bench::steadyScene(argv[i + 1]);
+        else return fail("unknown option " + std::string(a));
+        if (!play) return fail("--play is passenger, cargo, race or traffic");
     }
-    if (frames <= 0) return fail("--frames must be positive");
+    if (frames < 0) return fail("--frames must be positive");
+    if (frames == 0) frames = play->stretch;
+    if (level < 0) level = play->level;
 
     const auto work = std::filesystem::temp_directory_path() /
                       ("ih-steady-" + std::to_string(static_cast<long>(getpid())));
@@ -51,7 +63,7 @@ int main(int argc, char** argv) {
     options.headless = true;
     options.assetsDir = std::filesystem::path(IH_SOURCE_DIR) / "assets";
     options.prefsFile = work / "prefs.json";
-    options.scene = "SampleScene";
+    options.scene = play->scene;
     options.level = level;
     StartOptions::setCurrent(options);
     registerAllTypes();
@@ -61,36 +73,40 @@ int main(int argc, char** argv) {
     if (!app.start(error)) return fail("start: " + error);
     World& world = app.world();
     console::Console console(world);
-    // Boarding, then the player's speed: the first level's opening as its script plays it.
-    for (const char* line :
-         {"frames 5", "seconds 25", "slide /SampleScene/UI/HUD/SpeedSlider 50", "frames 2"}) {
+    for (const char* line : play->opening) {
+        if (!line) break;
         auto reply = console.answer(line);
         if (reply && reply->is_object() && reply->contains("error"))
             return fail(std::string(line) + ": " + reply->dump());
     }
-    auto speed =
-        console.answer("get /SampleScene/Trains/Train0/Locomotive TrainController_v3._speed_KPH");
-    std::printf("steady frames, passenger level %d, headless (%s)\n", level,
-                speed ? speed->dump().c_str() : "no speed");
+    auto state = console.answer(play->check);
+    std::printf("steady frames, %s (%s level %d), headless (%s)\n", play->name, play->scene, level,
+                state ? state->dump().c_str() : "no answer");
 
     long worst = 0;
-    for (const char* stretch : {"boarded, moving off", "driving", "driving on"}) {
+    int stretchNo = 0;
+    for (const char* stretch : {"under way", "going on", "going on still"}) {
+        const bool last = ++stretchNo == 3;
+        if (last && sites > 0) ih::bench::recordSites(true);
         const long before = ih::bench::allocations();
         const auto t0 = std::chrono::steady_clock::now();
         for (int f = 0; f < frames; ++f) world.frame(1.f / 60.f);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const long made = ih::bench::allocations() - before;
+        if (last && sites > 0) ih::bench::recordSites(false);
         worst = std::max(worst, made);
         std::printf("  %-20s %6.1f allocations per 1000 frames, %6.1f us per frame\n", stretch,
                     static_cast<double>(made) * 1000.0 / frames, wall * 1e6 / frames);
     }
-    auto moved =
-        console.answer("get /SampleScene/Trains/Train0/Locomotive TrainController_v3._speed_KPH");
-    if (!moved || !moved->is_object() || !moved->contains("value") ||
-        !(*moved)["value"].is_number() || (*moved)["value"].get<double>() <= 0.0)
-        return fail("the train is not driving: " + (moved ? moved->dump() : std::string("?")));
-    std::printf("  speed after: %s km/h\n", (*moved)["value"].dump().c_str());
+    if (sites > 0) ih::bench::printSites(stdout, sites, depth);
+    auto after = console.answer(play->check);
+    const char* field =
+        after && after->is_object() && after->contains("timeScale") ? "timeScale" : "value";
+    if (!after || !after->is_object() || !after->contains(field) || !(*after)[field].is_number() ||
+        (*after)[field].get<double>() <= 0.0)
+        return fail("the play is not under way: " + (after ? after->dump() : std::string("?")));
+    std::printf("  %s after: %s\n", play->check, after->dump().c_str());
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
     return 0;

@@ -29,6 +29,9 @@ void Log::write(LogLevel level, std::string text) {
     }
     if (lines_.size() >= kMaxCaptured)
         lines_.erase(lines_.begin(), lines_.begin() + kMaxCaptured / 2);
+    // Room for a run's worth of lines at once: a short line logged in play (the text
+    // in the string's own room) then costs no allocation.
+    if (lines_.capacity() == 0) lines_.reserve(1024);
     lines_.push_back({level, std::move(text)});
 }
 

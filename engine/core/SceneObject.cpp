@@ -230,6 +230,9 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
     Component& c = *component;
     c.object_ = this;
     c.type_ = &type;
+    // A component with methods may schedule delayed calls of them: room for a few now,
+    // while it is being made anyway, rather than at its first call in the middle of play.
+    if (!type.methods.empty()) c.invokes_.reserve(4);
     for (auto& f : type.fields)
         if (f.bindName) f.bindName(c);
     components_.push_back(std::move(component));

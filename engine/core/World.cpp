@@ -22,6 +22,9 @@ World::World() {
     live_.reserve(1024);
     startQueue_.reserve(256);
     startScratch_.reserve(256);
+    // Delayed calls come and go through play: room for a level's worth up front, so the
+    // first burst of them (a trigger that sets off a dozen timers) does not grow it.
+    scheduler_.reserve(256);
 }
 
 World::~World() {

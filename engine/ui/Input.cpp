@@ -1,5 +1,6 @@
 #include "engine/ui/Input.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ih {
@@ -33,26 +34,37 @@ std::string Input::canonical(std::string_view name) {
     return out;
 }
 
+bool Input::NameLess::operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 float Input::axis(std::string_view name) const {
-    auto it = axes_.find(canonical(name));
+    auto it = axes_.find(name);
     if (it == axes_.end()) return 0.f;
     float v = it->second.base + it->second.delta;
     for (const auto& [holder, value] : it->second.holds) v += value;
     return v;
 }
 
-void Input::setAxis(std::string_view name, float value) { axes_[canonical(name)].base = value; }
-
-void Input::addAxisDelta(std::string_view name, float delta) {
-    axes_[canonical(name)].delta += delta;
+Input::Axis& Input::axisEntry(std::string_view name) {
+    auto it = axes_.find(name);
+    if (it == axes_.end()) it = axes_.emplace(canonical(name), Axis{}).first;
+    return it->second;
 }
 
+void Input::setAxis(std::string_view name, float value) { axisEntry(name).base = value; }
+
+void Input::addAxisDelta(std::string_view name, float delta) { axisEntry(name).delta += delta; }
+
 void Input::holdAxis(std::string_view name, const void* holder, float value) {
-    axes_[canonical(name)].holds[holder] = value;
+    axisEntry(name).holds[holder] = value;
 }
 
 void Input::releaseAxis(std::string_view name, const void* holder) {
-    auto it = axes_.find(canonical(name));
+    auto it = axes_.find(name);
     if (it != axes_.end()) it->second.holds.erase(holder);
 }
 
@@ -64,16 +76,18 @@ std::vector<std::pair<std::string, float>> Input::axes() const {
     return out;
 }
 
-bool Input::key(std::string_view name) const { return held_.contains(canonical(name)); }
-bool Input::keyDown(std::string_view name) const { return wentDown_.contains(canonical(name)); }
-bool Input::keyUp(std::string_view name) const { return cameUp_.contains(canonical(name)); }
+bool Input::key(std::string_view name) const { return held_.contains(name); }
+bool Input::keyDown(std::string_view name) const { return wentDown_.contains(name); }
+bool Input::keyUp(std::string_view name) const { return cameUp_.contains(name); }
 
 void Input::setKey(std::string_view name, bool down) {
-    std::string k = canonical(name);
     if (down) {
-        if (held_.insert(k).second) wentDown_.insert(std::move(k));
-    } else if (held_.erase(k) > 0) {
-        cameUp_.insert(std::move(k));
+        if (held_.contains(name)) return;
+        held_.insert(canonical(name));
+        wentDown_.insert(canonical(name));
+    } else if (auto it = held_.find(name); it != held_.end()) {
+        held_.erase(it);
+        cameUp_.insert(canonical(name));
     }
 }
 

@@ -74,9 +74,16 @@ private:
         std::map<const void*, float> holds;
     };
     static std::string canonical(std::string_view name);
+    Axis& axisEntry(std::string_view name);
+    /// Names in any case find their entry without a copy: components read axes and
+    /// keys every frame.
+    struct NameLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
 
-    std::map<std::string, Axis, std::less<>> axes_;
-    std::set<std::string, std::less<>> held_, wentDown_, cameUp_;
+    std::map<std::string, Axis, NameLess> axes_;
+    std::set<std::string, NameLess> held_, wentDown_, cameUp_;
 };
 
 }  // namespace ih

@@ -1,5 +1,7 @@
 #include "engine/ui/UiBinding.h"
 
+#include <memory>
+
 #include "engine/core/ReflectionCodec.h"
 
 namespace ih {
@@ -57,19 +59,34 @@ Arg argumentFor(const UiArgument& a, const MethodInfo& m, World& world,
     }
 }
 
+// The copies the calls walk, one per depth of calls made from inside a bound method (a
+// click that moves a slider), kept from call to call: a slider dragged every frame then
+// copies its list into storage that has already grown. Main thread only, as the UI is.
+std::vector<UiBinding>& walkCopy(size_t depth) {
+    static std::vector<std::unique_ptr<std::vector<UiBinding>>> copies;
+    while (copies.size() <= depth) copies.push_back(std::make_unique<std::vector<UiBinding>>());
+    return *copies[depth];
+}
+
 }  // namespace
 
 int invokeBindings(const Component& owner, const Array<UiBinding>& bindings, const char* listName,
                    std::optional<float> dynamicValue) {
     // A bound method may rewrite this very list; walk a copy.
-    const std::vector<UiBinding> list = bindings.items();
+    static size_t depth = 0;
+    struct Deeper {
+        size_t& d;
+        ~Deeper() { --d; }
+    } deeper{++depth};
+    std::vector<UiBinding>& list = walkCopy(depth - 1);
+    list.assign(bindings.items().begin(), bindings.items().end());
     World& world = owner.world();
-    const std::string where = owner.typeName() + " on " + owner.object().path();
     int called = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const UiBinding& b = list[i];
         const auto fail = [&](const std::string& why) {
-            logError("{} {}[{}]: {}", where, listName, i, why);
+            logError("{} on {} {}[{}]: {}", owner.typeName(), owner.object().path(), listName, i,
+                     why);
         };
         SceneObject* target = b.target.get();
         if (!target) {

@@ -23,6 +23,16 @@ Box layoutIn(const UiRect& r, const Box& parent, float scale) {
     return b;
 }
 
+// The box of `o` laid out from the screen down: its parents' first, up to just below
+// the canvas (or the topmost object). Recursive rather than a list of the chain, as the
+// front end lays out every widget every frame.
+Box boxOf(const SceneObject& o, const Box& screen, float scale) {
+    if (o.getComponent<Canvas>()) return screen;
+    const Box parent = o.parent() ? boxOf(*o.parent(), screen, scale) : screen;
+    if (auto* r = o.getComponent<UiRect>()) return layoutIn(*r, parent, scale);
+    return parent;
+}
+
 }  // namespace
 
 Canvas* UiRect::canvas() const {
@@ -36,15 +46,7 @@ Rect UiRect::screenRect(float screenW, float screenH) const {
     const Box screen{{0.f, 0.f}, {screenW, screenH}};
     const Canvas* c = canvas();
     const float scale = c ? c->scaleFactor(screenW, screenH) : 1.f;
-
-    // The chain from just below the canvas (or the topmost UiRect) down to this one.
-    std::vector<const UiRect*> chain;
-    for (const SceneObject* o = &object(); o; o = o->parent()) {
-        if (o->getComponent<Canvas>()) break;
-        if (auto* r = o->getComponent<UiRect>()) chain.push_back(r);
-    }
-    Box box = screen;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) box = layoutIn(**it, box, scale);
+    const Box box = boxOf(object(), screen, scale);
     return Rect{box.min.x, screenH - (box.min.y + box.size.y), box.size.x, box.size.y};
 }
 

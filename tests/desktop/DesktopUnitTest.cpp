@@ -23,11 +23,13 @@
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
+#include "app/desktop/Ui/UiPainter.h"
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/AxisButton.h"
 #include "engine/ui/KeyBinding.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -726,6 +728,72 @@ TEST_F(Routing, TabMovesTheFocusAndEnterClicksIt) {
     EXPECT_EQ(pointer.widgets()[static_cast<size_t>(keys.focused())].object, scene.brakeObject);
     keys.key(SDLK_RETURN, true, false, &input);
     EXPECT_EQ(scene.recorder->clicks, 1);
+}
+
+// The UI's side of a steady frame in the window: the widgets laid out twice (for the
+// pointer and for drawing), a finger dragging the speed slider (its bound method called
+// every frame) while a key holds the brake, and the panel painted with wrapped labels
+// and a readout whose text changes every frame, into ImGui's draw lists: after a
+// warm-up neither the heap nor ImGui's own allocator is touched.
+long gImGuiAllocations = 0;
+
+TEST_F(Routing, ASteadyFrameOfTheWidgetsAllocatesNothing) {
+    auto& readout = world.createObject("Readout", scene.goObject->parent());
+    place(readout, {700.f, 500.f}, {300.f, 120.f});
+    auto& speed = readout.addComponent<Label>();
+    auto& notice = world.createObject("Notice", scene.goObject->parent());
+    place(notice, {700.f, 300.f}, {260.f, 200.f});
+    auto& wrapped = notice.addComponent<Label>();
+    wrapped.text = "Brake now to stop inside the platform zone\nthe doors open there";
+    wrapped.fontSize = 30.f;
+
+    ImGui::SetAllocatorFunctions(
+        [](size_t n, void*) {
+            ++gImGuiAllocations;
+            return std::malloc(n);
+        },
+        [](void* p, void*) { std::free(p); });
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1280.f, 720.f};
+    io.DeltaTime = 1.f / 60.f;
+    unsigned char* pixels = nullptr;
+    int aw = 0, ah = 0;
+    UiPainter painter;
+    painter.loadFonts();
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &aw, &ah);
+    painter.lit = [this](const SceneObject* o) { return keys.lit(o) || pointer.holdsSlider(o); };
+    std::vector<UiWidget> drawn;
+    const Rect s = rectOf(scene.sliderObject);
+    auto frame = [&](int f) {
+        pointer.layOut(world, 1280.f, 720.f);
+        keys.setWidgets(&pointer.widgets());
+        pointer.move(PointerRouter::kMouse,
+                     {s.x + s.w * static_cast<float>(f % 50) / 50.f, s.center().y});
+        if (f == 10) keys.key(SDLK_SPACE, true, false, &input);  // held from here on
+        keys.update(1.f / 60.f, &input);
+        world.frame(1.f / 60.f);
+        // "NN km/h": short enough for the string's own room, as the game's readouts are.
+        speed.text.assign(std::to_string(f % 90)).append(" km/h");
+        ImGui::NewFrame();
+        layoutWidgets(world, 1280.f, 720.f, drawn);
+        painter.paint(*ImGui::GetBackgroundDrawList(), drawn, keys.focused(), f % 2 == 0, f / 60.0,
+                      1280.f, 720.f);
+        ImGui::Render();
+    };
+    pointer.down(PointerRouter::kMouse, s.center());
+    for (int f = 0; f < 120; ++f) frame(f);  // warm-up: lists and ImGui's buffers grow
+    const long news = ih::test::allocations(), ui = gImGuiAllocations;
+    for (int f = 120; f < 240; ++f) frame(f);
+    EXPECT_EQ(ih::test::allocations() - news, 0);
+    EXPECT_EQ(gImGuiAllocations - ui, 0);
+    pointer.up(PointerRouter::kMouse, s.center());
+    ImGui::DestroyContext();
+    // The frames were real ones: the slider followed the pointer, the brake the key.
+    EXPECT_EQ(scene.recorder->presses, 1);
+    EXPECT_TRUE(scene.brake->held);
+    EXPECT_GT(scene.recorder->speedCalls, 100);
 }
 
 // The wheel and a pinch both feed "Mouse ScrollWheel", one frame's worth at a

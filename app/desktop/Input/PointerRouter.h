@@ -22,6 +22,11 @@ public:
 
     /// The widgets on screen now; call before routing a frame's events.
     void setWidgets(std::vector<UiWidget> widgets) { widgets_ = std::move(widgets); }
+    /// The same, laid out from the world into the router's own list (kept from frame
+    /// to frame, so it allocates nothing once it has grown).
+    void layOut(const World& world, float screenW, float screenH) {
+        layoutWidgets(world, screenW, screenH, widgets_);
+    }
     const std::vector<UiWidget>& widgets() const { return widgets_; }
 
     void down(int64_t pointer, Vec2 screen);

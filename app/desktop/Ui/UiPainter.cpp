@@ -21,36 +21,6 @@ ImU32 u32(Color c) {
 ImVec2 tl(const Rect& r) { return {r.x, r.y}; }
 ImVec2 br(const Rect& r) { return {r.x + r.w, r.y + r.h}; }
 
-// Words that do not fit the width go to the next line; explicit newlines stay.
-std::vector<std::string> wrapLines(ImFont* font, float size, const std::string& text, float width) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find('\n', start);
-        std::string para =
-            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        std::string line;
-        size_t i = 0;
-        while (i <= para.size()) {
-            size_t sp = para.find(' ', i);
-            std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-            std::string trial = line.empty() ? word : line + " " + word;
-            if (!line.empty() && font->CalcTextSizeA(size, FLT_MAX, 0.f, trial.c_str()).x > width) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = trial;
-            }
-            if (sp == std::string::npos) break;
-            i = sp + 1;
-        }
-        lines.push_back(line);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 bool UiPainter::loadFonts() {
@@ -191,21 +161,28 @@ void UiPainter::paintLabel(ImDrawList& l, const UiWidget& w) {
     if (lb.text.empty() || lb.color.a <= 0.002f) return;
     const float size = std::max(6.f, lb.fontSize * w.scale);
     const float width = w.rect.w > 0.f ? w.rect.w : 1e6f;
-    std::vector<std::string> lines = wrapLines(font_, size, lb.text, width);
+    wrapText(
+        lb.text, width,
+        [&](std::string_view t) {
+            return font_->CalcTextSizeA(size, FLT_MAX, 0.f, t.data(), t.data() + t.size()).x;
+        },
+        lines_);
     const float lineH = size * 1.15f;
-    float y = w.rect.y + (w.rect.h - lineH * static_cast<float>(lines.size())) * 0.5f +
+    float y = w.rect.y + (w.rect.h - lineH * static_cast<float>(lines_.size())) * 0.5f +
               (lineH - size) * 0.5f;
     const ImU32 col = u32(lb.color);
     const bool light = lb.color.r + lb.color.g + lb.color.b > 1.5f;
     const ImU32 shadow = light ? IM_COL32(0, 0, 0, static_cast<int>(110 * lb.color.a)) : 0;
     const float off = std::max(1.f, size * 0.05f);
-    for (const std::string& line : lines) {
-        float tw = font_->CalcTextSizeA(size, FLT_MAX, 0.f, line.c_str()).x;
+    for (const TextLine& line : lines_) {
+        const char* begin = lb.text.data() + line.begin;
+        const char* end = lb.text.data() + line.end;
+        float tw = font_->CalcTextSizeA(size, FLT_MAX, 0.f, begin, end).x;
         float x = w.rect.x;
         if (lb.alignment == 1) x += (w.rect.w - tw) * 0.5f;
         else if (lb.alignment == 2) x += w.rect.w - tw;
-        if (shadow) l.AddText(font_, size, ImVec2(x + off, y + off), shadow, line.c_str());
-        l.AddText(font_, size, ImVec2(x, y), col, line.c_str());
+        if (shadow) l.AddText(font_, size, ImVec2(x + off, y + off), shadow, begin, end);
+        l.AddText(font_, size, ImVec2(x, y), col, begin, end);
         y += lineH;
     }
 }

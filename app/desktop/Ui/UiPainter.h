@@ -4,8 +4,10 @@
 // and disabled looks, sliders in all four directions, labels in a TTF font at
 // the canvas's scale, and the spinning busy indicator on top.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -19,6 +21,43 @@ inline constexpr const char* kFontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
+
+/// One line of a wrapped text: the characters [begin, end) of the text.
+struct TextLine {
+    size_t begin = 0, end = 0;
+};
+
+/// Breaks `text` into the lines a label draws, into `out` (cleared first): at every
+/// newline, and before a word that would take the line past `width` as `measure`
+/// (a string_view's width) finds it; a word wider than the width has a line of its own.
+/// The lines are ranges of the text, so a label that is drawn every frame copies nothing.
+template <typename Measure>
+void wrapText(std::string_view text, float width, Measure&& measure, std::vector<TextLine>& out) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        const size_t stop = nl == std::string_view::npos ? text.size() : nl;
+        // Words are separated by single spaces, so a line of whole words is the stretch
+        // of the text from its first word to its last.
+        size_t line = start, i = start;
+        bool empty = true;
+        for (;;) {
+            size_t sp = text.find(' ', i);
+            if (sp == std::string_view::npos || sp > stop) sp = stop;
+            if (!empty && measure(text.substr(line, sp - line)) > width) {
+                out.push_back({line, i - 1});  // up to the space before this word
+                line = i;
+            }
+            empty = false;
+            if (sp == stop) break;
+            i = sp + 1;
+        }
+        out.push_back({line, stop});
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+}
 
 class UiPainter {
 public:
@@ -46,6 +85,7 @@ private:
     void paintBusy(ImDrawList& l, double seconds, float screenW, float screenH);
 
     ImFont* font_ = nullptr;
+    std::vector<TextLine> lines_;  // one label's lines, kept from label to label
     float fontBase_ = 48.f;
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+// The busiest stretches of play, as the steady-frame benchmarks start them: a scene at a
+// level, the console lines of its opening (what the player does before the stretch), and
+// a console query whose answer shows the stretch is really under way (a driving speed or
+// a running clock above 0), so a broken scene cannot pass for an allocation-free one.
+
+#include <array>
+#include <string_view>
+
+namespace ih::bench {
+
+struct SteadyScene {
+    const char* name;
+    const char* scene;
+    int level;
+    std::array<const char*, 6> opening;  // unused entries are null
+    const char* check;                   // answers {"value": x} or {"timeScale": x}
+    int stretch;  // frames a stretch lasts: three of them end before the play does
+};
+
+inline constexpr std::array<SteadyScene, 4> kSteadyScenes{{
+    {"passenger",
+     "SampleScene",
+     1,
+     {"frames 5", "seconds 25", "slide /SampleScene/UI/HUD/SpeedSlider 50", "frames 2"},
+     "get /SampleScene/Trains/Train0/Locomotive TrainController_v3._speed_KPH",
+     600},
+    {"cargo",
+     "Secondscene",
+     3,
+     {"frames 5", "slide /Secondscene/UI/HUD/TrainButtons/SpeedSlider 60", "seconds 3"},
+     "get /Secondscene/Trains/CargoTrain/Locomotive TrainController_v3._speed_KPH",
+     600},
+    {"race",
+     "TrainRacescene",
+     0,
+     {"frames 1", "seconds 4.1", "slide /TrainRacescene/UI/HUD/SpeedSlider 30", "frames 2"},
+     "time",
+     200},  // the sprint is won some 20 s after the start
+    {"traffic", "Thirdscene", 0, {"frames 1", "seconds 3"}, "time", 180},  // paused at 14.5 s
+}};
+
+inline const SteadyScene* steadyScene(std::string_view name) {
+    for (const SteadyScene& s : kSteadyScenes)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+}  // namespace ih::bench

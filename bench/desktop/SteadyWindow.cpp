@@ -1,0 +1,141 @@
+// Heap allocations per steady frame in the window, on the game's own scenes: the game
+// starts as `ironhorse --scene S --level L` does, the play's opening runs through the
+// console before the window opens (bench/common/SteadyScenes.h), then the window draws
+// WARM frames on its fixed 60 Hz clock and FRAMES more with the counters around them.
+//
+//   ih_desktop_steady [--play passenger|cargo|race|traffic] [--level L] [--warm W]
+//                     [--frames N] [--size WxH] [--sites ROWS [--depth D]]
+//
+// Prints "steady: P: A allocations, N operator new, U ui per 1000 frames" (A counts every
+// malloc of the main thread and the others, the GL driver's included; N the C++ ones;
+// U those of the UI library's own allocator) and, with --sites, where the main thread's
+// came from. Exits 1 when the play is not under way at the end.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "app/Boot.h"
+#include "app/console/Console.h"
+#include "app/desktop/Desktop.h"
+#include "bench/common/AllocationCounter.h"
+#include "bench/common/SteadyScenes.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+
+using namespace ih;
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "ih_desktop_steady: %s\n", why.c_str());
+    return 1;
+}
+
+// Takes the counters at the start of frame `from` and of frame `to`: the frames between
+// are whole passes of the loop (events, the world's frame, drawing, the swap).
+class Meter : public FrameHook {
+public:
+    Meter(int64_t from, int64_t to, bool sites) : from_(from), to_(to), sites_(sites) {}
+    void beforeFrame(World&) override {
+        if (frame_ == from_) {
+            if (sites_) bench::recordSites(true);
+            all_ = bench::allocations();
+            news_ = bench::newCalls();
+            ui_ = desktop::uiLibraryAllocations();
+        } else if (frame_ == to_) {
+            all_ = bench::allocations() - all_;
+            news_ = bench::newCalls() - news_;
+            ui_ = desktop::uiLibraryAllocations() - ui_;
+            if (sites_) bench::recordSites(false);
+            done_ = true;
+        }
+        ++frame_;
+    }
+    bool done() const { return done_; }
+    long all() const { return all_; }
+    long news() const { return news_; }
+    long ui() const { return ui_; }
+
+private:
+    int64_t from_, to_, frame_ = 0;
+    bool sites_;
+    bool done_ = false;
+    long all_ = 0, news_ = 0, ui_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int warm = 120, frames = 300, level = -1, width = 1280, height = 720, sites = 0, depth = 8;
+    const bench::SteadyScene* play = bench::steadyScene("passenger");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view a = argv[i];
+        if (a == "--warm") warm = std::atoi(argv[i + 1]);
+        else if (a == "--frames") frames = std::atoi(argv[i + 1]);
+        else if (a == "--level") level = std::atoi(argv[i + 1]);
+        else if (a == "--sites") sites = std::atoi(argv[i + 1]);
+        else if (a == "--depth") depth = std::atoi(argv[i + 1]);
+        else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        else if (a == "--play") play = bench::steadyScene(argv[i + 1]);
+        else return fail("unknown option " + std::string(a));
+        if (!play) return fail("--play is passenger, cargo, race or traffic");
+    }
+    if (frames <= 0 || warm < 0) return fail("--frames must be positive, --warm not negative");
+    if (level < 0) level = play->level;
+
+    const auto work = std::filesystem::temp_directory_path() /
+                      ("ih-steady-window-" + std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(work);
+    StartOptions options;
+    options.assetsDir = std::filesystem::path(IH_SOURCE_DIR) / "assets";
+    options.prefsFile = work / "prefs.json";
+    options.scene = play->scene;
+    options.level = level;
+    StartOptions::setCurrent(options);
+    registerAllTypes();
+    Log::setEchoLevel(LogLevel::Warning);
+    App app(options, argv[0]);
+    std::string error;
+    if (!app.start(error)) return fail("start: " + error);
+    World& world = app.world();
+    console::Console console(world);
+    for (const char* line : play->opening) {
+        if (!line) break;
+        auto reply = console.answer(line);
+        if (reply && reply->is_object() && reply->contains("error"))
+            return fail(std::string(line) + ": " + reply->dump());
+    }
+
+    Meter meter(warm, static_cast<int64_t>(warm) + frames, sites > 0);
+    world.addHook(&meter);
+    DesktopOptions d;
+    d.frames = warm + frames + 1;
+    d.width = width;
+    d.height = height;
+    const int status = runDesktop(world, d);
+    world.removeHook(&meter);
+    if (status != 0) return fail("the window run ended with status " + std::to_string(status));
+    if (!meter.done()) return fail("the run ended before its last counted frame");
+    const double per = 1000.0 / frames;
+    std::printf(
+        "steady: %s: %.1f allocations, %.1f operator new, %.1f ui per 1000 frames "
+        "(%s level %d, %dx%d, frames %d..%d)\n",
+        play->name, static_cast<double>(meter.all()) * per, static_cast<double>(meter.news()) * per,
+        static_cast<double>(meter.ui()) * per, play->scene, level, width, height, warm,
+        warm + frames);
+    if (sites > 0) bench::printSites(stdout, sites, depth);
+    auto after = console.answer(play->check);
+    const char* field =
+        after && after->is_object() && after->contains("timeScale") ? "timeScale" : "value";
+    if (!after || !after->is_object() || !after->contains(field) || !(*after)[field].is_number() ||
+        (*after)[field].get<double>() <= 0.0)
+        return fail("the play is not under way: " + (after ? after->dump() : std::string("?")));
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    return 0;
+}
