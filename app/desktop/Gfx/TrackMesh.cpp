@@ -339,10 +339,10 @@ PointsMesh buildPoints(std::span<const std::vector<Vec3>> routes, float gauge) {
     }
     // The point motor beside the right stock rail, its drive rod across to the blades.
     const Frame m0 = frames[order.back()].front();
-    Vec3 box = m0.at + m0.dir * 0.8f + m0.side * (half + 1.1f) + m0.up * 0.32f;
-    addBox(out.fixed, box, m0.side, m0.up, m0.dir, {0.3f, 0.22f, 0.5f}, kMotor);
-    addBox(out.fixed, m0.at + m0.dir * 0.8f + m0.side * 0.5f + m0.up * 0.24f, m0.side, m0.up,
-           m0.dir, {half + 0.6f, 0.02f, 0.03f}, kCast);
+    Vec3 box = m0.at + m0.dir * 0.8f + m0.side * (half + 0.95f) + m0.up * 0.26f;
+    addBox(out.fixed, box, m0.side, m0.up, m0.dir, {0.22f, 0.16f, 0.36f}, kMotor);
+    addBox(out.fixed, m0.at + m0.dir * 0.8f + m0.side * 0.45f + m0.up * 0.23f, m0.side, m0.up,
+           m0.dir, {half + 0.35f, 0.015f, 0.025f}, kCast);
     return out;
 }
 
