@@ -320,6 +320,28 @@ TEST(TrackMeshes, SleepersKeepTheirSpacingAcrossChunks) {
     }
 }
 
+TEST(TrackMeshes, RailsLeaveRoomForPointsButSleepersRunOn) {
+    const std::vector<Vec3> line{{0, 0, 0}, {0, 0, 20.f}};
+    TrackLook plain, gapped;
+    gapped.addGap(5.f, 12.f);
+    const MeshData a = buildTrack(line, plain), b = buildTrack(line, gapped);
+    int before = 0, after = 0;
+    for (const MeshVertex& v : b.vertices) {
+        if (v.position.y < kSleeperTop + 1e-3f) continue;  // sleepers
+        EXPECT_FALSE(v.position.z > 5.01f && v.position.z < 11.99f) << "rail at " << v.position.z;
+        before += v.position.z <= 5.01f;
+        after += v.position.z >= 11.99f;
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+    auto sleeperTops = [](const MeshData& m) {
+        return std::count_if(m.vertices.begin(), m.vertices.end(), [](const MeshVertex& v) {
+            return std::abs(v.position.y - kSleeperTop) < 1e-4f && v.normal.y > 0.99f;
+        });
+    };
+    EXPECT_EQ(sleeperTops(a), sleeperTops(b));
+}
+
 TEST(TrackMeshes, FarChunksCostFewerTrianglesAndPaintTheSleepersIn) {
     const Arc line(0.f, 60.f);
     TrackLook nearLook, farLook;

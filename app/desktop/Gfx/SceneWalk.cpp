@@ -17,6 +17,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/spline/Spline.h"
+#include "engine/spline/SplineConnection.h"
 
 namespace ih::desktop {
 namespace {
@@ -183,17 +184,36 @@ void submitTrack(GlScene& gl, const SceneObject& o, const Line& s, const Materia
 // drawn, the inactive routes too (the game switches routes by activating one of them),
 // with points at their start whose blades lie closed for the active route.
 
+// A route leaves the points from distance `at` along its line, towards its end (`sign` 1)
+// or its start (-1).
 struct JunctionRoute {
     const SceneObject* o;
     Line s;
     const Material* material;
+    float at = 0.f, sign = 1.f;
 };
 
 struct Junction {
     std::vector<JunctionRoute> routes;
     size_t hash = 0;
     int set = -1;  // the active route, -1 none
+    /// Lines starting at one spot are drawn with their points (routes switched by
+    /// activation); lines joined by a SplineConnection draw themselves.
+    bool drawsRoutes = true;
 };
+
+// Per frame: the stretches of each line (by the object holding it) left without rails
+// because points lie there.
+using RailGaps = std::unordered_map<const SceneObject*, std::vector<Vec2>>;
+
+const SceneObject& lineOwner(const Line& l) {
+    return l.piece ? l.piece->object() : l.spline->object();
+}
+
+void addGap(RailGaps& gaps, const JunctionRoute& r) {
+    float a = r.at, b = r.at + r.sign * kBladeLength;
+    gaps[&lineOwner(r.s)].push_back({std::min(a, b), std::max(a, b)});
+}
 
 // Blade positions of the junctions seen, eased towards their routes' states.
 struct BladeState {
@@ -243,18 +263,63 @@ void findJunctions(const SceneObject& parent, std::vector<Junction>& out) {
     }
 }
 
+// The points of a SplineConnection that joins a line's inner control point (the through
+// line) with the start or end of others (the branches): one junction per branch, set to
+// the branch while the connection's junction flag is on.
+void connectionJunctions(const SplineConnection& c, std::vector<Junction>& out, RailGaps& gaps) {
+    auto usable = [](const SplineJoinPoint& p) {
+        const Spline* s = p.spline.get();
+        if (!s || !s->isLive() || p.point < 0 || p.point >= s->controlPointCount()) return false;
+        const Renderer* r = s->object().getComponent<Renderer>();
+        return r && r->isLive() && isTrack(*r) && s->length() > 2.f * kBladeLength;
+    };
+    const SplineJoinPoint* through = nullptr;
+    for (const SplineJoinPoint& p : c.points)
+        if (usable(p) && p.point > 0 && p.point + 1 < p.spline->controlPointCount()) {
+            through = &p;
+            break;
+        }
+    if (!through) return;
+    const Spline& ts = *through->spline;
+    const float dq = ts.controlPointDistance(through->point);
+    for (const SplineJoinPoint& p : c.points) {
+        if (&p == through || !usable(p)) continue;
+        const Spline& bs = *p.spline;
+        const int last = bs.controlPointCount() - 1;
+        if (p.point != 0 && p.point != last) continue;
+        JunctionRoute branch{&bs.object(), Line{nullptr, &bs},
+                             bs.object().getComponent<Renderer>()->drawnMaterial(),
+                             p.point == 0 ? 0.f : bs.length(), p.point == 0 ? 1.f : -1.f};
+        const Vec3 leaving = bs.sampleAtDistance(branch.at).direction * branch.sign;
+        const float sign = glm::dot(leaving, ts.sampleAtDistance(dq).direction) >= 0.f ? 1.f : -1.f;
+        JunctionRoute straight{&ts.object(), Line{nullptr, &ts},
+                               ts.object().getComponent<Renderer>()->drawnMaterial(), dq, sign};
+        Junction j;
+        j.drawsRoutes = false;
+        j.set = c.useJunction() ? 1 : 0;
+        j.hash = trackHash(ts.object(), straight.s, 0x51) ^
+                 (trackHash(bs.object(), branch.s, 0x52) << 1) ^
+                 std::hash<uint64_t>{}(c.object().id());
+        addGap(gaps, straight);
+        addGap(gaps, branch);
+        j.routes = {straight, branch};
+        out.push_back(std::move(j));
+    }
+}
+
 const PointsInfo& pointsOf(const Junction& j) {
     static std::unordered_map<size_t, PointsInfo> known;
     if (known.size() > 512) known.clear();
     auto it = known.find(j.hash);
     if (it != known.end()) return it->second;
-    const SceneObject& base = *j.routes[0].o;
+    const SceneObject& base = lineOwner(j.routes[0].s);
     PointsInfo info;
     for (const JunctionRoute& r : j.routes) {
         std::vector<Vec3> line;
-        const float reach = std::min(r.s.length(), 45.f);
+        const float room = r.sign > 0.f ? r.s.length() - r.at : r.at;
+        const float reach = std::min(room, 45.f);
         for (float d = 0.f; d <= reach + 1e-3f; d += 0.5f)
-            line.push_back(base.inverseTransformPoint(r.s.point(d)));
+            line.push_back(base.inverseTransformPoint(r.s.point(r.at + r.sign * d)));
         info.routes.push_back(std::move(line));
     }
     info.blades = buildPoints(info.routes).blades;
@@ -268,9 +333,9 @@ const PointsInfo& pointsOf(const Junction& j) {
 }
 
 void submitJunction(GlScene& gl, const Junction& j, Vec3 eye, float dt) {
-    for (size_t k = 0; k < j.routes.size(); ++k) {
+    for (size_t k = 0; j.drawsRoutes && k < j.routes.size(); ++k) {
         TrackLook look;
-        look.railsFrom = kBladeLength;
+        look.addGap(0.f, kBladeLength);
         look.drop = 0.012f * static_cast<float>(k);
         submitTrack(gl, *j.routes[k].o, j.routes[k].s, j.routes[k].material, eye, look, 1 + k);
     }
@@ -286,7 +351,7 @@ void submitJunction(GlScene& gl, const Junction& j, Vec3 eye, float dt) {
         float step = fresh ? 1.f : dt / 0.6f;
         open[k] += std::clamp(target - open[k], -step, step);
     }
-    const glm::mat4 model = j.routes[0].o->localToWorld();
+    const glm::mat4 model = lineOwner(j.routes[0].s).localToWorld();
     DrawItem fixed;
     fixed.model = model;
     fixed.mesh = &gl.cached(info.fixedKey, [&info] { return buildPoints(info.routes).fixed; });
@@ -365,12 +430,17 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
     // Junctions are found afresh each frame among the parents of the track pieces drawn.
     static std::vector<Junction> junctions;
     static std::unordered_set<const SceneObject*> seenParents, inJunction;
+    static RailGaps gaps;
+    static ObjectsOfType<SplineConnection> joins;
     static double lastSeconds = seconds;
     const auto dt = static_cast<float>(std::clamp(seconds - lastSeconds, 0.0, 0.1));
     lastSeconds = seconds;
     junctions.clear();
     seenParents.clear();
     inJunction.clear();
+    gaps.clear();
+    for (SplineConnection* c : joins.of(world))
+        if (c->isLive()) connectionJunctions(*c, junctions, gaps);
     for (Renderer* r : renderers.of(world)) {
         if (!r->isLive()) continue;
         const SceneObject& o = r->object();
@@ -390,8 +460,19 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
                         for (const JunctionRoute& route : junctions[j].routes)
                             inJunction.insert(route.o);
                 }
-                if (!inJunction.count(&o))
-                    submitTrack(gl, o, s, r->drawnMaterial(), eye, TrackLook{}, 0);
+                if (!inJunction.count(&o)) {
+                    TrackLook look;
+                    size_t salt = 0;
+                    if (auto g = gaps.find(&lineOwner(s)); g != gaps.end()) {
+                        for (Vec2 v : g->second) {
+                            look.addGap(v.x, v.y);
+                            salt =
+                                salt * 31 + std::hash<float>{}(v.x) + 7 * std::hash<float>{}(v.y);
+                        }
+                        salt = salt * 4 + 3;  // never one of a junction route's salts
+                    }
+                    submitTrack(gl, o, s, r->drawnMaterial(), eye, look, salt);
+                }
                 continue;
             }
         } else {

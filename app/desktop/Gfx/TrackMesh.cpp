@@ -16,7 +16,7 @@ constexpr Vec3 kWood{0.36f, 0.26f, 0.18f};
 constexpr Vec3 kCast{0.3f, 0.3f, 0.32f};   // frog, check rails, chairs
 constexpr Vec3 kMotor{0.2f, 0.3f, 0.24f};  // the point motor's housing
 // Gravel under the generated rock texture (mean brightness about 0.47).
-constexpr Vec3 kGravel{1.12f, 1.06f, 0.98f};
+constexpr Vec3 kGravel{1.02f, 0.97f, 0.9f};
 
 struct Frame {
     Vec3 at, dir, side, up;
@@ -88,6 +88,21 @@ std::vector<Frame> clipFrom(const std::vector<Frame>& f, float d) {
         if (f[i].dist <= d) continue;
         if (out.empty()) out.push_back(lerp(f[i - 1], f[i], d));
         out.push_back(f[i]);
+    }
+    return out;
+}
+
+// The frames up to distance `d` (the last one cut in where `d` falls).
+std::vector<Frame> clipTo(const std::vector<Frame>& f, float d) {
+    if (f.empty() || d >= f.back().dist) return f;
+    std::vector<Frame> out;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i].dist < d) {
+            out.push_back(f[i]);
+            continue;
+        }
+        if (i > 0) out.push_back(lerp(f[i - 1], f[i], d));
+        break;
     }
     return out;
 }
@@ -199,9 +214,27 @@ MeshData buildTrack(std::span<const Vec3> centreLine, const TrackLook& look,
     if (line.size() != centreLine.size()) tangents = {};
     const std::vector<Frame> all = framesOf(line, tangents, look.from);
     MeshData m;
-    const std::vector<Frame> rails = clipFrom(coarse(all), look.railsFrom);
+    // The rails run between the gaps left for points.
+    const std::vector<Frame> kept = coarse(all);
+    std::vector<Vec2> runs{{kept.front().dist, kept.back().dist}};
+    for (int g = 0; g < look.gapCount; ++g) {
+        const Vec2 gap = look.railGaps[static_cast<size_t>(g)];
+        std::vector<Vec2> left;
+        for (Vec2 r : runs) {
+            if (gap.y <= r.x || gap.x >= r.y) {
+                left.push_back(r);
+                continue;
+            }
+            if (gap.x > r.x) left.push_back({r.x, gap.x});
+            if (gap.y < r.y) left.push_back({gap.y, r.y});
+        }
+        runs = std::move(left);
+    }
     const float half = railAxis(look.gauge);
-    for (float s : {-half, half}) addRail(m, rails, s, -look.drop * 0.5f, look.far);
+    for (Vec2 r : runs) {
+        const std::vector<Frame> rails = clipTo(clipFrom(kept, r.x), r.y);
+        for (float s : {-half, half}) addRail(m, rails, s, -look.drop * 0.5f, look.far);
+    }
     if (look.far || all.size() < 2) return m;
     // Sleepers at the middles of whole spacings along the whole line.
     const float spacing = std::max(look.sleeperSpacing, 0.2f);

@@ -7,6 +7,7 @@
 // Heights are above the centre line: the bed's crown at kBallastTop, sleepers on it, the
 // rail head at kRailTop (where the wheels run).
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -35,8 +36,13 @@ struct TrackLook {
     /// Distance along the whole line of the first centre-line point: sleepers sit at whole
     /// multiples of the spacing, so chunks of one line join without a doubled sleeper.
     float from = 0.f;
-    /// No rails before this distance along the line (the points' blades lie there).
-    float railsFrom = 0.f;
+    /// Stretches of the line (distances from, to) without rails: the points' blades and
+    /// stock rails lie there.
+    std::array<Vec2, 4> railGaps{};
+    int gapCount = 0;
+    void addGap(float from, float to) {
+        if (gapCount < static_cast<int>(railGaps.size())) railGaps[gapCount++] = {from, to};
+    }
     /// Lowers bed and sleepers a little, so lines that overlap at a junction do not flicker.
     float drop = 0.f;
 };
