@@ -58,11 +58,12 @@ std::vector<Frame> framesOf(std::span<const Vec3> pts, std::span<const Vec3> tan
     return out;
 }
 
-// The frames a smooth surface needs: the ends, and wherever the line has turned half a
-// degree or run 12 m since the last kept frame (a straight chunk keeps a handful).
+// The frames a smooth surface needs: the ends, and wherever the line has turned a degree
+// or run 12 m since the last kept frame (a straight chunk keeps a handful; on a 200 m
+// radius the chords stray under a centimetre).
 std::vector<Frame> coarse(const std::vector<Frame>& f) {
     std::vector<Frame> out;
-    const float turn = std::cos(glm::radians(0.5f));
+    const float turn = std::cos(glm::radians(1.f));
     for (size_t i = 0; i < f.size(); ++i) {
         bool keep = i == 0 || i + 1 == f.size();
         if (!keep) {
