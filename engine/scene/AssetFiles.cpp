@@ -62,7 +62,7 @@ constexpr MaterialDefault kMaterials[] = {
     {"Rail", {0.45f, 0.45f, 0.48f, 1}, ""},
     {"Sleeper", {0.4f, 0.28f, 0.18f, 1}, ""},
     {"Ground", {0.35f, 0.55f, 0.25f, 1}, "grass"},
-    {"Ballast", {0.5f, 0.48f, 0.45f, 1}, "gravel"},
+    {"Ballast", {0.5f, 0.48f, 0.45f, 1}, "rock"},
     {"Water", {0.25f, 0.45f, 0.8f, 1}, "water"},
     {"Road", {0.25f, 0.25f, 0.27f, 1}, "asphalt"},
     {"Platform", {0.7f, 0.68f, 0.62f, 1}, "tiles"},

@@ -20,6 +20,7 @@
 #include "app/desktop/Gfx/GlScene.h"
 #include "app/desktop/Gfx/MeshBuilder.h"
 #include "app/desktop/Gfx/TextureMaker.h"
+#include "app/desktop/Gfx/TrackMesh.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
 #include "app/desktop/Ui/UiLayout.h"
@@ -216,20 +217,188 @@ TEST(Meshes, ClosedShapesFaceOutwardsAndKeepTheirSize) {
     EXPECT_EQ(buildShape("no such shape").indices.size(), buildShape("box").indices.size());
 }
 
-TEST(Meshes, TrackHasRailsAndEvenlySpacedSleepersAlongItsLine) {
-    std::vector<Vec3> line{{0, 0, 0}, {0, 0, 6.6f}, {0, 0, 13.2f}};
-    MeshData m = buildTrack(line, 1.435f, 0.65f);
-    int sleeperFaces = 0, railFaces = 0;
-    for (size_t i = 0; i < m.vertices.size(); i += 4) {
-        if (m.vertices[i].tint.r < 0.5f) ++sleeperFaces;
-        else ++railFaces;
+// A left-hand curve of radius R about (-R, 0, 0), from (0, 0, 0) heading +z, sampled
+// every 1.5 m as the scene walk samples a track piece, with its tangents.
+struct Arc {
+    float radius = 150.f;
+    std::vector<Vec3> points, tangents;
+    Arc(float from, float to, float r = 150.f) : radius(r) {
+        int n = std::max(1, static_cast<int>((to - from) / 1.5f));
+        for (int i = 0; i <= n; ++i) {
+            float a = (from + (to - from) * static_cast<float>(i) / static_cast<float>(n)) / r;
+            points.push_back({-r + r * std::cos(a), 0.f, r * std::sin(a)});
+            tangents.push_back({-std::sin(a), 0.f, std::cos(a)});
+        }
     }
-    EXPECT_EQ(sleeperFaces / 3, 20);  // 13.2 m at 0.65 m
-    EXPECT_EQ(railFaces / 3, 4);      // two rails, two segments
-    float minX = 1e9f, maxX = -1e9f;
-    for (const MeshVertex& v : m.vertices)
-        minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
-    EXPECT_NEAR(maxX - minX, 2.435f, 0.01f);  // sleepers a metre wider than the gauge
+    // How far a point lies outside (+) or inside (-) the centre line, seen from above.
+    float offset(Vec3 p) const { return glm::length(Vec2{p.x + radius, p.z}) - radius; }
+};
+
+size_t triangles(const MeshData& m) { return m.indices.size() / 3; }
+
+TEST(TrackMeshes, BedRailsAndSleepersStackUpAlongACurveAndChunksJoin) {
+    TrackLook first, second;
+    second.from = 30.f;
+    const Arc a(0.f, 30.f), b(30.f, 60.f);
+    const MeshData bedA = buildBallast(a.points, first, a.tangents);
+    const MeshData bedB = buildBallast(b.points, second, b.tangents);
+    const MeshData rails = buildTrack(a.points, first, a.tangents);
+    for (const MeshData* m : {&bedA, &bedB, &rails}) {
+        ASSERT_FALSE(m->indices.empty());
+        ASSERT_EQ(m->indices.size() % 3, 0u);
+        // Every face looks the way its vertices' normals say (the renderer culls the rest).
+        for (size_t i = 0; i < m->indices.size(); i += 3) {
+            const MeshVertex &p = m->vertices[m->indices[i]], &q = m->vertices[m->indices[i + 1]],
+                             &r = m->vertices[m->indices[i + 2]];
+            Vec3 n = glm::cross(q.position - p.position, r.position - p.position);
+            if (glm::length(n) > 1e-9f) {
+                EXPECT_GT(glm::dot(n, p.normal), 0.f) << "face " << i / 3;
+            }
+        }
+    }
+    // The bed: its crown flat and facing up, the shoulders facing up and out, wider than
+    // the rails and below them.
+    float bedOut = 0.f;
+    for (const MeshVertex& v : bedA.vertices) {
+        EXPECT_GT(v.normal.y, 0.3f);
+        EXPECT_LT(v.position.y, kBallastTop + 1e-4f);
+        if (std::abs(a.offset(v.position)) < kBallastHalfTop - 0.01f) {
+            EXPECT_NEAR(v.position.y, kBallastTop, 1e-4f);
+            EXPECT_GT(v.normal.y, 0.999f);
+        }
+        bedOut = std::max(bedOut, std::abs(a.offset(v.position)));
+    }
+    EXPECT_GT(bedOut, kBallastHalfTop);
+    // Rails above the sleepers, sleepers bedded in the crown; the rail head tops one gauge
+    // apart between their inner faces.
+    const float inner = 0.5f * kGauge, outer = inner + 0.074f;
+    std::map<float, int> headEdges{{-outer, 0}, {-inner, 0}, {inner, 0}, {outer, 0}};
+    for (const MeshVertex& v : rails.vertices) {
+        EXPECT_GE(v.position.y, kBallastTop - 0.05f);
+        EXPECT_LT(std::abs(a.offset(v.position)), kBallastHalfTop);
+        if (v.position.y < kRailTop - 1e-4f || v.normal.y < 0.99f) continue;
+        bool known = false;
+        for (auto& [at, seen] : headEdges)
+            if (std::abs(a.offset(v.position) - at) < 1e-3f) known = true, ++seen;
+        EXPECT_TRUE(known) << "a rail head edge " << a.offset(v.position) << " m off the line";
+    }
+    for (auto& [at, seen] : headEdges) EXPECT_GT(seen, 2) << "no head edge at " << at;
+    // Where the chunks meet, every vertex of the one has its twin in the other: no gap.
+    const Vec3 joint = a.points.back(), along = a.tangents.back();
+    int atJoint = 0;
+    for (const MeshVertex& v : bedA.vertices) {
+        if (std::abs(glm::dot(v.position - joint, along)) > 1e-3f) continue;
+        ++atJoint;
+        float best = 1e9f;
+        for (const MeshVertex& w : bedB.vertices)
+            best = std::min(best, glm::length(w.position - v.position));
+        EXPECT_LT(best, 1e-3f) << "bed vertex at the joint without a twin";
+    }
+    EXPECT_GE(atJoint, 10);
+}
+
+TEST(TrackMeshes, SleepersKeepTheirSpacingAcrossChunks) {
+    auto sleepers = [](const MeshData& m) {
+        std::vector<float> z;  // the middles of the sleeper tops, on a straight line along +z
+        for (size_t i = 0; i + 3 < m.vertices.size(); i += 4) {
+            const MeshVertex& v = m.vertices[i];
+            if (std::abs(v.position.y - kSleeperTop) < 1e-4f && v.normal.y > 0.99f)
+                z.push_back(0.25f * (v.position.z + m.vertices[i + 1].position.z +
+                                     m.vertices[i + 2].position.z + m.vertices[i + 3].position.z));
+        }
+        return z;
+    };
+    std::vector<Vec3> whole{{0, 0, 0}, {0, 0, 13.f}}, head{{0, 0, 0}, {0, 0, 6.4f}},
+        tail{{0, 0, 6.4f}, {0, 0, 13.f}};
+    TrackLook later;
+    later.from = 6.4f;
+    std::vector<float> all = sleepers(buildTrack(whole)), parts = sleepers(buildTrack(head));
+    for (float z : sleepers(buildTrack(tail, later))) parts.push_back(z);
+    ASSERT_EQ(all.size(), 20u);  // 13 m at 0.65 m
+    ASSERT_EQ(parts.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_NEAR(all[i], (static_cast<float>(i) + 0.5f) * kSleeperSpacing, 1e-4f);
+        EXPECT_NEAR(parts[i], all[i], 1e-4f);
+    }
+}
+
+TEST(TrackMeshes, RailsLeaveRoomForPointsButSleepersRunOn) {
+    const std::vector<Vec3> line{{0, 0, 0}, {0, 0, 20.f}};
+    TrackLook plain, gapped;
+    gapped.addGap(5.f, 12.f);
+    const MeshData a = buildTrack(line, plain), b = buildTrack(line, gapped);
+    int before = 0, after = 0;
+    for (const MeshVertex& v : b.vertices) {
+        if (v.position.y < kSleeperTop + 1e-3f) continue;  // sleepers
+        EXPECT_FALSE(v.position.z > 5.01f && v.position.z < 11.99f) << "rail at " << v.position.z;
+        before += v.position.z <= 5.01f;
+        after += v.position.z >= 11.99f;
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+    auto sleeperTops = [](const MeshData& m) {
+        return std::count_if(m.vertices.begin(), m.vertices.end(), [](const MeshVertex& v) {
+            return std::abs(v.position.y - kSleeperTop) < 1e-4f && v.normal.y > 0.99f;
+        });
+    };
+    EXPECT_EQ(sleeperTops(a), sleeperTops(b));
+}
+
+TEST(TrackMeshes, FarChunksCostFewerTrianglesAndPaintTheSleepersIn) {
+    const Arc line(0.f, 60.f);
+    TrackLook nearLook, farLook;
+    farLook.far = true;
+    MeshData nearRails = buildTrack(line.points, nearLook, line.tangents);
+    MeshData farRails = buildTrack(line.points, farLook, line.tangents);
+    MeshData nearBed = buildBallast(line.points, nearLook, line.tangents);
+    MeshData farBed = buildBallast(line.points, farLook, line.tangents);
+    EXPECT_LT(triangles(farRails) + triangles(farBed),
+              (triangles(nearRails) + triangles(nearBed)) / 4);
+    for (const MeshVertex& v : farRails.vertices) EXPECT_NEAR(v.position.y, kRailTop, 1e-4f);
+    // The far crown between the sleepers' ends is browner than any near gravel.
+    auto crownRedness = [&](const MeshData& m) {
+        float most = 0.f;
+        for (const MeshVertex& v : m.vertices)
+            if (v.normal.y > 0.999f && std::abs(line.offset(v.position)) < 1.35f)
+                most = std::max(most, v.tint.r - v.tint.b);
+        return most;
+    };
+    EXPECT_GT(crownRedness(farBed), crownRedness(nearBed) + 0.1f);
+}
+
+TEST(TrackMeshes, PointsBladesSwingOverWithTheSetRoute) {
+    // Straight on, and a left-hand route of radius 190 m leaving from the same toe.
+    std::vector<Vec3> straight, left;
+    const Arc curve(0.f, 45.f, 190.f);
+    for (float z = 0.f; z <= 45.f; z += 0.5f) straight.push_back({0.f, 0.f, z});
+    left = curve.points;
+    const std::vector<std::vector<Vec3>> routes{straight, left};
+    const PointsMesh points = buildPoints(routes);
+    ASSERT_EQ(points.blades.size(), 2u);  // the straight route's left blade, the curve's right
+    const float stock = 0.5f * kGauge + 0.037f;
+    for (const PointsBlade& b : points.blades) {
+        const bool straightRoute = b.route == 0;
+        // Closed, the toe lies against the inner face of its stock rail.
+        EXPECT_NEAR(b.toe.x, straightRoute ? -stock + 0.069f : stock - 0.069f, 1e-3f);
+        for (float open : {0.f, 0.5f, 1.f}) {
+            glm::mat4 pose = bladePose(b, open);
+            Vec3 toe{pose * glm::vec4(b.toe, 1.f)}, heel{pose * glm::vec4(b.heel, 1.f)};
+            EXPECT_NEAR(glm::length(heel - b.heel), 0.f, 1e-4f);
+            // Opening moves the toe away from the stock rail, towards the route's middle.
+            const float away = straightRoute ? toe.x - b.toe.x : b.toe.x - toe.x;
+            EXPECT_NEAR(away, open * kBladeThrow, 0.01f) << "open " << open;
+            EXPECT_NEAR(toe.y, b.toe.y, 1e-4f);
+        }
+    }
+    // The frog sits where the two inner rails cross, about sqrt(2 R (gauge + head)) along.
+    const float crossing = std::sqrt(2.f * 190.f * (kGauge + 0.074f));
+    float frogFrom = 1e9f;
+    for (const MeshVertex& v : points.fixed.vertices)
+        if (std::abs(v.position.y - (kRailTop - 0.005f)) < 1e-4f)
+            frogFrom = std::min(frogFrom, v.position.z);
+    EXPECT_NEAR(frogFrom, crossing, 1.5f);
+    // Fewer than two routes are no points at all.
+    EXPECT_TRUE(buildPoints(std::span(routes).first(1)).fixed.vertices.empty());
 }
 
 TEST(Textures, NamesGiveStableDistinctPictures) {

@@ -162,6 +162,10 @@ def signal_train():
             shape("Left2", "box", "SignalRed", [-3, 0.05, 20], [1, 0.05, 30], active=False, shadows=False),
             shape("Center", "box", "SignalGreen", [0, 0.05, 20], [1, 0.05, 30], shadows=False)]),
         shape("CrossingLine", "box", "Ballast", [20, 0.02, 24], [4, 0.04, 180], rotation=[0, 90, 0]),
+        # The other train's line drawn as track over its bed: a spline only, so nothing
+        # runs on it (the other train is moved, not railed).
+        node("CrossingRails", [comp("Spline", points=[[-70, 0, 24], [20, 0, 24], [110, 0, 24]]),
+                               comp("Renderer", mesh="track", sharedMaterial="Rail")]),
         other,
         node("OtherTrainEnd", position=[110, 0, 24])])
 

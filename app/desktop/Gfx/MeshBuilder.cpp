@@ -1,5 +1,7 @@
 #include "app/desktop/Gfx/MeshBuilder.h"
 
+#include "app/desktop/Gfx/TrackMesh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,16 +10,13 @@ namespace ih::desktop {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr Vec3 kSteel{0.62f, 0.62f, 0.66f};
-constexpr Vec3 kWood{0.46f, 0.33f, 0.22f};
 
-void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Vec2 uvScale = {1.f, 1.f},
-             Vec3 tint = Vec3{1.f}) {
+void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Vec2 uvScale = {1.f, 1.f}) {
     auto base = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.push_back({a, n, {0.f, 0.f}, tint});
-    m.vertices.push_back({b, n, {uvScale.x, 0.f}, tint});
-    m.vertices.push_back({c, n, {uvScale.x, uvScale.y}, tint});
-    m.vertices.push_back({d, n, {0.f, uvScale.y}, tint});
+    m.vertices.push_back({a, n, {0.f, 0.f}});
+    m.vertices.push_back({b, n, {uvScale.x, 0.f}});
+    m.vertices.push_back({c, n, {uvScale.x, uvScale.y}});
+    m.vertices.push_back({d, n, {0.f, uvScale.y}});
     m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
@@ -121,47 +120,6 @@ MeshData buildShape(std::string_view shape, int detail) {
         return buildTrack({});
     } else {
         addBox(m, Vec3{-0.5f}, Vec3{0.5f});
-    }
-    return m;
-}
-
-MeshData buildTrack(std::span<const Vec3> centreLine, float gauge, float sleeperSpacing) {
-    std::vector<Vec3> line(centreLine.begin(), centreLine.end());
-    if (line.size() < 2) line = {Vec3{0.f}, Vec3{0.f, 0.f, 10.f}};
-    MeshData m;
-    const float railHalf = 0.04f, railHeight = 0.15f, sleeperLength = gauge + 1.f;
-    float carried = 0.f;  // distance since the last sleeper, across segments
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-        Vec3 a = line[i], b = line[i + 1];
-        Vec3 along = b - a;
-        float len = glm::length(along);
-        if (len < 1e-5f) continue;
-        Vec3 dir = along / len;
-        Vec3 side = glm::normalize(glm::cross(kUp, dir));
-        if (!std::isfinite(side.x)) side = kRight;
-        Vec3 up = glm::cross(dir, side);
-        // Rails: a box per segment and side, slightly overlapping at joints.
-        for (float s : {-0.5f * gauge, 0.5f * gauge}) {
-            Vec3 o = side * s + up * 0.2f;
-            Vec3 p0 = a + o, p1 = b + o + dir * 0.02f;
-            Vec3 l = side * railHalf, h = up * railHeight;
-            addQuad(m, p0 + h - l, p0 + h + l, p1 + h + l, p1 + h - l, up, {1.f, len}, kSteel);
-            addQuad(m, p0 + l, p1 + l, p1 + l + h, p0 + l + h, side, {len, 1.f}, kSteel);
-            addQuad(m, p0 - l, p0 - l + h, p1 - l + h, p1 - l, -side, {len, 1.f}, kSteel);
-        }
-        // Sleepers: flat boxes across the line.
-        float d = sleeperSpacing - carried;
-        float last = -1.f;
-        for (; d < len; d += sleeperSpacing) {
-            Vec3 c = a + dir * d;
-            Vec3 hs = side * (0.5f * sleeperLength), hd = dir * 0.12f, hu = up * 0.2f;
-            Vec3 c0 = c - hs - hd, c1 = c + hs - hd, c2 = c + hs + hd, c3 = c - hs + hd;
-            addQuad(m, c0 + hu, c3 + hu, c2 + hu, c1 + hu, up, {1.f, 1.f}, kWood);
-            addQuad(m, c0, c1, c1 + hu, c0 + hu, -dir, {1.f, 1.f}, kWood);
-            addQuad(m, c3, c3 + hu, c2 + hu, c2, dir, {1.f, 1.f}, kWood);
-            last = d;
-        }
-        carried = last >= 0.f ? len - last : carried + len;
     }
     return m;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Triangle meshes for the primitive shape names of ih::Mesh and for track pieces.
+// Triangle meshes for the primitive shape names of ih::Mesh (track pieces: TrackMesh.h).
 // Built on the CPU once per shape (or per track spline) and uploaded by GlScene.
 // Sizes follow the usual unit primitives: box 1 x 1 x 1, sphere diameter 1,
 // cylinder and capsule 2 high with diameter 1, plane 10 x 10 facing up, quad
@@ -31,11 +31,5 @@ struct MeshData {
 /// The mesh for a primitive shape name; an unknown name gives a box.
 /// `detail` (0..2) sets the tessellation of round shapes.
 MeshData buildShape(std::string_view shape, int detail = 1);
-
-/// Two rails and a sleeper every `sleeperSpacing` metres along a centre line
-/// given in the track object's local space. Fewer than two points give a
-/// straight 10 m piece along +z.
-MeshData buildTrack(std::span<const Vec3> centreLine, float gauge = 1.435f,
-                    float sleeperSpacing = 0.65f);
 
 }  // namespace ih::desktop
