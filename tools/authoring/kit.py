@@ -137,7 +137,8 @@ def button(name, anchor, pos, size, calls, key=None, caption=None, sprite="butto
 
 
 def panel(name, title, buttons, active=False, extra=()):
-    """A panel over the whole screen: its title, then `extra`, then a row of big buttons, each
+    """A panel over the whole screen, opaque (one panel at a time, nothing showing through):
+    its title, then `extra`, then a row of big buttons, each
     (name, caption, onClick list, KeyBinding component or None)."""
     children = [label("Title", title, pos=(0, 180), size=(1000, 120), font=60)] + list(extra)
     x = -(len(buttons) - 1) * 150
@@ -145,7 +146,7 @@ def panel(name, title, buttons, active=False, extra=()):
         children.append(button(bname, (0.5, 0.5), (x + 300 * i, -160), (260, 110), {"onClick": on_click}, key,
                                caption=label("Label", text, size=(260, 110), font=40)))
     return {"name": name, "active": active,
-            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 0.85])],
+            "components": [stretch(), comp("Image", sprite="panel", color=[0.05, 0.07, 0.1, 1])],
             "children": children}
 
 

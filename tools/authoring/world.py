@@ -71,7 +71,7 @@ def menu_camera_animator():
 # --- shapes ---------------------------------------------------------------------------------
 
 def _shape(name, mesh, material, pos, scale, rotation=None, active=True, components=(), children=(), tag=None,
-           shadows=True):
+           shadows=True, model=None, drawn=True):
     extra = {"position": list(pos), "scale": list(scale)}
     if rotation:
         extra["rotation"] = list(rotation)
@@ -80,7 +80,15 @@ def _shape(name, mesh, material, pos, scale, rotation=None, active=True, compone
     fields = {"mesh": mesh, "sharedMaterial": material}
     if not shadows:
         fields["castShadows"] = False
-    return node(name, list(components) + [comp("Renderer", **fields)], children, active=active, **extra)
+    if model:
+        fields["model"] = model
+    return node(name, list(components) + [comp("Renderer", enabled=drawn, **fields)], children, active=active,
+                **extra)
+
+
+def _model(name, model, material, pos=(0, 0, 0)):
+    """A model from assets/models at its own size, its origin at pos."""
+    return _shape(name, "box", material, pos, (1, 1, 1), model=model)
 
 
 def _arm(a, length=6.0, y=1.0):
@@ -110,16 +118,19 @@ def _vehicle(name, x, lane, speed, size, material, start_index, kind="car"):
     w, h, l = size
     lift = -RIDE
     heading = 90 if lane < 0 else -90
+    # The vehicle models carry their wheels: the turning wheel objects are not drawn.
     wheels = [_shape(f"W{i}", "cylinder", "Rail", (sx * (w / 2), 0.4 + lift, sz * (l / 2 - 0.7)), (0.3, 0.8, 0.8),
-                     rotation=(0, 0, 90), shadows=False)
+                     rotation=(0, 0, 90), shadows=False, drawn=False)
               for i, (sx, sz) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1)))]
     lights = node("BrakeLight", active=False, children=[
         _shape(f"L{i}", "box", "SignalRed", (sx * (w / 2 - 0.3), h * 0.55 + lift, -l / 2 - 0.03), (0.4, 0.2, 0.05),
                shadows=False) for i, sx in enumerate((-1, 1))])
-    body = [_shape("Body", "box", material, (0, h / 2 + 0.35 + lift, 0), (w, h, l))]
+    body = [_shape("Body", "box", material, (0, h / 2 + 0.35 + lift, 0), (w, h, l), drawn=False)]
     if kind == "lorry":
-        body = [_shape("Cab", "box", material, (0, 1.45 + lift, l / 2 - 1.1), (w, 2.2, 2.0)),
-                _shape("Box", "box", "Default", (0, 1.85 + lift, -0.9), (w, 2.8, l - 2.4))]
+        body = [_shape("Cab", "box", material, (0, 1.45 + lift, l / 2 - 1.1), (w, 2.2, 2.0), drawn=False),
+                _shape("Box", "box", "Default", (0, 1.85 + lift, -0.9), (w, 2.8, l - 2.4), drawn=False)]
+    # drawn by the vehicle's model, its wheels on the road
+    body.append(_model("Model", f"vehicles/{kind}.glb", material, (0, lift, 0)))
     return node(name, [
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("BoxCollider", center=[0, round(h / 2 + 0.35 + lift, 3), 0], size=[w, h, l]),
@@ -154,12 +165,16 @@ def road(name, at, length=140, cars=2, lorry=True, crossing=True, approach=70, a
         gate = node("Gate", [animator("Crossing", ["Barrierdown", "Barrierup"],
                                       barrier_clips("West/Arm", 5.5) + barrier_clips("East/Arm", 5.5))], [
             node("West", children=[
-                _shape("Post", "box", "Sign", (0, 0.7, 0), (0.3, 1.4, 0.3)),
-                _shape("Arm", "box", "SignalRed", *_arm(80, 5.5), (5.5, 0.15, 0.15))],
+                _shape("Post", "box", "Sign", (0, 0.7, 0), (0.3, 1.4, 0.3), drawn=False),
+                _model("PostModel", "signals/barrier_post.glb", "Sign"),
+                _shape("Arm", "box", "SignalRed", *_arm(80, 5.5), (5.5, 0.15, 0.15),
+                       model="signals/barrier_arm.glb")],
                 position=[-6, 0, -4.2], rotation=[0, -90, 0]),
             node("East", children=[
-                _shape("Post", "box", "Sign", (0, 0.7, 0), (0.3, 1.4, 0.3)),
-                _shape("Arm", "box", "SignalRed", *_arm(80, 5.5), (5.5, 0.15, 0.15))],
+                _shape("Post", "box", "Sign", (0, 0.7, 0), (0.3, 1.4, 0.3), drawn=False),
+                _model("PostModel", "signals/barrier_post.glb", "Sign"),
+                _shape("Arm", "box", "SignalRed", *_arm(80, 5.5), (5.5, 0.15, 0.15),
+                       model="signals/barrier_arm.glb")],
                 position=[6, 0, 4.2], rotation=[0, 90, 0])])
         stops = [node("StopWest", [comp("BoxCollider", size=[0.6, 2, 3.6])], active=False, tag="AiTraffic",
                       position=[-7, 1, -LANE]),
@@ -189,17 +204,25 @@ def windmill(name, at, yaw=0, turbine=False):
         blades = [_shape(f"Blade{i}", "box", "Default", (0, 0, 0), (0.5, 9, 0.2),
                          children=(), rotation=(0, 0, 120 * i)) for i in range(3)]
         blades = [node(f"Blade{i}", rotation=[0, 0, 120 * i], children=[
-            _shape("Vane", "box", "Default", (0, 4.5, 0), (0.6, 9, 0.15), shadows=False)]) for i in range(3)]
+            _shape("Vane", "box", "Default", (0, 4.5, 0), (0.6, 9, 0.15), shadows=False, drawn=False)])
+            for i in range(3)]
+        # the tower and the rotor drawn by their models; the rotor turns with the hub
         hub = node("Hub", [comp("Rotate", rotate=True, rotationAxis=2, RotationSpeed=45)],
-                   [_shape("Nose", "sphere", "Default", (0, 0, 0), (1, 1, 1.4))] + blades, position=[0, 18, -0.8])
-        return node(name, children=[_shape("Tower", "cylinder", "Default", (0, 9, 0), (1, 9, 1)), hub],
+                   [_shape("Nose", "sphere", "Default", (0, 0, 0), (1, 1, 1.4), drawn=False),
+                    _model("Rotor", "nature/turbine_rotor.glb", "Default")] + blades, position=[0, 18, -0.8])
+        return node(name, children=[_shape("Tower", "cylinder", "Default", (0, 9, 0), (1, 9, 1), drawn=False),
+                                    _model("Mast", "nature/turbine.glb", "Default"), hub],
                     position=list(at), rotation=[0, yaw, 0])
     sails = [node(f"Sail{i}", rotation=[0, 0, 90 * i], children=[
-        _shape("Cloth", "box", "Sign", (0, 3.2, 0), (1.2, 5.5, 0.1), shadows=False)]) for i in range(4)]
-    hub = node("Rotor", [comp("Wings")], sails, position=[0, 8.5, -2.2])
+        _shape("Cloth", "box", "Sign", (0, 3.2, 0), (1.2, 5.5, 0.1), shadows=False, drawn=False)])
+        for i in range(4)]
+    # the mill and its sails drawn by their models; the sails turn with the rotor
+    hub = node("Rotor", [comp("Wings")], sails + [_model("Sails", "nature/windmill_sails.glb", "Sign")],
+               position=[0, 8.5, -2.2])
     return node(name, children=[
-        _shape("Tower", "cylinder", "Platform", (0, 4, 0), (4, 4, 4)),
-        _shape("Cap", "sphere", "Sleeper", (0, 8.3, 0), (4.2, 2.4, 4.2)), hub],
+        _shape("Tower", "cylinder", "Platform", (0, 4, 0), (4, 4, 4), drawn=False),
+        _shape("Cap", "sphere", "Sleeper", (0, 8.3, 0), (4.2, 2.4, 4.2), drawn=False),
+        _model("Mill", "nature/windmill.glb", "Platform"), hub],
         position=list(at), rotation=[0, yaw, 0])
 
 
