@@ -590,6 +590,7 @@ void BulletScene::rebuildBody(BodySlot& b) {
         b.inWorld = false;
     }
     b.children.clear();
+    b.children.reserve(b.members.size());
     for (const int i : b.members) {
         const ColliderSlot* c = colliderAt(i);
         if (c && c->place == Place::Child && c->owner == b.index) b.children.push_back(i);

@@ -70,12 +70,13 @@ struct SimulatedConsentConfig {
 /// What a front end draws while the form is up; the player answers with answer().
 struct ConsentFormView {
     bool visible = false;
-    std::string title = "Your privacy";
-    std::string text =
+    // Fixed texts: the overlay asks for the view every frame, and a view holds no heap.
+    const char* title = "Your privacy";
+    const char* text =
         "We show ads to keep the game free. Choose whether they may be personalised "
         "for you. You can change this later from the settings.";
-    std::string acceptLabel = "Personalised ads";
-    std::string declineLabel = "Non-personalised ads";
+    const char* acceptLabel = "Personalised ads";
+    const char* declineLabel = "Non-personalised ads";
 };
 
 /// The desktop and test consent service. The answer is stored in the world's
