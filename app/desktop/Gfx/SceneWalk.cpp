@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/desktop/Gfx/Terrain.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleEffect.h"
@@ -192,6 +193,9 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
                 }
                 continue;
             }
+        } else if (shape == "plane" && isGroundPlane(*r)) {
+            submitGround(world, *r, gl);
+            continue;
         } else {
             item.model = o.localToWorld();
             const bool round = shape == "sphere" || shape == "capsule" || shape == "cylinder";
