@@ -114,7 +114,7 @@ void main() {
 #ifdef PER_PIXEL
     d *= 0.7 + 0.6 * texture(uTex, vUv * 0.0625).rgb;
 #endif
-    vec3 grass = uColor.rgb * (0.5 + 1.05 * d.r);
+    vec3 grass = uColor.rgb * vec3(0.95, 1.08, 0.85) * (0.5 + 1.05 * d.r);
     vec3 earth = vec3(0.46, 0.36, 0.24) * (0.5 + d.g);
     vec3 gravel = vec3(0.5, 0.48, 0.45) * (0.35 + 1.3 * d.b);
     vec4 albedo = vec4(vTint.r * grass + vTint.g * earth + vTint.b * gravel, 1.0);

@@ -124,6 +124,8 @@ float landNoise(float x, float z) {
 
 TerrainShape TerrainShape::forQuality(int level) {
     TerrainShape s;
+    // Nothing beyond the quality's draw distance of the farthest camera is seen.
+    s.reach = 100.f + 1500.f * QualitySettings::forLevel(level).drawDistance;
     if (level <= 1) {
         s.cell = 16.f;
         s.tileCells = 16;
@@ -139,7 +141,8 @@ void TerrainField::build(const GroundPlane& plane, const GroundFeatures& feature
     shape_ = shape;
     height_.clear();
     clear_.clear();
-    splat_.clear();
+    nearLine_.clear();
+    nearBox_.clear();
     tiles_.clear();
     nx_ = nz_ = 0;
     const float px0 = plane.centre.x - plane.half.x, px1 = plane.centre.x + plane.half.x;
@@ -232,34 +235,18 @@ void TerrainField::build(const GroundPlane& plane, const GroundFeatures& feature
             const float amplitude = 60.f * std::pow(t, 1.4f);
             const float edge = std::min({x - px0, px1 - x, z - pz0, pz1 - z});
             const float fade = border > 0.f ? smooth(0.f, border, edge) : 0.f;
+            if (d <= shape.margin || fade <= 0.f) {
+                height_[k] = plane.centre.y;
+                continue;
+            }
             float n = std::clamp(landNoise(x, z) * 1.6f, -1.f, 1.f);
             if (n < 0.f) n *= 0.35f;
-            height_[k] = plane.centre.y + (d <= shape.margin ? 0.f : amplitude * fade * n);
+            height_[k] = plane.centre.y + amplitude * fade * n;
         }
     }
 
-    // Gravel along the lines, earth in patches, on slopes and round buildings, grass
-    // elsewhere; the shares' sum sets a broad light and dark variation.
-    splat_.resize(count);
-    for (int j = 0; j < nz_; ++j) {
-        for (int i = 0; i < nx_; ++i) {
-            const size_t k = at(i, j);
-            const float x = x0_ + static_cast<float>(i) * cell,
-                        z = z0_ + static_cast<float>(j) * cell;
-            const float gravel = 1.f - smooth(cell * 0.35f, cell * 0.85f, nearLine[k]);
-            const float slope = 1.f - vertexNormal(i, j, 1).y;
-            const float patch = valueNoise(x / 160.f + 157.f, z / 160.f - 97.f, 3u) * 0.7f +
-                                valueNoise(x / 50.f, z / 50.f, 4u) * 0.3f;
-            float earth = 0.8f * smooth(0.45f, 0.8f, patch);
-            earth = std::max(earth, smooth(0.05f, 0.15f, slope));
-            earth = std::max(earth, 0.35f * (1.f - smooth(1.f, cell + 2.f, boxDist[k])));
-            earth *= 1.f - gravel;
-            const float grass = std::max(0.f, 1.f - gravel - earth);
-            const float light = 0.92f + 0.16f * valueNoise(x / 70.f, z / 70.f, 5u);
-            splat_[k] = Vec3{grass, earth, gravel} * light;
-        }
-    }
-
+    nearLine_ = std::move(nearLine);
+    nearBox_ = std::move(boxDist);
     // Tiles, far ones wherever every vertex is well away from everything.
     const int tc = std::max(shape.tileCells, 2);
     tilesX_ = (nx_ - 2) / tc + 1;
@@ -287,6 +274,26 @@ void TerrainField::build(const GroundPlane& plane, const GroundFeatures& feature
             tiles_.push_back(t);
         }
     }
+}
+
+Vec3 TerrainField::splatOf(int i, int j) const {
+    // Gravel along the lines, earth in patches, on slopes and round buildings, grass
+    // elsewhere; the shares' sum sets a broad light and dark variation. Worked out
+    // only for the vertices a tile draws.
+    const size_t k = at(i, j);
+    const float cell = shape_.cell;
+    const float x = x0_ + static_cast<float>(i) * cell, z = z0_ + static_cast<float>(j) * cell;
+    const float gravel = 1.f - smooth(cell * 0.35f, cell * 0.85f, nearLine_[k]);
+    const float slope = 1.f - vertexNormal(i, j, 1).y;
+    const float patch = valueNoise(x / 160.f + 157.f, z / 160.f - 97.f, 8u) * 0.7f +
+                        valueNoise(x / 50.f, z / 50.f, 4u) * 0.3f;
+    float earth = 0.7f * smooth(0.5f, 0.85f, patch);
+    earth = std::max(earth, smooth(0.05f, 0.15f, slope));
+    earth = std::max(earth, 0.25f * (1.f - smooth(0.f, cell, nearBox_[k])));
+    earth *= 1.f - gravel;
+    const float grass = std::max(0.f, 1.f - gravel - earth);
+    const float light = 1.f + 0.12f * valueNoise(x / 70.f, z / 70.f, 5u);
+    return Vec3{grass, earth, gravel} * light;
 }
 
 float TerrainField::gridHeight(int i, int j) const {
@@ -325,7 +332,7 @@ Vec3 TerrainField::splatAt(float x, float z) const {
     if (empty()) return {1.f, 0.f, 0.f};
     const int i = std::clamp(static_cast<int>(std::lround((x - x0_) / shape_.cell)), 0, nx_ - 1);
     const int j = std::clamp(static_cast<int>(std::lround((z - z0_) / shape_.cell)), 0, nz_ - 1);
-    return splat_[at(i, j)];
+    return splatOf(i, j);
 }
 
 MeshData TerrainField::tileMesh(size_t index) const {
@@ -344,7 +351,7 @@ MeshData TerrainField::tileMesh(size_t index) const {
                       z0_ + static_cast<float>(j) * shape_.cell};
         v.normal = vertexNormal(i, j, step);
         v.uv = {v.position.x, v.position.z};
-        v.tint = splat_[at(i, j)];
+        v.tint = splatOf(i, j);
         return v;
     };
     m.vertices.reserve(static_cast<size_t>(cols * rows + 2 * (cols + rows) * 2));

@@ -93,6 +93,7 @@ private:
     size_t at(int i, int j) const { return static_cast<size_t>(j) * nx_ + i; }
     float gridHeight(int i, int j) const;
     Vec3 vertexNormal(int i, int j, int step) const;
+    Vec3 splatOf(int i, int j) const;
 
     GroundPlane plane_;
     TerrainShape shape_;
@@ -100,8 +101,9 @@ private:
     int nx_ = 0, nz_ = 0;        // vertices along x and z
     int tilesX_ = 0, tilesZ_ = 0;
     std::vector<float> height_;
-    std::vector<float> clear_;  // metres to the nearest thing
-    std::vector<Vec3> splat_;
+    std::vector<float> clear_;     // metres to the nearest thing
+    std::vector<float> nearLine_;  // how near a track line passes a vertex, metres
+    std::vector<float> nearBox_;   // metres to the nearest footprint
     std::vector<Tile> tiles_;
 };
 
