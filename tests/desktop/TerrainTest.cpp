@@ -146,21 +146,27 @@ TEST_F(TerrainTest, TheSameSceneGivesTheSameLandAndTilesMatchTheHeights) {
     ASSERT_EQ(a.tiles().size(), b.tiles().size());
     for (float x = -590.f; x < 600.f; x += 37.f)
         for (float z = -490.f; z < 1100.f; z += 41.f) ASSERT_EQ(a.heightAt(x, z), b.heightAt(x, z));
-    // Every tile's top vertices lie on the land; far tiles are the coarse ones.
+    // Every tile's top vertices lie on the land at every step it may be drawn with;
+    // far tiles never take every vertex.
     bool sawFar = false, sawNear = false;
     for (size_t k = 0; k < a.tiles().size(); ++k) {
-        const MeshData m = a.tileMesh(k);
-        ASSERT_FALSE(m.indices.empty());
-        sawFar |= a.tiles()[k].far;
-        sawNear |= !a.tiles()[k].far;
-        for (const MeshVertex& v : m.vertices) {
-            const float land = a.heightAt(v.position.x, v.position.z);
-            // Skirt vertices hang a few metres below their edge.
-            ASSERT_TRUE(std::abs(v.position.y - land) < 1e-3f || v.position.y < land - 2.f)
-                << "tile " << k << " at " << v.position.x << ", " << v.position.z;
-            ASSERT_GE(a.tiles()[k].hi.y + 1e-3f, v.position.y);
+        const TerrainField::Tile& t = a.tiles()[k];
+        ASSERT_EQ(t.far, t.minStep > 1);
+        ASSERT_LE(t.minStep, t.maxStep);
+        for (int step : {1, 8}) {
+            const MeshData m = a.tileMesh(k, step);
+            ASSERT_FALSE(m.indices.empty());
+            sawFar |= a.tiles()[k].far;
+            sawNear |= !a.tiles()[k].far;
+            for (const MeshVertex& v : m.vertices) {
+                const float land = a.heightAt(v.position.x, v.position.z);
+                // Skirt vertices hang a few metres below their edge.
+                ASSERT_TRUE(std::abs(v.position.y - land) < 1e-3f || v.position.y < land - 2.f)
+                    << "tile " << k << " at " << v.position.x << ", " << v.position.z;
+                ASSERT_GE(a.tiles()[k].hi.y + 1e-3f, v.position.y);
+            }
+            for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
         }
-        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
     }
     EXPECT_TRUE(sawFar);
     EXPECT_TRUE(sawNear);

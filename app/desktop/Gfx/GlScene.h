@@ -152,6 +152,8 @@ public:
     /// Lets go of every kept mesh whose key starts with `prefix` (not empty). Only
     /// between frames or before anything using them is submitted.
     void forgetCached(std::string_view prefix);
+    /// This frame's eye (after begin()).
+    Vec3 eye() const { return view_.eye; }
     /// Whether a sphere is inside this frame's view (after begin()).
     bool inView(Vec3 centre, float radius) const;
     /// The clock the clouds drift by, seconds; without it they follow the wall clock.

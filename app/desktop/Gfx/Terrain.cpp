@@ -109,6 +109,12 @@ void distanceField(std::vector<double>& grid, int nx, int nz, float cell, std::v
 
 constexpr double kFarAway = 1e18;
 
+// Tiles are drawn with every vertex, or every second, fourth or eighth.
+constexpr int kMaxStep = 8;
+
+// How far a tile's skirt hangs: deeper where coarser triangles cut more off the hills.
+float skirtDrop(int step) { return 2.f + 2.f * static_cast<float>(step); }
+
 }  // namespace
 
 float landNoise(float x, float z) {
@@ -264,10 +270,16 @@ void TerrainField::build(const GroundPlane& plane, const GroundFeatures& feature
                     hi = std::max(hi, height_[at(i, j)]);
                     nearest = std::min(nearest, clear_[at(i, j)]);
                 }
-            const int step = std::max(shape.farStep, 1);
-            t.far = step > 1 && nearest > shape.farFrom && (i1 - i0) % step == 0 &&
-                    (j1 - j0) % step == 0;
-            const float skirt = t.far ? 8.f : 3.f;
+            // The coarsest vertex step that fits the tile's edges (tiles on the border
+            // may be narrower), and the finest a far tile needs.
+            for (int step = 2; step <= kMaxStep; step *= 2) {
+                if ((i1 - i0) % step || (j1 - j0) % step) break;
+                t.maxStep = step;
+            }
+            const int farStep = std::max(shape.farStep, 1);
+            t.far = farStep > 1 && nearest > shape.farFrom && farStep <= t.maxStep;
+            t.minStep = t.far ? farStep : 1;
+            const float skirt = skirtDrop(t.maxStep);
             t.lo = {x0_ + static_cast<float>(i0) * cell, lo - skirt,
                     z0_ + static_cast<float>(j0) * cell};
             t.hi = {x0_ + static_cast<float>(i1) * cell, hi, z0_ + static_cast<float>(j1) * cell};
@@ -335,7 +347,13 @@ Vec3 TerrainField::splatAt(float x, float z) const {
     return splatOf(i, j);
 }
 
-MeshData TerrainField::tileMesh(size_t index) const {
+int TerrainField::Tile::stepFor(int wanted) const {
+    int step = minStep;
+    while (step * 2 <= std::min(wanted, maxStep)) step *= 2;
+    return step;
+}
+
+MeshData TerrainField::tileMesh(size_t index, int wanted) const {
     MeshData m;
     if (index >= tiles_.size()) return m;
     const int tc = std::max(shape_.tileCells, 2);
@@ -343,7 +361,7 @@ MeshData TerrainField::tileMesh(size_t index) const {
     const int i0 = a * tc, i1 = std::min(i0 + tc, nx_ - 1);
     const int j0 = b * tc, j1 = std::min(j0 + tc, nz_ - 1);
     const Tile& t = tiles_[index];
-    const int step = t.far ? std::max(shape_.farStep, 1) : 1;
+    const int step = t.stepFor(wanted);
     const int cols = (i1 - i0) / step + 1, rows = (j1 - j0) / step + 1;
     auto vertex = [&](int i, int j, float drop) {
         MeshVertex v;
@@ -367,7 +385,7 @@ MeshData TerrainField::tileMesh(size_t index) const {
     }
     // Skirts: a strip hanging from each edge, so no sky shows through the seam where
     // the neighbour draws the edge with other vertices.
-    const float drop = t.far ? 8.f : 3.f;
+    const float drop = skirtDrop(step);
     auto skirt = [&](int count, auto edgeIndex) {
         const auto base = static_cast<uint32_t>(m.vertices.size());
         for (int e = 0; e < count; ++e) {
@@ -578,8 +596,10 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
             s.identity = identity;
             s.prefix = "terrain:" + std::to_string(o.id()) + ":" + std::to_string(identity) + ":";
             s.keys.clear();
+            // One key for each tile and step.
             for (size_t k = 0; k < s.field.tiles().size(); ++k)
-                s.keys.push_back(s.prefix + std::to_string(k));
+                for (int step = 1; step <= kMaxStep; step *= 2)
+                    s.keys.push_back(s.prefix + std::to_string(k) + "/" + std::to_string(step));
         }
         s.world = &world;
         s.generation = world.structureGeneration();
@@ -600,7 +620,18 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
         const float radius = glm::length(tiles[k].hi - tiles[k].lo) * 0.5f;
         if (!gl.inView(centre, radius)) continue;
         const TerrainField& field = s.field;
-        item.mesh = &gl.cached(s.keys[k], [&field, k] { return field.tileMesh(k); });
+        // Fewer vertices with the distance from the eye: a triangle a few pixels
+        // wide costs a software renderer as much to set up as a large one.
+        const Vec3 eye = gl.eye();
+        const float dx = std::max({tiles[k].lo.x - eye.x, eye.x - tiles[k].hi.x, 0.f});
+        const float dz = std::max({tiles[k].lo.z - eye.z, eye.z - tiles[k].hi.z, 0.f});
+        const float away = std::sqrt(dx * dx + dz * dz);
+        const int wanted = away < 160.f ? 1 : away < 360.f ? 2 : away < 700.f ? 4 : 8;
+        const int step = tiles[k].stepFor(wanted);
+        int slot = 0;
+        for (int s2 = step; s2 > 1; s2 /= 2) ++slot;
+        item.mesh = &gl.cached(s.keys[k * 4 + static_cast<size_t>(slot)],
+                               [&field, k, step] { return field.tileMesh(k, step); });
         gl.submit(item);
     }
 }

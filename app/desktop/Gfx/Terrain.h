@@ -13,7 +13,7 @@
 // buildings, grass elsewhere. GlScene draws the tiles with its terrain shader.
 //
 // The field is built when a scene (or the set of things standing in it) changes and
-// kept; tiles far from everything use every fourth vertex.
+// kept; tiles far from everything, or far from the eye, use fewer vertices.
 
 #include <cstdint>
 #include <functional>
@@ -68,8 +68,11 @@ struct GroundPlane {
 class TerrainField {
 public:
     struct Tile {
-        Vec3 lo{0.f}, hi{0.f};  // bounds of its vertices
-        bool far = false;
+        Vec3 lo{0.f}, hi{0.f};         // bounds of its vertices, skirts included
+        bool far = false;              // far from everything: never drawn with every vertex
+        int minStep = 1, maxStep = 1;  // the vertex steps it may be drawn with
+        /// The step nearest `wanted` that the tile allows (a power of two).
+        int stepFor(int wanted) const;
     };
 
     void build(const GroundPlane& plane, const GroundFeatures& features, const TerrainShape& shape);
@@ -84,9 +87,10 @@ public:
     Vec3 splatAt(float x, float z) const;
 
     const std::vector<Tile>& tiles() const { return tiles_; }
-    /// Tile `index`'s triangles in world space, with skirts hanging from its edges
-    /// to hide the seams where a far tile meets a near one.
-    MeshData tileMesh(size_t index) const;
+    /// Tile `index`'s triangles in world space with every `step`-th vertex (as near
+    /// as the tile allows: Tile::stepFor), with skirts hanging from its edges to hide
+    /// the seams where it meets a tile drawn with another step.
+    MeshData tileMesh(size_t index, int step = 1) const;
     const GroundPlane& plane() const { return plane_; }
 
 private:
