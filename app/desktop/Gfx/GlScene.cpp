@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -46,7 +47,11 @@ void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+#ifdef TERRAIN
+    vUv = w.xz * uUv.xy;  // the land's detail repeats by the metre, wherever the tile is
+#else
     vUv = aUv * uUv.xy + uUv.zw;
+#endif
     vTint = aTint;
 #ifndef PER_PIXEL
     vec3 n = normalize(vNormal);
@@ -101,8 +106,22 @@ float sunShare(vec3 world, float ndl) {
     return lit * 0.25;
 }
 void main() {
+#ifdef TERRAIN
+    // Grass (the material's colour), earth and gravel by their shares, each with its
+    // detail from one channel of the one texture; from afar a second, broader read
+    // breaks up the repeats.
+    vec3 d = texture(uTex, vUv).rgb;
+#ifdef PER_PIXEL
+    d *= 0.7 + 0.6 * texture(uTex, vUv * 0.0625).rgb;
+#endif
+    vec3 grass = uColor.rgb * vec3(0.95, 1.08, 0.85) * (0.5 + 1.05 * d.r);
+    vec3 earth = vec3(0.46, 0.36, 0.24) * (0.5 + d.g);
+    vec3 gravel = vec3(0.5, 0.48, 0.45) * (0.35 + 1.3 * d.b);
+    vec4 albedo = vec4(vTint.r * grass + vTint.g * earth + vTint.b * gravel, 1.0);
+#else
     vec4 albedo = uColor * vec4(vTint, 1.0);
     if (uHasTex != 0) albedo *= texture(uTex, vUv);
+#endif
     vec3 toEye = uEye - vWorld;
     float dist = length(toEye);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
@@ -166,6 +185,8 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform sampler2D uClouds;
+uniform vec2 uCloudShift;
 void main() {
     vec3 dir = normalize(vRay);
     float up = dir.y;
@@ -174,8 +195,25 @@ void main() {
     float s = max(dot(dir, uSunDir), 0.0);
     float s4 = s * s;
     s4 *= s4;
-    float glow = s4 * s4 * s4;  // s to the 12th
-    c += uSunColor * (smoothstep(0.9975, 0.9995, s) * 1.5 + glow * 0.18);
+    float s16 = s4 * s4;
+    s16 *= s16;
+    // A wide soft halo and a tighter glow round the disc.
+    vec3 glow = uSunColor * (s4 * 0.07 + s16 * s16 * 0.3);
+    float cover = 0.0;
+    if (up > 0.0) {
+        // Clouds on a flat layer overhead: the ray's crossing with it, read from a
+        // tiling noise that drifts with the wind; thinned towards the horizon.
+        vec2 at = dir.xz / (up + 0.15) * 0.22 + uCloudShift;
+        float n = texture(uClouds, at).r;
+#ifdef DETAIL
+        n = n * 0.75 + texture(uClouds, at * 2.7 + uCloudShift * 0.6).r * 0.25;
+#endif
+        cover = smoothstep(0.5, 0.78, n) * smoothstep(0.0, 0.2, up);
+        vec3 lit = mix(vec3(0.72, 0.75, 0.8), vec3(1.0, 0.99, 0.97), smoothstep(0.5, 0.95, n));
+        vec3 cloud = lit * (0.55 + 0.45 * uSunColor) + glow * 1.5;
+        c = mix(c, cloud, cover * 0.9);
+    }
+    c += (glow + uSunColor * smoothstep(0.9975, 0.9995, s) * 1.5) * (1.0 - cover * 0.85);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -263,6 +301,14 @@ GLint minFilter(const QualitySettings& q) {
     return q.perPixel ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
 }
 
+// The land's detail and the clouds repeat hundreds of times across the view: without
+// mip levels they would shimmer at every level (and read slower from afar).
+GLint minFilter(std::string_view name, const QualitySettings& q) {
+    if (name == "terrain" || name == "clouds")
+        return q.perPixel ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+    return minFilter(q);
+}
+
 void uniform(GLuint p, const char* name, Vec3 v) { glUniform3f(loc(p, name), v.x, v.y, v.z); }
 
 }  // namespace
@@ -344,7 +390,8 @@ GlScene::~GlScene() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_}) {
+    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_,
+                     terrainProgram_, terrainPixelProgram_, skyDetailProgram_}) {
         if (p) glDeleteProgram(p);
     }
 }
@@ -360,8 +407,20 @@ bool GlScene::init(std::string& error) {
     if (!meshPixelProgram_) return false;
     meshProgram_ = link(vsVertex.c_str(), fsVertex.c_str(), error);
     if (!meshProgram_) return false;
+    const std::string terrainLine = "#version 330 core\n#define TERRAIN 1\n";
+    terrainPixelProgram_ =
+        link((terrainLine + "#define PER_PIXEL 1\n" + kMeshVsBody).c_str(),
+             (terrainLine + "#define PER_PIXEL 1\n" + kMeshFsBody).c_str(), error);
+    if (!terrainPixelProgram_) return false;
+    terrainProgram_ =
+        link((terrainLine + kMeshVsBody).c_str(), (terrainLine + kMeshFsBody).c_str(), error);
+    if (!terrainProgram_) return false;
     skyProgram_ = link(kSkyVs, kSkyFs, error);
     if (!skyProgram_) return false;
+    const std::string skyDetail = std::string("#version 330 core\n#define DETAIL 1\n") +
+                                  (kSkyFs + std::strlen("#version 330 core\n"));
+    skyDetailProgram_ = link(kSkyVs, skyDetail.c_str(), error);
+    if (!skyDetailProgram_) return false;
     blobProgram_ = link(vsVertex.c_str(), kBlobFs, error);
     if (!blobProgram_) return false;
     depthProgram_ = link(kDepthVs, kDepthFs, error);
@@ -392,7 +451,7 @@ void GlScene::setQuality(int level) {
     if (next.mipmaps != settings_.mipmaps || next.perPixel != settings_.perPixel) {
         for (auto& [name, t] : textures_) {
             glBindTexture(GL_TEXTURE_2D, t);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(next));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(name, next));
         }
     }
     settings_ = next;
@@ -478,6 +537,24 @@ const GpuMesh& GlScene::cached(const std::string& key, const std::function<MeshD
     return *meshes_.emplace(key, std::move(m)).first->second;
 }
 
+void GlScene::forgetCached(std::string_view prefix) {
+    if (prefix.empty()) return;
+    for (auto it = meshes_.lower_bound(prefix);
+         it != meshes_.end() && it->first.rfind(prefix, 0) == 0;) {
+        glDeleteVertexArrays(1, &it->second->vao);
+        glDeleteBuffers(1, &it->second->vbo);
+        glDeleteBuffers(1, &it->second->ebo);
+        it = meshes_.erase(it);
+    }
+}
+
+bool GlScene::inView(Vec3 centre, float radius) const {
+    for (const auto& p : planes_) {
+        if (glm::dot(Vec3{p}, centre) + p.w < -radius) return false;
+    }
+    return true;
+}
+
 GLuint GlScene::texture(std::string_view name) {
     if (name.empty()) return 0;
     auto it = textures_.find(name);
@@ -489,7 +566,7 @@ GLuint GlScene::texture(std::string_view name) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(settings_));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(name, settings_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -608,15 +685,24 @@ void GlScene::drawSky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(skyProgram_);
+    const GLuint sky = settings_.perPixel ? skyDetailProgram_ : skyProgram_;
+    glUseProgram(sky);
     glm::mat4 inv = glm::inverse(viewProj_);
-    glUniformMatrix4fv(loc(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    uniform(skyProgram_, "uEye", view_.eye);
-    uniform(skyProgram_, "uZenith", view_.skyZenith);
-    uniform(skyProgram_, "uHorizon", view_.skyHorizon);
-    uniform(skyProgram_, "uGround", view_.ground);
-    uniform(skyProgram_, "uSunDir", view_.sunDirection);
-    uniform(skyProgram_, "uSunColor", view_.sunColor);
+    glUniformMatrix4fv(loc(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    uniform(sky, "uEye", view_.eye);
+    uniform(sky, "uZenith", view_.skyZenith);
+    uniform(sky, "uHorizon", view_.skyHorizon);
+    uniform(sky, "uGround", view_.ground);
+    uniform(sky, "uSunDir", view_.sunDirection);
+    uniform(sky, "uSunColor", view_.sunColor);
+    // The wind takes the clouds across a texture's width in about twenty minutes.
+    const double seconds =
+        timeSet_ ? time_ : std::chrono::duration<double>(PassClock::now() - born_).count();
+    const float drift = static_cast<float>(std::fmod(seconds / 1200.0, 1.0));
+    glUniform2f(loc(sky, "uCloudShift"), drift, drift * 0.37f);
+    glUniform1i(loc(sky, "uClouds"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture("clouds"));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -703,14 +789,15 @@ void GlScene::submit(const DrawItem& item) {
 
 void GlScene::end() {
     drawn_ = culled_ = 0;
-    std::vector<const DrawItem*> opaque, clear;
+    std::vector<const DrawItem*> opaque, clear, land;
     opaque.reserve(items_.size());
     for (const DrawItem& it : items_) {
         if (!visible(it)) {
             ++culled_;
             continue;
         }
-        (it.color.a < 0.999f ? clear : opaque).push_back(&it);
+        if (it.terrain) land.push_back(&it);
+        else (it.color.a < 0.999f ? clear : opaque).push_back(&it);
     }
     // Near to far, so hidden pixels fail the depth test before they are shaded
     // (it matters more than state changes on a software renderer).
@@ -721,6 +808,8 @@ void GlScene::end() {
               [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
     std::sort(clear.begin(), clear.end(),
               [&](const DrawItem* a, const DrawItem* b) { return depth(a) > depth(b); });
+    std::sort(land.begin(), land.end(),
+              [&](const DrawItem* a, const DrawItem* b) { return depth(a) < depth(b); });
 
     // The target's clear goes with the sky; sorting and culling with the meshes.
     mark(&PassTimes::sky);
@@ -734,23 +823,27 @@ void GlScene::end() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     GLuint p = settings_.perPixel ? meshPixelProgram_ : meshProgram_;
-    glUseProgram(p);
-    glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    uniform(p, "uEye", view_.eye);
-    uniform(p, "uSunDir", view_.sunDirection);
-    uniform(p, "uSunColor", view_.sunColor);
-    uniform(p, "uSky", view_.skyZenith * 0.6f + view_.skyHorizon * 0.4f);
-    uniform(p, "uGround", view_.ground);
-    uniform(p, "uFog", view_.skyHorizon);
-    glUniform2f(loc(p, "uFogRange"), view_.farClip * 0.3f, view_.farClip * 0.98f);
-    glUniform1i(loc(p, "uSpecular"), settings_.specular ? 1 : 0);
-    glUniform1i(loc(p, "uTex"), 0);
-    // The shadow sampler keeps its own unit even when unused: two sampler
-    // kinds on one unit make the driver refuse the draw.
-    glUniform1i(loc(p, "uShadow"), 1);
-    glUniform1i(loc(p, "uShadowOn"), sunShadows ? 1 : 0);
-    glUniformMatrix4fv(loc(p, "uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
-    glUniform1f(loc(p, "uShadowTexel"), 1.f / static_cast<float>(kShadowSize));
+    // What every item of a frame shares, set on each program the frame draws with.
+    auto frameUniforms = [&](GLuint p) {
+        glUseProgram(p);
+        glUniformMatrix4fv(loc(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        uniform(p, "uEye", view_.eye);
+        uniform(p, "uSunDir", view_.sunDirection);
+        uniform(p, "uSunColor", view_.sunColor);
+        uniform(p, "uSky", view_.skyZenith * 0.6f + view_.skyHorizon * 0.4f);
+        uniform(p, "uGround", view_.ground);
+        uniform(p, "uFog", view_.skyHorizon);
+        glUniform2f(loc(p, "uFogRange"), view_.farClip * 0.3f, view_.farClip * 0.98f);
+        glUniform1i(loc(p, "uSpecular"), settings_.specular ? 1 : 0);
+        glUniform1i(loc(p, "uTex"), 0);
+        // The shadow sampler keeps its own unit even when unused: two sampler
+        // kinds on one unit make the driver refuse the draw.
+        glUniform1i(loc(p, "uShadow"), 1);
+        glUniform1i(loc(p, "uShadowOn"), sunShadows ? 1 : 0);
+        glUniformMatrix4fv(loc(p, "uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
+        glUniform1f(loc(p, "uShadowTexel"), 1.f / static_cast<float>(kShadowSize));
+    };
+    frameUniforms(p);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sunShadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -806,6 +899,18 @@ void GlScene::end() {
           uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided"),
           uEmissive = loc(p, "uEmissive");
     const GpuMesh* boundMesh = nullptr;
+    // Switches the items' program (the meshes' or the land's) with all its uniforms.
+    auto useProgram = [&](GLuint next) {
+        p = next;
+        frameUniforms(p);
+        uLightCount = loc(p, "uLightCount"), uLightPos = loc(p, "uLightPos"),
+        uLightColor = loc(p, "uLightColor"), uLightDir = loc(p, "uLightDir");
+        uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"),
+        uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided"),
+        uEmissive = loc(p, "uEmissive");
+        uploaded = {-1};
+        boundMesh = nullptr;
+    };
     auto drawOne = [&](const DrawItem& d) {
         chooseLamps(d);
         if (d.mesh != boundMesh) {
@@ -844,9 +949,17 @@ void GlScene::end() {
     };
     glDisable(GL_BLEND);
     for (const DrawItem* d : opaque) drawOne(*d);
+    const GLuint meshes = p;
+    if (!land.empty()) {
+        // After the things standing on it, so what they cover fails the depth test.
+        useProgram(settings_.perPixel ? terrainPixelProgram_ : terrainProgram_);
+        glUniform1i(uTwo, 0);
+        for (const DrawItem* d : land) drawOne(*d);
+    }
     mark(&PassTimes::meshes);
     drawSky();
     mark(&PassTimes::sky);
+    if (p != meshes) useProgram(meshes);
     glUseProgram(p);
     uploaded = {-1};
     boundMesh = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The 3D pass: a sky gradient with a sun, then every submitted mesh shaded by the
-// sun, a sky/ground ambient, the scene's lamps and distance fog that melts into
-// the horizon before the far clip. Drawing goes to an off-screen target (with
+// The 3D pass: every submitted mesh shaded by the sun, a sky/ground ambient, the
+// scene's lamps and distance fog that melts into the horizon before the far clip,
+// the land's tiles (Terrain.h) after them, then a sky gradient with the sun, its
+// glow and drifting clouds where nothing was drawn. Drawing goes to an off-screen target (with
 // multisampling or a lower render scale depending on the quality level) that is
 // copied to the window at the end of the pass; the UI is drawn on top of that.
 // Needs a current OpenGL 3.3 core context.
@@ -98,6 +99,9 @@ struct DrawItem {
     Vec2 uvScale{1.f};
     Vec2 uvOffset{0.f};
     bool castsBlob = false;  // gets a blob shadow (rigid, movable things)
+    /// A tile of land: grass, earth and gravel shares in the vertex tints, the
+    /// texture's channels their detail; drawn after the other opaque items.
+    bool terrain = false;
 };
 
 /// Where a frame's drawing time goes, in milliseconds per frame. A software renderer
@@ -145,6 +149,18 @@ public:
     bool softwareRenderer() const { return software_; }
     /// A mesh kept under `key` (track pieces: one per spline and its version).
     const GpuMesh& cached(const std::string& key, const std::function<MeshData()>& build);
+    /// Lets go of every kept mesh whose key starts with `prefix` (not empty). Only
+    /// between frames or before anything using them is submitted.
+    void forgetCached(std::string_view prefix);
+    /// This frame's eye (after begin()).
+    Vec3 eye() const { return view_.eye; }
+    /// Whether a sphere is inside this frame's view (after begin()).
+    bool inView(Vec3 centre, float radius) const;
+    /// The clock the clouds drift by, seconds; without it they follow the wall clock.
+    void setTime(double seconds) {
+        time_ = seconds;
+        timeSet_ = true;
+    }
     /// Where "model:" names are looked up (the assets folder's models/).
     void setModelRoot(std::filesystem::path root) { models_.setRoot(std::move(root)); }
     ModelLoader& models() { return models_; }
@@ -193,6 +209,10 @@ private:
     PassTimes passes_;
     bool software_ = false;
     GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
+    GLuint terrainProgram_ = 0, terrainPixelProgram_ = 0, skyDetailProgram_ = 0;
+    double time_ = 0;
+    bool timeSet_ = false;
+    PassClock::time_point born_ = PassClock::now();
     GLuint emptyVao_ = 0;
     GLuint depthProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
     bool shadowBroken_ = false;  // the driver refused the shadow target once

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/desktop/Gfx/Terrain.h"
 #include "app/desktop/Gfx/TrackMesh.h"
 #include "engine/physics/TrackPiece.h"
 #include "engine/render/Camera.h"
@@ -475,6 +476,9 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
                 }
                 continue;
             }
+        } else if (shape == "plane" && isGroundPlane(*r)) {
+            submitGround(world, *r, gl);
+            continue;
         } else {
             item.model = o.localToWorld();
             const bool round = shape == "sphere" || shape == "capsule" || shape == "cylinder";

@@ -51,6 +51,25 @@ float fractal(float u, float v, uint32_t seed) {
     return sum / 0.9375f;
 }
 
+// Stones: each cell of a tiling lattice holds one pebble of its own shade, jittered
+// off the cell's centre; between them lies dark grit. 0..1.
+float pebbles(float u, float v, int period, uint32_t seed) {
+    const float x = u * static_cast<float>(period), y = v * static_cast<float>(period);
+    const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+    auto w = [period](int i) { return ((i % period) + period) % period; };
+    float best = 9.f, shade = 0.f;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int gx = w(cx + dx), gy = w(cy + dy);
+            const float px = static_cast<float>(cx + dx) + 0.25f + 0.5f * hash2(gx, gy, seed);
+            const float py = static_cast<float>(cy + dy) + 0.25f + 0.5f * hash2(gx, gy, seed + 7);
+            const float d = (x - px) * (x - px) + (y - py) * (y - py);
+            if (d < best) best = d, shade = hash2(gx, gy, seed + 13);
+        }
+    const float stone = 1.f - std::clamp((std::sqrt(best) - 0.3f) / 0.25f, 0.f, 1.f);
+    return 0.12f + stone * (0.45f + 0.5f * shade);
+}
+
 using Painter = std::function<Rgb(float u, float v)>;
 
 Picture paint(int size, const Painter& p, bool alphaFromSign = false) {
@@ -125,11 +144,12 @@ Rgb nameColour(std::string_view name, uint32_t salt) {
 }  // namespace
 
 bool isKnownTexture(std::string_view name) {
-    static const std::array<std::string_view, 22> known{
-        "checker",    "stripes",      "water",        "grass",     "ground",    "rock",
-        "wood",       "brick",        "concrete",     "road",      "rails",     "metal",
-        "window",     "livery",       "sign",         "sign_stop", "sign_slow", "sign_left",
-        "sign_right", "sign_station", "sign_warning", "noise"};
+    static const std::array<std::string_view, 26> known{
+        "terrain",      "clouds",    "gravel",    "earth",     "checker",    "stripes",
+        "water",        "grass",     "ground",    "rock",      "wood",       "brick",
+        "concrete",     "road",      "rails",     "metal",     "window",     "livery",
+        "sign",         "sign_stop", "sign_slow", "sign_left", "sign_right", "sign_station",
+        "sign_warning", "noise"};
     return std::find(known.begin(), known.end(), name) != known.end();
 }
 
@@ -156,6 +176,40 @@ Picture makeTexture(std::string_view name, int size) {
             Rgb deep{0.05f, 0.22f, 0.4f}, light{0.25f, 0.55f, 0.75f};
             Rgb c = mix(deep, light, 0.35f * n + 0.45f * ripple * ripple);
             return ripple > 0.97f ? mix(c, Rgb{0.9f, 0.95f, 1.f}, 0.6f) : c;
+        });
+    }
+    if (name == "terrain") {
+        // The land's detail, one ground per channel, each about 0.5 on average: red
+        // grass (fine blades over tufts), green earth (clods and cracks), blue gravel.
+        return paint(size, [seed](float u, float v) -> Rgb {
+            const float tufts = fractal(u, v, seed);
+            const float blades = tiledNoise(u, v * 0.5f, 64, seed + 5);
+            const float grass = 0.2f + 0.35f * tufts + 0.45f * blades * blades;
+            const float clods = fractal(u * 2.f, v * 2.f, seed + 17);
+            const bool crack = std::abs(tiledNoise(u, v, 16, seed + 23) - 0.5f) < 0.03f;
+            const float earth = (0.25f + 0.6f * clods) * (crack ? 0.6f : 1.f);
+            const float gravel = pebbles(u, v, 24, seed + 31) * (0.8f + 0.4f * tufts);
+            return {grass, earth, std::clamp(gravel, 0.f, 1.f)};
+        });
+    }
+    if (name == "clouds") {
+        // Soft heaps: a tiling noise with the low octaves strongest.
+        return paint(size, [seed](float u, float v) -> Rgb {
+            const float n = 0.65f * tiledNoise(u, v, 4, seed) +
+                            0.25f * tiledNoise(u, v, 8, seed + 1) +
+                            0.1f * tiledNoise(u, v, 32, seed + 2);
+            return {n, n, n};
+        });
+    }
+    if (name == "gravel") {
+        return paint(size, [seed](float u, float v) -> Rgb {
+            return mix(Rgb{0.2f, 0.19f, 0.18f}, Rgb{0.72f, 0.7f, 0.66f}, pebbles(u, v, 16, seed));
+        });
+    }
+    if (name == "earth") {
+        return paint(size, [seed](float u, float v) -> Rgb {
+            return mix(Rgb{0.3f, 0.22f, 0.14f}, Rgb{0.56f, 0.45f, 0.31f},
+                       fractal(u * 2.f, v * 2.f, seed));
         });
     }
     if (name == "grass" || name == "ground" || name == "rock" || name == "concrete" ||

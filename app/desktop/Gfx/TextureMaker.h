@@ -6,7 +6,9 @@
 //
 // Known names: checker, stripes, water, grass, ground, rock, wood, brick,
 // concrete, road, rails, metal, window, livery, sign (and sign_stop, sign_slow,
-// sign_left, sign_right, sign_station, sign_warning), noise.
+// sign_left, sign_right, sign_station, sign_warning), noise, gravel, earth,
+// terrain (the land's detail: grass, earth and gravel in red, green and blue) and
+// clouds (a soft grey noise).
 
 #include <cstdint>
 #include <string_view>
