@@ -468,6 +468,7 @@ void DesktopRun::draw() {
     gl_->begin(width_, height_, view);
     const double now = clock_;
     desktop::submitScene(world_, *gl_, view.eye, now);
+    gl_->setTime(now);  // the clouds drift by the game's clock
     gl_->end();
 
     gl_->beginUi();

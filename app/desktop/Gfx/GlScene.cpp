@@ -1,6 +1,7 @@
 #include "app/desktop/Gfx/GlScene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -523,11 +524,17 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
         return *meshes_.emplace(std::string(name), std::move(m)).first->second;
     }
     if (detail < 0) detail = settings_.meshDetail;
-    std::string key = "shape:" + std::string(name) + "@" + std::to_string(detail);
-    auto it = meshes_.find(key);
+    // Asked for once per drawn object a frame: the key is built in a kept string.
+    shapeKey_.assign("shape:");
+    shapeKey_.append(name);
+    shapeKey_ += '@';
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, detail).ptr;
+    shapeKey_.append(digits, end);
+    auto it = meshes_.find(shapeKey_);
     if (it != meshes_.end()) return *it->second;
     auto m = std::make_unique<GpuMesh>(upload(buildShape(name, detail)));
-    return *meshes_.emplace(std::move(key), std::move(m)).first->second;
+    return *meshes_.emplace(shapeKey_, std::move(m)).first->second;
 }
 
 const GpuMesh& GlScene::cached(const std::string& key, const std::function<MeshData()>& build) {
@@ -555,6 +562,43 @@ bool GlScene::inView(Vec3 centre, float radius) const {
     return true;
 }
 
+namespace {
+
+// The picture and every mip level below it, each a 2x2 box filter of the one above.
+// Made here rather than by glGenerateMipmap: a software driver compiles its blit
+// shaders on the first such call, a tenth of a second of the first frame.
+void uploadWithMips(const Picture& img) {
+    int w = img.width, h = img.height;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    Picture above = img, below;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        below.width = nw;
+        below.height = nh;
+        below.rgba.assign(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4, 0);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const uint8_t* a = above.pixel(x0, y0);
+                const uint8_t* b = above.pixel(x1, y0);
+                const uint8_t* c = above.pixel(x0, y1);
+                const uint8_t* d = above.pixel(x1, y1);
+                uint8_t* out = below.pixel(x, y);
+                for (int k = 0; k < 4; ++k)
+                    out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     below.rgba.data());
+        std::swap(above, below);
+        w = nw;
+        h = nh;
+    }
+}
+
+}  // namespace
+
 GLuint GlScene::texture(std::string_view name) {
     if (name.empty()) return 0;
     auto it = textures_.find(name);
@@ -563,9 +607,7 @@ GLuint GlScene::texture(std::string_view name) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadWithMips(img);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(name, settings_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -789,7 +831,12 @@ void GlScene::submit(const DrawItem& item) {
 
 void GlScene::end() {
     drawn_ = culled_ = 0;
-    std::vector<const DrawItem*> opaque, clear, land;
+    std::vector<const DrawItem*>& opaque = frame_.opaque;
+    std::vector<const DrawItem*>& clear = frame_.clear;
+    std::vector<const DrawItem*>& land = frame_.land;
+    opaque.clear();
+    clear.clear();
+    land.clear();
     opaque.reserve(items_.size());
     for (const DrawItem& it : items_) {
         if (!visible(it)) {
@@ -849,7 +896,8 @@ void GlScene::end() {
     glActiveTexture(GL_TEXTURE0);
 
     // Lamps nearest the eye win when there are more than the quality allows.
-    std::vector<LightDesc> lamps;
+    std::vector<LightDesc>& lamps = frame_.lamps;
+    lamps.clear();
     for (const LightDesc& l : view_.lights) {
         if (l.kind != LightDesc::Directional) lamps.push_back(l);
     }
@@ -858,7 +906,12 @@ void GlScene::end() {
     });
     // Each object is lit only by the lamps whose reach touches it (most by
     // none, so their fragments skip the lamp loop).
-    std::vector<glm::vec4> lampPos, lampCol, lampDir;
+    std::vector<glm::vec4>& lampPos = frame_.lampPos;
+    std::vector<glm::vec4>& lampCol = frame_.lampCol;
+    std::vector<glm::vec4>& lampDir = frame_.lampDir;
+    lampPos.clear();
+    lampCol.clear();
+    lampDir.clear();
     for (const LightDesc& l : lamps) {
         lampPos.push_back({l.position, std::max(l.range, 0.01f)});
         lampCol.push_back({l.color * l.intensity, l.kind == LightDesc::Spot ? 2.f : 1.f});
@@ -866,7 +919,10 @@ void GlScene::end() {
                            std::cos(glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f))});
     }
     const int maxLamps = std::min(settings_.maxLights, kMaxLights);
-    std::vector<int> lit, uploaded{-1};
+    std::vector<int>& lit = frame_.lit;
+    std::vector<int>& uploaded = frame_.uploaded;
+    lit.clear();
+    uploaded.assign(1, -1);
     GLint uLightCount = loc(p, "uLightCount"), uLightPos = loc(p, "uLightPos"),
           uLightColor = loc(p, "uLightColor"), uLightDir = loc(p, "uLightDir");
     auto chooseLamps = [&](const DrawItem& d) {
@@ -908,7 +964,7 @@ void GlScene::end() {
         uModel = loc(p, "uModel"), uNormal = loc(p, "uNormalMat"), uUv = loc(p, "uUv"),
         uColor = loc(p, "uColor"), uHasTex = loc(p, "uHasTex"), uTwo = loc(p, "uTwoSided"),
         uEmissive = loc(p, "uEmissive");
-        uploaded = {-1};
+        uploaded.assign(1, -1);
         boundMesh = nullptr;
     };
     auto drawOne = [&](const DrawItem& d) {
@@ -961,7 +1017,7 @@ void GlScene::end() {
     mark(&PassTimes::sky);
     if (p != meshes) useProgram(meshes);
     glUseProgram(p);
-    uploaded = {-1};
+    uploaded.assign(1, -1);
     boundMesh = nullptr;
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);

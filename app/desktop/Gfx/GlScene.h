@@ -234,6 +234,14 @@ private:
     glm::vec4 planes_[6]{};
     std::vector<DrawItem> items_;
     int drawn_ = 0, culled_ = 0;
+    // end()'s working lists, kept from frame to frame so a steady frame allocates nothing.
+    struct FrameLists {
+        std::vector<const DrawItem*> opaque, clear, land;
+        std::vector<LightDesc> lamps;
+        std::vector<glm::vec4> lampPos, lampCol, lampDir;
+        std::vector<int> lit, uploaded;
+    } frame_;
+    std::string shapeKey_;  // shape()'s look-up key, built in place
 };
 
 }  // namespace ih::desktop

@@ -210,8 +210,7 @@ void paintConsent(ImDrawList& l, const OverlayLayout& o, const ConsentFormView& 
                     ImDrawFlags_RoundCornersTop);
     const float pad = 56.f * s;
     const float ts = 64.f * s, bs = 36.f * s;
-    l.AddText(font(), ts, ImVec2(d.x + pad, d.y + 50.f * s), IM_COL32(30, 34, 40, 255),
-              form.title);
+    l.AddText(font(), ts, ImVec2(d.x + pad, d.y + 50.f * s), IM_COL32(30, 34, 40, 255), form.title);
     l.AddText(font(), bs, ImVec2(d.x + pad, d.y + 50.f * s + ts + 30.f * s),
               IM_COL32(70, 74, 80, 255), form.text, nullptr, d.w - 2.f * pad);
     auto button = [&](const Rect& r, const char* caption, const std::string& detail, ImU32 face,
