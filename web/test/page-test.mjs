@@ -199,6 +199,19 @@ async function shoot(page, name, query) {
                                             !/warning/i.test(l));
     if (errors.length) throw new Error(`${name}: errors on the page:\n${errors.join('\n')}`);
     console.log(`page: ${name} drew a picture (${out}/${name}.png)`);
+    return [...page.console];
+}
+
+// The models are read in the browser too: the driven train's among them, and
+// none of the scene's models fell back to its box.
+function modelsDrawn(name, lines, wanted) {
+    const loaded = lines.map((l) => /desktop: model (\S+) loaded/.exec(l)).filter(Boolean)
+        .map((m) => m[1]);
+    const boxes = lines.filter((l) => /desktop: model .*drawing a box instead/.test(l));
+    if (boxes.length) throw new Error(`${name}: models drawn as boxes:\n${boxes.join('\n')}`);
+    if (!loaded.some((m) => wanted.test(m)))
+        throw new Error(`${name}: no model matching ${wanted} loaded; loaded: ${loaded.join(', ')}`);
+    console.log(`page: ${name} read ${loaded.length} models (${loaded.join(', ')})`);
 }
 
 // Animation frames per second over three seconds: the game draws one per frame.
@@ -243,8 +256,16 @@ async function reloadKeepsProgress(page) {
 let failed = false;
 try {
     const page = await openPage();
-    await shoot(page, 'boot', '');
-    await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
+    // A first run chooses its quality level from what the browser tells; the
+    // next load keeps the stored level.
+    const boot = await shoot(page, 'boot', '');
+    const chosen = boot.filter((l) => /desktop: browser quality \d/.test(l));
+    if (chosen.length === 0) throw new Error(`boot: no quality chosen\n${boot.join('\n')}`);
+    console.log(`page: ${chosen.join('; ').replace(/^.*?desktop: /, '')}`);
+    const passenger = await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
+    modelsDrawn('passenger', passenger, /^trains\//);
+    if (passenger.some((l) => /desktop: browser quality/.test(l)))
+        throw new Error('passenger: the stored quality level was chosen again');
     const fps = await frameRate(page);
     console.log(`page: passenger level 1 at ${fps.toFixed(1)} frames per second ` +
                 '(headless Chromium, SwiftShader WebGL, 960x540)');
