@@ -374,6 +374,12 @@ build_game() {
     # pkg-config sees the cache's libraries only, never the system's.
     export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
     say "building the game into ${out#$root/}/"
+    # CMake keeps the libraries it found in its cache: a new library folder
+    # (a new key) configures afresh rather than going on with the old one's.
+    if [ "$(cat "$out/.web-prefix" 2>/dev/null)" != "$prefix" ]; then
+        rm -f "$out/CMakeCache.txt"
+        mkdir -p "$out" && echo "$prefix" >"$out/.web-prefix"
+    fi
     emcmake cmake -S "$root" -B "$out" -G Ninja "-DIH_WEB_PREFIX=$prefix" \
         -C "$root/cmake/Web.cmake" >&2
     # The link reads web/glue/pre.js and assets/, which the build does not track.

@@ -67,13 +67,16 @@ BrowserTraits browserTraits() {
     t.cores = EM_ASM_INT(
         { return typeof navigator == 'undefined' ? 0 : navigator.hardwareConcurrency | 0; });
     // Asked of a throwaway context: the game's own keeps no extension it does not use.
+    // (JavaScript through the preprocessor: no regular expressions, no ===.)
     t.softwareRenderer =
         EM_ASM_INT({
             try {
                 var gl = document.createElement('canvas').getContext('webgl2');
                 var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
                 var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
-                return / SwiftShader | llvmpipe | softpipe / i.test(name) ? 1 : 0;
+                name = name.toLowerCase();
+                if (name.indexOf('swiftshader') >= 0 || name.indexOf('llvmpipe') >= 0) return 1;
+                return name.indexOf('softpipe') >= 0 ? 1 : 0;
             } catch (e) {
                 return 0;
             }
