@@ -185,6 +185,16 @@ async function shoot(page, name, query) {
     await loadWith(page, 'Page.navigate', { url: `${origin}/${query}` });
     await waitRunning(page, name);
     await sleep(Number(process.env.IRONHORSE_PAGE_SETTLE_MS || 6000));  // the scene loads and draws
+    return capture(page, name);
+}
+
+// A left click at a point of the 960x540 page, as a mouse makes it.
+async function click(page, x, y) {
+    for (const type of ['mousePressed', 'mouseReleased'])
+        await page.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+}
+
+async function capture(page, name) {
     const state = await page.eval('window.ironhorseState');
     if (state !== 'running') throw new Error(`${name}: the game ${state}\n${page.console.join('\n')}`);
     const { data } = await page.call('Page.captureScreenshot', { format: 'png' });
@@ -264,6 +274,10 @@ try {
     console.log(`page: ${chosen.join('; ').replace(/^.*?desktop: /, '')}`);
     const passenger = await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
     modelsDrawn('passenger', passenger, /^trains\//);
+    // The level's first panel covers the track: its OK shows the train at the platform.
+    await click(page, 480, 350);
+    await sleep(3000);
+    await capture(page, 'passenger-train');
     if (passenger.some((l) => /desktop: browser quality/.test(l)))
         throw new Error('passenger: the stored quality level was chosen again');
     const fps = await frameRate(page);
