@@ -73,7 +73,7 @@ BrowserTraits browserTraits() {
             try {
                 var gl = document.createElement('canvas').getContext('webgl2');
                 var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
-                var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+                var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
                 name = name.toLowerCase();
                 if (name.indexOf('swiftshader') >= 0 || name.indexOf('llvmpipe') >= 0) return 1;
                 return name.indexOf('softpipe') >= 0 ? 1 : 0;
