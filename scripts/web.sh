@@ -23,13 +23,13 @@ port=${IRONHORSE_WEB_PORT:-8080}
 
 # Source package, the -dev package whose version keys the cache.
 deps=(libsdl2:libsdl2-dev libsdl2-mixer:libsdl2-mixer-dev bullet:libbullet-dev imgui:libimgui-dev
-      fmtlib:libfmt-dev)
+      fmtlib:libfmt-dev zlib:zlib1g-dev assimp:libassimp-dev)
 
 say() { printf 'web: %s\n' "$*" >&2; }
 
 install_packages() {
     local want=(emscripten dpkg-dev nodejs chromium libglm-dev nlohmann-json3-dev libstb-dev
-                python3 brotli)
+                python3 brotli libutfcpp-dev)
     local missing=()
     for p in "${want[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
@@ -60,7 +60,7 @@ cache_key() {
         version_of emscripten
         for d in "${deps[@]}"; do printf '%s=%s\n' "${d%%:*}" "$(version_of "${d#*:}")"; done
         # A change to how the libraries are built below rebuilds them.
-        sed -n '/^build_deps()/,/^}/p' "$0"
+        sed -n '/^# --- How the libraries are built/,/^# --- end of how/p' "$0"
     } | sha256sum | cut -c1-16
 }
 
@@ -116,38 +116,29 @@ emscripten_env() {
     fi
 }
 
+# --- How the libraries are built (all of it keys the cache) ---
 # Each library is built once; one that failed is built again on the next run.
 built() { [ -e "$prefix/.built-$1" ]; }
 done_building() { touch "$prefix/.built-$1"; }
 
-build_deps() {
-    local prefix=$1 work=$2
-    mkdir -p "$work" "$prefix/lib/pkgconfig" "$prefix/include"
-    local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=$prefix"
-                  "-DCMAKE_PREFIX_PATH=$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix"
-                  -DCMAKE_POLICY_DEFAULT_CMP0077=NEW -DBUILD_SHARED_LIBS=OFF
-                  "-DCMAKE_C_FLAGS=-O2" "-DCMAKE_CXX_FLAGS=-O2 -fexceptions")
-    local s
+lib_sdl2() {
+    built sdl2 && return 0
+    emcmake cmake -S "${srcs[libsdl2]}" -B "$work/sdl2" "${common[@]}" -DSDL_SHARED=OFF \
+        -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+    ninja -C "$work/sdl2" -j "$jobs" install
+    done_building sdl2
+}
 
-    if ! built sdl2; then
-        s=$(fetch_source libsdl2 "$(source_version_of libsdl2-dev)") || return 1
-        say "building SDL2"
-        emcmake cmake -S "$s" -B "$work/sdl2" "${common[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-            -DSDL_TEST=OFF -DSDL_THREADS=OFF >&2
-        ninja -C "$work/sdl2" -j "$jobs" install >&2
-        done_building sdl2
-    fi
-
-    if ! built mixer; then
-        s=$(fetch_source libsdl2-mixer "$(source_version_of libsdl2-mixer-dev)") || return 1
-        say "building SDL2_mixer"
-        # The game's sounds are made at start-up; no decoder is needed beyond WAV.
-        emcmake cmake -S "$s" -B "$work/mixer" "${common[@]}" -DSDL2MIXER_VENDORED=OFF \
-            -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-            -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
-            -DSDL2MIXER_WAVE=ON -DSDL2MIXER_SDL2_STATIC=ON "-DSDL2_DIR=$prefix/lib/cmake/SDL2" >&2
-        ninja -C "$work/mixer" -j "$jobs" install >&2
-        cat >"$prefix/lib/pkgconfig/SDL2_mixer.pc" <<EOF
+lib_mixer() {
+    built mixer && return 0
+    # The game's sounds are made at start-up; no decoder is needed beyond WAV.
+    emcmake cmake -S "${srcs[libsdl2-mixer]}" -B "$work/mixer" "${common[@]}" \
+        -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+        -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF \
+        -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_SDL2_STATIC=ON \
+        "-DSDL2_DIR=$prefix/lib/cmake/SDL2"
+    ninja -C "$work/mixer" -j "$jobs" install
+    cat >"$prefix/lib/pkgconfig/SDL2_mixer.pc" <<EOF
 prefix=$prefix
 Name: SDL2_mixer
 Description: SDL2_mixer, WAV only
@@ -156,44 +147,57 @@ Requires: sdl2
 Cflags: -I\${prefix}/include/SDL2
 Libs: \${prefix}/lib/libSDL2_mixer.a
 EOF
-        done_building mixer
-    fi
+    done_building mixer
+}
 
-    if ! built bullet; then
-        s=$(fetch_source bullet "$(source_version_of libbullet-dev)") || return 1
-        say "building Bullet"
-        emcmake cmake -S "$s" -B "$work/bullet" "${common[@]}" -DBUILD_CPU_DEMOS=OFF \
-            -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
-            -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-            -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
-            -DBULLET2_MULTITHREADING=OFF >&2
-        ninja -C "$work/bullet" -j "$jobs" install >&2
-        done_building bullet
-    fi
+lib_bullet() {
+    built bullet && return 0
+    emcmake cmake -S "${srcs[bullet]}" -B "$work/bullet" "${common[@]}" -DBUILD_CPU_DEMOS=OFF \
+        -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
+        -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
+        -DBULLET2_MULTITHREADING=OFF
+    ninja -C "$work/bullet" -j "$jobs" install
+    done_building bullet
+}
 
-    if ! built fmt; then
-        s=$(fetch_source fmtlib "$(source_version_of libfmt-dev)") || return 1
-        say "building fmt"
-        emcmake cmake -S "$s" -B "$work/fmt" "${common[@]}" -DFMT_TEST=OFF -DFMT_DOC=OFF \
-            -DFMT_INSTALL=ON >&2
-        ninja -C "$work/fmt" -j "$jobs" install >&2
-        done_building fmt
-    fi
+lib_fmt() {
+    built fmt && return 0
+    emcmake cmake -S "${srcs[fmtlib]}" -B "$work/fmt" "${common[@]}" -DFMT_TEST=OFF -DFMT_DOC=OFF \
+        -DFMT_INSTALL=ON
+    ninja -C "$work/fmt" -j "$jobs" install
+    done_building fmt
+}
 
-    if ! built imgui; then
-    s=$(fetch_source imgui "$(source_version_of libimgui-dev)") || return 1
-    say "building Dear ImGui"
-    mkdir -p "$work/imgui" "$prefix/include/imgui/backends"
-    local o objs=()
-    for f in imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp \
-             backends/imgui_impl_sdl.cpp backends/imgui_impl_opengl3.cpp; do
-        o=$work/imgui/$(basename "$f" .cpp).o
-        em++ -std=c++17 -O2 -fexceptions "-I$s" "-I$s/backends" "-I$prefix/include/SDL2" \
-            -DIMGUI_IMPL_OPENGL_ES3 -c "$s/$f" -o "$o" &
+# A handful of files compiled side by side into one static library, from the
+# current folder.
+compile_all() {  # library flags... -- sources...
+    local lib=$1 flags=() o objs=() f
+    shift
+    while [ "$1" != -- ]; do flags+=("$1"); shift; done
+    shift
+    mkdir -p "$work/$lib"
+    for f in "$@"; do
+        o=$work/$lib/$(basename "${f%.*}").o
+        case $f in
+            *.c) emcc -O2 "${flags[@]}" -c "$f" -o "$o" & ;;
+            *) em++ -std=c++17 -O2 -fexceptions "${flags[@]}" -c "$f" -o "$o" & ;;
+        esac
         objs+=("$o")
     done
     wait
-    emar rcs "$prefix/lib/libimgui.a" "${objs[@]}"
+    for o in "${objs[@]}"; do [ -s "$o" ] || { echo "not compiled: $o" >&2; return 1; }; done
+    rm -f "$prefix/lib/lib$lib.a"
+    emar rcs "$prefix/lib/lib$lib.a" "${objs[@]}"
+}
+
+lib_imgui() {
+    built imgui && return 0
+    local s=${srcs[imgui]}
+    mkdir -p "$prefix/include/imgui/backends"
+    (cd "$s" && compile_all imgui "-I$s" "-I$s/backends" "-I$prefix/include/SDL2" \
+        -DIMGUI_IMPL_OPENGL_ES3 -- imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp \
+        imgui_demo.cpp backends/imgui_impl_sdl.cpp backends/imgui_impl_opengl3.cpp)
     cp "$s"/*.h "$prefix/include/imgui/"
     cp "$s"/backends/imgui_impl_sdl.h "$s"/backends/imgui_impl_opengl3*.h \
         "$prefix/include/imgui/backends/"
@@ -206,7 +210,119 @@ Cflags: -I\${prefix}/include/imgui -DIMGUI_IMPL_OPENGL_ES3
 Libs: \${prefix}/lib/libimgui.a
 EOF
     done_building imgui
-    fi
+}
+
+# zlib and its minizip, which the model reader links for its archive support:
+# a few C files, compiled directly rather than through zlib's own configure.
+lib_zlib() {
+    built zlib && return 0
+    local s=${srcs[zlib]}
+    (cd "$s" && compile_all z -DHAVE_UNISTD_H -DHAVE_STDARG_H -- adler32.c compress.c crc32.c \
+        deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c inflate.c inftrees.c \
+        trees.c uncompr.c zutil.c)
+    (cd "$s/contrib/minizip" && compile_all minizip -DUSE_FILE32API -DNOUNCRYPT "-I$s" -- \
+        ioapi.c unzip.c)
+    cp "$s/zlib.h" "$s/zconf.h" "$prefix/include/"
+    mkdir -p "$prefix/include/minizip"
+    cp "$s"/contrib/minizip/{unzip.h,ioapi.h,crypt.h} "$prefix/include/minizip/"
+    cat >"$prefix/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$prefix
+Name: zlib
+Description: zlib compression library
+Version: $(version_of zlib1g-dev)
+Cflags: -I\${prefix}/include
+Libs: \${prefix}/lib/libz.a
+EOF
+    cat >"$prefix/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$prefix
+Name: minizip
+Description: zip archive reading over zlib
+Version: $(version_of zlib1g-dev)
+Requires: zlib
+Cflags: -I\${prefix}/include/minizip
+Libs: \${prefix}/lib/libminizip.a
+EOF
+    done_building zlib
+}
+
+# The model reader: glTF only, every other importer and all exporters off.
+lib_assimp() {
+    built assimp && return 0
+    # Debian's source asks for its system Draco unconditionally; glTF's Draco
+    # compression stays off here, so an empty package answers the question.
+    mkdir -p "$work/no-draco"
+    echo 'set(DRACO_LIBRARIES "")' >"$work/no-draco/dracoConfig.cmake"
+    EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig \
+        emcmake cmake -S "${srcs[assimp]}" -B "$work/assimp" "${common[@]}" \
+        "-DCMAKE_CXX_FLAGS=-O2 -fexceptions -I/usr/include/utf8cpp" \
+        -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=OFF -DASSIMP_BUILD_GLTF_IMPORTER=ON \
+        -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF -DASSIMP_NO_EXPORT=ON \
+        -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF -DASSIMP_BUILD_SAMPLES=OFF \
+        -DASSIMP_BUILD_DOCS=OFF -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_BUILD_DRACO=OFF \
+        -DASSIMP_WARNINGS_AS_ERRORS=OFF -DASSIMP_INJECT_DEBUG_POSTFIX=OFF \
+        -DASSIMP_IGNORE_GIT_HASH=ON -DASSIMP_INSTALL_PDB=OFF "-Ddraco_DIR=$work/no-draco" \
+        "-DZLIB_INCLUDE_DIR=$prefix/include" "-DZLIB_LIBRARY=$prefix/lib/libz.a"
+    ninja -C "$work/assimp" -j "$jobs" install
+    # The game finds it through pkg-config, as on the desktop.
+    cat >"$prefix/lib/pkgconfig/assimp.pc" <<EOF
+prefix=$prefix
+Name: assimp
+Description: assimp, glTF import only
+Version: $(version_of libassimp-dev)
+Requires: minizip zlib
+Cflags: -I\${prefix}/include
+Libs: \${prefix}/lib/libassimp.a
+EOF
+    done_building assimp
+}
+
+# Runs the named steps one after another, their output into one log. Each step
+# runs as a job of its own so that `set -e` holds inside it (a function called
+# on the left of || would run with it off).
+run_group() {  # name steps...
+    local name=$1 step
+    shift
+    for step in "$@"; do
+        "$step" >>"$work/$name.log" 2>&1 &
+        wait $! || return 1
+    done
+}
+
+build_deps() {
+    local prefix=$1 work=$2
+    mkdir -p "$work" "$prefix/lib/pkgconfig" "$prefix/include"
+    local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=$prefix"
+                  "-DCMAKE_PREFIX_PATH=$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix"
+                  -DCMAKE_POLICY_DEFAULT_CMP0077=NEW -DBUILD_SHARED_LIBS=OFF
+                  "-DCMAKE_C_FLAGS=-O2" "-DCMAKE_CXX_FLAGS=-O2 -fexceptions")
+    # The sources first, one after another through the one private apt; then
+    # the builds side by side: SDL2's configure runs its checks one at a time,
+    # and the other libraries compile meanwhile.
+    declare -A srcs
+    local d pkg
+    for d in "${deps[@]}"; do
+        pkg=${d%%:*}
+        srcs[$pkg]=$(fetch_source "$pkg" "$(source_version_of "${d#*:}")") || return 1
+    done
+    say "building the libraries (logs in $work/)"
+    local groups=("sdl2 lib_sdl2 lib_mixer lib_imgui" "bullet lib_bullet" "fmt lib_fmt"
+                  "assimp lib_zlib lib_assimp") g pids=() names=() failed=0 i
+    for g in "${groups[@]}"; do
+        # shellcheck disable=SC2086
+        run_group $g &
+        pids+=($!)
+        names+=("${g%% *}")
+    done
+    for i in "${!pids[@]}"; do
+        if wait "${pids[$i]}"; then
+            say "built ${names[$i]}"
+        else
+            say "building ${names[$i]} failed; the end of its log:"
+            tail -n 40 "$work/${names[$i]}.log" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" -eq 0 ] || return 1
 
     # Header-only libraries: the system's own headers.
     local inc=$prefix/include
@@ -238,6 +354,7 @@ Libs: -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
 EOF
     touch "$prefix/.done"
 }
+# --- end of how the libraries are built ---
 
 deps_ready() {
     local key
@@ -257,6 +374,12 @@ build_game() {
     # pkg-config sees the cache's libraries only, never the system's.
     export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
     say "building the game into ${out#$root/}/"
+    # CMake keeps the libraries it found in its cache: a new library folder
+    # (a new key) configures afresh rather than going on with the old one's.
+    if [ "$(cat "$out/.web-prefix" 2>/dev/null)" != "$prefix" ]; then
+        rm -f "$out/CMakeCache.txt"
+        mkdir -p "$out" && echo "$prefix" >"$out/.web-prefix"
+    fi
     emcmake cmake -S "$root" -B "$out" -G Ninja "-DIH_WEB_PREFIX=$prefix" \
         -C "$root/cmake/Web.cmake" >&2
     # The link reads web/glue/pre.js and assets/, which the build does not track.

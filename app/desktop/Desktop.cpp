@@ -20,6 +20,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -596,12 +597,32 @@ long desktop::uiLibraryAllocations() { return gUiAllocations.load(std::memory_or
 struct WebRun {
     std::unique_ptr<DesktopRun> run;
     std::function<void(int)> done;
+    World* world = nullptr;
+    std::optional<desktop::BrowserQuality> quality;  // a first run's choice, while it lasts
 };
+
+// A first run in this browser stores its quality level (so the boot scene keeps
+// it) and hands it to the device at once.
+void chooseQuality(WebRun& web) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (const int level = web.quality->frame(now); level >= 0) {
+        web.world->prefs().setInt(desktop::kQualityKey, level);
+        if (auto* device = web.world->findService<Device>()) device->setQualityLevel(level);
+        const desktop::BrowserTraits& t = web.quality->traits();
+        logDebug(
+            "desktop: browser quality {}: {} cores, screen {}x{} at {:.2f}, {:.1f} ms a frame{}",
+            level, t.cores, t.screenWidth, t.screenHeight, t.pixelRatio, t.frameMs,
+            t.softwareRenderer ? ", software renderer" : "");
+    }
+    if (web.quality->done()) web.quality.reset();
+}
 
 void webFrame(void* arg) {
     auto* web = static_cast<WebRun*>(arg);
     int status = 2;
     try {
+        if (web->quality) chooseQuality(*web);
         if (web->run->frame()) return;
         status = web->run->finish();
     } catch (const std::exception& e) {
@@ -620,7 +641,9 @@ void webFrame(void* arg) {
 }
 
 int runDesktop(World& world, const DesktopOptions& options, std::function<void(int)> done) {
-    auto* web = new WebRun{std::make_unique<DesktopRun>(world, options), std::move(done)};
+    auto* web = new WebRun{std::make_unique<DesktopRun>(world, options), std::move(done), &world,
+                           std::nullopt};
+    if (!world.prefs().hasKey(desktop::kQualityKey)) web->quality.emplace(desktop::browserTraits());
     if (!web->run->start()) {
         web->run.reset();
         auto finished = std::move(web->done);

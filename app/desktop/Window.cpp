@@ -4,6 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// Inline JavaScript names its arguments $0, $1.
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+#endif
+
 namespace ih::desktop {
 
 RenderSize renderSize(int width, int height, int requestHeight) {
@@ -12,6 +18,72 @@ RenderSize renderSize(int width, int height, int requestHeight) {
         static_cast<int>(std::lround(static_cast<double>(width) * requestHeight / height));
     return {std::max(w, 1), requestHeight};
 }
+
+int browserQualityLevel(const BrowserTraits& t) {
+    int level = t.cores <= 0 ? 2 : t.cores <= 2 ? 1 : t.cores <= 4 ? 2 : t.cores <= 6 ? 3 : 4;
+    const int shortSide = std::min(t.screenWidth, t.screenHeight);
+    // A phone: the detail of the higher levels is too small to see there, and
+    // its battery and heat pay for every pass.
+    if (shortSide > 0 && shortSide < 600) level = std::min(level, 3);
+    // Beyond a 4K screen's pixel count every pass fills more than the chip gains.
+    const double ratio = t.pixelRatio > 0.0 ? t.pixelRatio : 1.0;
+    const double pixels = static_cast<double>(t.screenWidth) * t.screenHeight * ratio * ratio;
+    if (pixels > 8.3e6) --level;
+    if (t.softwareRenderer) level = std::min(level, 1);
+    // The first frames at the browser's own pace: a machine that cannot keep
+    // up with the boot screen's light load needs the cheaper levels.
+    if (t.frameMs > 40.0) level -= 2;
+    else if (t.frameMs > 24.0) level -= 1;
+    return std::clamp(level, 0, 5);
+}
+
+int BrowserQuality::frame(double now) {
+    if (done_) return -1;
+    if (level_ < 0) {
+        last_ = now;
+        level_ = browserQualityLevel(traits_);
+        return level_;
+    }
+    const double interval = (now - last_) * 1000.0;
+    last_ = now;
+    if (++frames_ > kSkippedFrames && interval >= 0.0) intervals_.push_back(interval);
+    if (static_cast<int>(intervals_.size()) < kTimedFrames) return -1;
+    done_ = true;
+    std::nth_element(intervals_.begin(), intervals_.begin() + kTimedFrames / 2, intervals_.end());
+    traits_.frameMs = intervals_[kTimedFrames / 2];
+    const int measured = browserQualityLevel(traits_);
+    if (measured == level_) return -1;
+    level_ = measured;
+    return level_;
+}
+
+#if defined(__EMSCRIPTEN__)
+BrowserTraits browserTraits() {
+    BrowserTraits t;
+    t.screenWidth = EM_ASM_INT({ return typeof screen == 'undefined' ? 0 : screen.width | 0; });
+    t.screenHeight = EM_ASM_INT({ return typeof screen == 'undefined' ? 0 : screen.height | 0; });
+    t.pixelRatio =
+        EM_ASM_DOUBLE({ return typeof window == 'undefined' ? 1 : window.devicePixelRatio || 1; });
+    t.cores = EM_ASM_INT(
+        { return typeof navigator == 'undefined' ? 0 : navigator.hardwareConcurrency | 0; });
+    // Asked of a throwaway context: the game's own keeps no extension it does not use.
+    // (JavaScript through the preprocessor: no regular expressions, no ===.)
+    t.softwareRenderer =
+        EM_ASM_INT({
+            try {
+                var gl = document.createElement('canvas').getContext('webgl2');
+                var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+                var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+                name = name.toLowerCase();
+                if (name.indexOf('swiftshader') >= 0 || name.indexOf('llvmpipe') >= 0) return 1;
+                return name.indexOf('softpipe') >= 0 ? 1 : 0;
+            } catch (e) {
+                return 0;
+            }
+        }) != 0;
+    return t;
+}
+#endif
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);

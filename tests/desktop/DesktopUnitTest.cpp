@@ -53,6 +53,61 @@ TEST(RenderSize, TheRequestSetsTheHeightAtTheWindowsShape) {
     }
 }
 
+// A first run in a browser starts at a level from what the page can tell.
+TEST(BrowserQuality, TheStartingLevelFollowsWhatTheBrowserTells) {
+    struct Case {
+        const char* what;
+        BrowserTraits t;
+        int want;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, 2},
+        {"desktop, 16 cores, 1080p", {1920, 1080, 1.0, 16, false, 16.7}, 4},
+        {"desktop, 8 cores", {1920, 1080, 1.0, 8, false, 0.0}, 4},
+        {"laptop, 4 cores", {1440, 900, 2.0, 4, false, 16.7}, 2},
+        {"laptop, 6 cores", {1440, 900, 2.0, 6, false, 16.7}, 3},
+        {"dual core", {1366, 768, 1.0, 2, false, 0.0}, 1},
+        {"phone, 8 cores: capped", {412, 915, 2.625, 8, false, 16.7}, 3},
+        {"1440p at 2: too many pixels", {2560, 1440, 2.0, 8, false, 16.7}, 3},
+        {"4K at 1: still full detail", {3840, 2160, 1.0, 8, false, 16.7}, 4},
+        {"software renderer", {1920, 1080, 1.0, 16, true, 0.0}, 1},
+        {"slow frames", {1920, 1080, 1.0, 16, false, 30.0}, 3},
+        {"very slow frames", {1920, 1080, 1.0, 16, false, 50.0}, 2},
+        {"phone, slow frames", {390, 844, 3.0, 4, false, 45.0}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(browserQualityLevel(c.t), c.want) << c.what;
+}
+
+// The guess comes at the first frame; the timed frames (after the first few,
+// which load) may lower it once, and then the choice is over.
+TEST(BrowserQuality, TheFirstFramesAreTimedOnceAfterTheGuess) {
+    const auto run = [](double frameSeconds, double hitchSeconds) {
+        BrowserQuality q(BrowserTraits{1920, 1080, 1.0, 16, false, 0.0});
+        std::vector<int> levels;
+        double now = 100.0;
+        for (int f = 0; f < 60; ++f) {
+            now += f < BrowserQuality::kSkippedFrames ? hitchSeconds : frameSeconds;
+            if (const int level = q.frame(now); level >= 0) levels.push_back(level);
+        }
+        EXPECT_TRUE(q.done());
+        return levels;
+    };
+    EXPECT_EQ(run(1.0 / 60, 0.5), std::vector<int>{4});  // the hitches do not count
+    EXPECT_EQ(run(1.0 / 30, 0.016), (std::vector<int>{4, 3}));
+    EXPECT_EQ(run(1.0 / 20, 0.016), (std::vector<int>{4, 2}));
+
+    // A median: a few long frames among quick ones leave the level alone.
+    BrowserQuality q(BrowserTraits{1920, 1080, 1.0, 16, false, 0.0});
+    double now = 0.0;
+    std::vector<int> levels;
+    for (int f = 0; f < 60; ++f) {
+        now += f % 5 == 0 ? 0.2 : 1.0 / 60;
+        if (const int level = q.frame(now); level >= 0) levels.push_back(level);
+    }
+    EXPECT_EQ(levels, std::vector<int>{4});
+    EXPECT_NEAR(q.traits().frameMs, 1000.0 / 60, 0.01);
+}
+
 TEST(Synth, EveryNamedClipIsMadeAudibleAndWithinRange) {
     for (std::string_view name : synthClipNames()) {
         SCOPED_TRACE(std::string(name));

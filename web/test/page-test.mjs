@@ -185,6 +185,16 @@ async function shoot(page, name, query) {
     await loadWith(page, 'Page.navigate', { url: `${origin}/${query}` });
     await waitRunning(page, name);
     await sleep(Number(process.env.IRONHORSE_PAGE_SETTLE_MS || 6000));  // the scene loads and draws
+    return capture(page, name);
+}
+
+// A left click at a point of the 960x540 page, as a mouse makes it.
+async function click(page, x, y) {
+    for (const type of ['mousePressed', 'mouseReleased'])
+        await page.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+}
+
+async function capture(page, name) {
     const state = await page.eval('window.ironhorseState');
     if (state !== 'running') throw new Error(`${name}: the game ${state}\n${page.console.join('\n')}`);
     const { data } = await page.call('Page.captureScreenshot', { format: 'png' });
@@ -199,6 +209,19 @@ async function shoot(page, name, query) {
                                             !/warning/i.test(l));
     if (errors.length) throw new Error(`${name}: errors on the page:\n${errors.join('\n')}`);
     console.log(`page: ${name} drew a picture (${out}/${name}.png)`);
+    return [...page.console];
+}
+
+// The models are read in the browser too: the driven train's among them, and
+// none of the scene's models fell back to its box.
+function modelsDrawn(name, lines, wanted) {
+    const loaded = lines.map((l) => /desktop: model (\S+) loaded/.exec(l)).filter(Boolean)
+        .map((m) => m[1]);
+    const boxes = lines.filter((l) => /desktop: model .*drawing a box instead/.test(l));
+    if (boxes.length) throw new Error(`${name}: models drawn as boxes:\n${boxes.join('\n')}`);
+    if (!loaded.some((m) => wanted.test(m)))
+        throw new Error(`${name}: no model matching ${wanted} loaded; loaded: ${loaded.join(', ')}`);
+    console.log(`page: ${name} read ${loaded.length} models (${loaded.join(', ')})`);
 }
 
 // Animation frames per second over three seconds: the game draws one per frame.
@@ -243,8 +266,20 @@ async function reloadKeepsProgress(page) {
 let failed = false;
 try {
     const page = await openPage();
-    await shoot(page, 'boot', '');
-    await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
+    // A first run chooses its quality level from what the browser tells; the
+    // next load keeps the stored level.
+    const boot = await shoot(page, 'boot', '');
+    const chosen = boot.filter((l) => /desktop: browser quality \d/.test(l));
+    if (chosen.length === 0) throw new Error(`boot: no quality chosen\n${boot.join('\n')}`);
+    console.log(`page: ${chosen.join('; ').replace(/^.*?desktop: /, '')}`);
+    const passenger = await shoot(page, 'passenger', '?args=--scene%20SampleScene%20--level%201');
+    modelsDrawn('passenger', passenger, /^trains\//);
+    // The level's first panel covers the track: its OK shows the train at the platform.
+    await click(page, 480, 350);
+    await sleep(3000);
+    await capture(page, 'passenger-train');
+    if (passenger.some((l) => /desktop: browser quality/.test(l)))
+        throw new Error('passenger: the stored quality level was chosen again');
     const fps = await frameRate(page);
     console.log(`page: passenger level 1 at ${fps.toFixed(1)} frames per second ` +
                 '(headless Chromium, SwiftShader WebGL, 960x540)');

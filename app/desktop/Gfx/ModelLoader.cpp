@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-// The browser build has no model reader yet (the library is not among those it
-// builds): it draws every model's fallback shape, as for a missing file.
-#if !defined(__EMSCRIPTEN__)
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
-#endif
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -20,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if !defined(__EMSCRIPTEN__)
 glm::mat4 toGlm(const aiMatrix4x4& a) {
     // assimp stores rows; glm columns.
     glm::mat4 m;
@@ -77,8 +72,6 @@ struct Gather {
     }
 };
 
-#endif
-
 fs::path defaultRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -90,6 +83,11 @@ fs::path defaultRoot() {
             if (dir == dir.parent_path()) break;
         }
     }
+#if defined(__EMSCRIPTEN__)
+    // A page packs the assets at the root of its file system; the console under
+    // node sees the host's folders and takes the source tree's below.
+    if (fs::is_directory("/assets/models", ec)) return "/assets/models";
+#endif
 #ifdef IRONHORSE_SOURCE_MODELS
     return IRONHORSE_SOURCE_MODELS;
 #else
@@ -117,10 +115,6 @@ std::optional<ModelData> readModel(const fs::path& file, std::string& error) {
         error = "model " + file.string() + ": no such file";
         return std::nullopt;
     }
-#if defined(__EMSCRIPTEN__)
-    error = "model " + file.string() + ": not drawn in the browser build";
-    return std::nullopt;
-#else
     Assimp::Importer importer;
     const aiScene* scene =
         importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
@@ -165,7 +159,6 @@ std::optional<ModelData> readModel(const fs::path& file, std::string& error) {
     model.boundsMin = lo;
     model.boundsMax = hi;
     return model;
-#endif
 }
 
 ModelLoader::ModelLoader(fs::path root) : root_(root.empty() ? defaultRoot() : std::move(root)) {}
