@@ -201,6 +201,9 @@ struct Junction {
     /// Lines starting at one spot are drawn with their points (routes switched by
     /// activation); lines joined by a SplineConnection draw themselves.
     bool drawsRoutes = true;
+    /// The connection whose junction flag sets the route; valid until the world's
+    /// structure changes, when the junctions are found afresh.
+    const SplineConnection* join = nullptr;
 };
 
 // Per frame: the stretches of each line (by the object holding it) left without rails
@@ -298,6 +301,7 @@ void connectionJunctions(const SplineConnection& c, std::vector<Junction>& out, 
         Junction j;
         j.drawsRoutes = false;
         j.set = c.useJunction() ? 1 : 0;
+        j.join = &c;
         j.hash = trackHash(ts.object(), straight.s, 0x51) ^
                  (trackHash(bs.object(), branch.s, 0x52) << 1) ^
                  std::hash<uint64_t>{}(c.object().id());
@@ -428,20 +432,33 @@ bool buildView(const World& world, int width, int height, const QualitySettings&
 void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
     static ObjectsOfType<Renderer> renderers;
     static ObjectsOfType<ParticleEffect> particles;
-    // Junctions are found afresh each frame among the parents of the track pieces drawn.
+    // Junctions are found among the parents of the track pieces drawn, afresh whenever
+    // the world's structure changes (a switch thrown by activation changes it too); in
+    // between only the connections' flags are read, so a steady frame allocates nothing.
     static std::vector<Junction> junctions;
     static std::unordered_set<const SceneObject*> seenParents, inJunction;
     static RailGaps gaps;
     static ObjectsOfType<SplineConnection> joins;
+    static const World* junctionWorld = nullptr;
+    static uint64_t junctionGeneration = 0;
     static double lastSeconds = seconds;
     const auto dt = static_cast<float>(std::clamp(seconds - lastSeconds, 0.0, 0.1));
     lastSeconds = seconds;
-    junctions.clear();
-    seenParents.clear();
-    inJunction.clear();
-    gaps.clear();
-    for (SplineConnection* c : joins.of(world))
-        if (c->isLive()) connectionJunctions(*c, junctions, gaps);
+    const bool findJunctionsNow =
+        &world != junctionWorld || world.structureGeneration() != junctionGeneration;
+    if (findJunctionsNow) {
+        junctionWorld = &world;
+        junctionGeneration = world.structureGeneration();
+        junctions.clear();
+        seenParents.clear();
+        inJunction.clear();
+        gaps.clear();
+        for (SplineConnection* c : joins.of(world))
+            if (c->isLive()) connectionJunctions(*c, junctions, gaps);
+    } else {
+        for (Junction& j : junctions)
+            if (j.join) j.set = j.join->useJunction() ? 1 : 0;
+    }
     for (Renderer* r : renderers.of(world)) {
         if (!r->isLive()) continue;
         const SceneObject& o = r->object();
@@ -454,7 +471,7 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
             if (!s || s.length() <= 0.f) {
                 item.mesh = &gl.shape("track");
             } else {
-                if (o.parent() && seenParents.insert(o.parent()).second) {
+                if (findJunctionsNow && o.parent() && seenParents.insert(o.parent()).second) {
                     const size_t before = junctions.size();
                     findJunctions(*o.parent(), junctions);
                     for (size_t j = before; j < junctions.size(); ++j)

@@ -630,8 +630,15 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
         const int step = tiles[k].stepFor(wanted);
         int slot = 0;
         for (int s2 = step; s2 > 1; s2 /= 2) ++slot;
+        // One reference captured: the builder fits std::function's own room, so a
+        // tile already built costs no allocation.
+        const struct {
+            const TerrainField& field;
+            size_t k;
+            int step;
+        } tile{field, k, step};
         item.mesh = &gl.cached(s.keys[k * 4 + static_cast<size_t>(slot)],
-                               [&field, k, step] { return field.tileMesh(k, step); });
+                               [&tile] { return tile.field.tileMesh(tile.k, tile.step); });
         gl.submit(item);
     }
 }
