@@ -3,6 +3,12 @@
 // level with every object written out in full, as tools/authoring writes repeated objects
 // and track pieces. Beside it the same level whose repeated objects are copies of a prefab
 // (their own transform and overrides only): the lighter file a level may choose.
+//
+// The largest game scene is timed as the window loads it: the scene file, then every
+// model file its renderers name read through the desktop's model reader and, when a
+// display gives an OpenGL 3.3 context, put on the GPU (as the first frame after a load
+// does). Its models alone are timed beside it, read only and read and uploaded, so the
+// figure says where a slow load goes.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +16,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "app/Boot.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/engine/scene/SceneTestKit.h"
+
+#ifdef IH_BENCH_MODELS
+#include <SDL2/SDL.h>
+
+#include "app/desktop/Gfx/GlScene.h"
+#include "app/desktop/Gfx/ModelLoader.h"
+#endif
 
 using namespace ih;
 
@@ -143,41 +160,186 @@ BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
     std::exit(1);
 }
 
-void BM_LoadLargestGameScene(benchmark::State& state) {
-    std::string largest;
-    std::uintmax_t size = 0;
-    // IRONHORSE_BENCH_ASSETS points it at another assets folder (a build's installed copy).
-    const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
-    const std::filesystem::path assets = other && *other ? other : IH_ASSETS_DIR;
-    const auto scenes = assets / "scenes";
-    std::error_code walk;
-    for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
-        if (entry.path().extension() != ".json") continue;
-        std::error_code ec;
-        auto s = entry.file_size(ec);
-        if (!ec && s >= size) {
-            size = s;
-            largest = entry.path().stem().string();
+// The largest scene file under the assets folder (IRONHORSE_BENCH_ASSETS points at
+// another one: a build's installed copy).
+struct LargestScene {
+    std::filesystem::path assets;
+    std::string name;
+    std::uintmax_t bytes = 0;
+};
+
+const LargestScene& largestScene() {
+    static const LargestScene found = [] {
+        LargestScene l;
+        const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
+        l.assets = other && *other ? other : IH_ASSETS_DIR;
+        const auto scenes = l.assets / "scenes";
+        std::error_code walk;
+        for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
+            if (entry.path().extension() != ".json") continue;
+            std::error_code ec;
+            auto s = entry.file_size(ec);
+            if (!ec && s >= l.bytes) {
+                l.bytes = s;
+                l.name = entry.path().stem().string();
+            }
         }
+        if (l.name.empty()) failLoudly("no scene files in " + scenes.string());
+        return l;
+    }();
+    return found;
+}
+
+// A world with the game's own component types, which the real scenes use, that has
+// loaded the largest scene once.
+World& gameWorld() {
+    static World world;
+    static const bool loaded = [] {
+        registerAllTypes();
+        installSceneFiles(world, largestScene().assets);
+        // The first load speaks: its warnings and errors say why a scene would not load.
+        Log::setEcho(true);
+        Log::setEchoLevel(LogLevel::Warning);
+        if (!world.loadSceneNow(largestScene().name))
+            failLoudly("scene " + largestScene().name + " (" +
+                       std::to_string(largestScene().bytes) + " bytes) did not load");
+        Log::setEcho(false);
+        return true;
+    }();
+    (void)loaded;
+    return world;
+}
+
+void loadLargest(World& world) {
+    if (!world.loadSceneNow(largestScene().name))
+        failLoudly("scene " + largestScene().name + " did not load again");
+}
+
+// The model files the loaded scene's renderers name (inactive levels' too), each once.
+std::set<std::string> namedModels(World& world) {
+    std::set<std::string> out;
+    world.forEachObject([&](SceneObject& o) {
+        for (Renderer* r : o.getComponents<Renderer>())
+            if (!r->model.empty()) out.insert(r->model);
+    });
+    return out;
+}
+
+#ifdef IH_BENCH_MODELS
+// A hidden window's OpenGL 3.3 core context, when a display gives one; made once and
+// kept current for the whole run.
+bool glContext() {
+    static const bool made = [] {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_Window* window =
+            SDL_CreateWindow("bench_scene", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return false;
+        return SDL_GL_CreateContext(window) != nullptr;
+    }();
+    return made;
+}
+
+// What the window does with a freshly loaded scene's models: each file read (no cache
+// from an earlier load) and, with `gpu`, uploaded by a fresh 3D pass, whose shader
+// compile is left out of the time.
+struct ModelLoad {
+    size_t files = 0, triangles = 0;
+    bool uploaded = false;
+};
+
+ModelLoad loadModels(benchmark::State& state, World& world, bool gpu) {
+    ModelLoad out;
+    const std::filesystem::path root = largestScene().assets / "models";
+    if (gpu && glContext()) {
+        state.PauseTiming();
+        auto gl = std::make_unique<desktop::GlScene>();
+        std::string error;
+        if (!gl->init(error)) failLoudly("the 3D pass did not start: " + error);
+        gl->setModelRoot(root);
+        state.ResumeTiming();
+        for (const std::string& m : namedModels(world)) {
+            // The box after '|' is drawn where the file cannot be read.
+            const desktop::GpuMesh& mesh = gl->shape("model:" + m + "|box");
+            if (mesh.parts.empty()) failLoudly("model " + m + " was not read");
+            out.triangles += static_cast<size_t>(mesh.count) / 3;
+            ++out.files;
+        }
+        state.PauseTiming();
+        gl.reset();
+        state.ResumeTiming();
+        out.uploaded = true;
+        return out;
     }
-    if (largest.empty()) failLoudly("no scene files in " + scenes.string());
-    // The game's own component types, which the real scenes use.
-    registerAllTypes();
-    World world;
-    installSceneFiles(world, assets);
-    // The first load speaks: its warnings and errors say why a scene would not load.
-    Log::setEcho(true);
-    Log::setEchoLevel(LogLevel::Warning);
-    if (!world.loadSceneNow(largest))
-        failLoudly("scene " + largest + " (" + std::to_string(size) + " bytes) did not load");
-    Log::setEcho(false);
+    for (const std::string& m : namedModels(world)) {
+        std::string error;
+        const auto model = desktop::readModel(root / m, error);
+        if (!model) failLoudly(error);
+        out.triangles += model->triangles();
+        ++out.files;
+    }
+    return out;
+}
+
+void countModels(benchmark::State& state, const ModelLoad& m) {
+    state.counters["models"] = static_cast<double>(m.files);
+    state.counters["triangles"] = static_cast<double>(m.triangles);
+}
+#endif
+
+void BM_LoadLargestGameScene(benchmark::State& state) {
+    World& world = gameWorld();
+#ifdef IH_BENCH_MODELS
+    ModelLoad m;
     for (auto _ : state) {
-        if (!world.loadSceneNow(largest)) failLoudly("scene " + largest + " did not load again");
+        loadLargest(world);
+        m = loadModels(state, world, true);
     }
-    state.SetLabel(largest);
-    state.counters["bytes"] = static_cast<double>(size);
+    countModels(state, m);
+    state.SetLabel(largestScene().name +
+                   (m.uploaded ? ", models read and uploaded" : ", models read (no display)"));
+#else
+    for (auto _ : state) loadLargest(world);
+    state.SetLabel(largestScene().name + ", without models (no desktop build)");
+#endif
+    state.counters["bytes"] = static_cast<double>(largestScene().bytes);
 }
 BENCHMARK(BM_LoadLargestGameScene)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargestGameSceneFileOnly(benchmark::State& state) {
+    World& world = gameWorld();
+    for (auto _ : state) loadLargest(world);
+    state.SetLabel(largestScene().name);
+}
+BENCHMARK(BM_LoadLargestGameSceneFileOnly)->Unit(benchmark::kMillisecond);
+
+#ifdef IH_BENCH_MODELS
+void BM_ReadLargestScenesModels(benchmark::State& state) {
+    World& world = gameWorld();
+    loadLargest(world);
+    ModelLoad m;
+    for (auto _ : state) m = loadModels(state, world, false);
+    countModels(state, m);
+    state.SetLabel(largestScene().name);
+}
+BENCHMARK(BM_ReadLargestScenesModels)->Unit(benchmark::kMillisecond);
+
+void BM_UploadLargestScenesModels(benchmark::State& state) {
+    World& world = gameWorld();
+    loadLargest(world);
+    if (!glContext()) {
+        state.SkipWithError("no OpenGL 3.3 context (no display)");
+        return;
+    }
+    ModelLoad m;
+    for (auto _ : state) m = loadModels(state, world, true);
+    countModels(state, m);
+    state.SetLabel(largestScene().name + ", read and uploaded");
+}
+BENCHMARK(BM_UploadLargestScenesModels)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
