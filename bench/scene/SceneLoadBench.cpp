@@ -7,23 +7,28 @@
 // The largest game scene is timed as the window loads it: the scene file, then every
 // model file its renderers name read through the desktop's model reader and, when a
 // display gives an OpenGL 3.3 context, put on the GPU (as the first frame after a load
-// does). Its models alone are timed beside it, read only and read and uploaded, so the
-// figure says where a slow load goes.
+// does). Beside it the file alone and the models alone (read only), so the figure says
+// where a slow load goes, and every other game scene with its models.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/Boot.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/Game.h"
 #include "tests/engine/scene/SceneTestKit.h"
 
 #ifdef IH_BENCH_MODELS
@@ -160,59 +165,77 @@ BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
     std::exit(1);
 }
 
-// The largest scene file under the assets folder (IRONHORSE_BENCH_ASSETS points at
-// another one: a build's installed copy).
-struct LargestScene {
-    std::filesystem::path assets;
+// The game's scene files (IRONHORSE_BENCH_ASSETS points at another assets folder: a
+// build's installed copy), the largest by bytes among them.
+struct GameScene {
     std::string name;
     std::uintmax_t bytes = 0;
 };
 
-const LargestScene& largestScene() {
-    static const LargestScene found = [] {
-        LargestScene l;
+struct GameScenes {
+    std::filesystem::path assets;
+    std::vector<GameScene> all;  // by name
+    GameScene largest;
+};
+
+const GameScenes& gameScenes() {
+    static const GameScenes found = [] {
+        GameScenes g;
         const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
-        l.assets = other && *other ? other : IH_ASSETS_DIR;
-        const auto scenes = l.assets / "scenes";
+        g.assets = other && *other ? other : IH_ASSETS_DIR;
+        const auto scenes = g.assets / "scenes";
         std::error_code walk;
         for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
             if (entry.path().extension() != ".json") continue;
             std::error_code ec;
-            auto s = entry.file_size(ec);
-            if (!ec && s >= l.bytes) {
-                l.bytes = s;
-                l.name = entry.path().stem().string();
-            }
+            const auto bytes = entry.file_size(ec);
+            if (ec) continue;
+            g.all.push_back({entry.path().stem().string(), bytes});
+            if (bytes >= g.largest.bytes) g.largest = g.all.back();
         }
-        if (l.name.empty()) failLoudly("no scene files in " + scenes.string());
-        return l;
+        if (g.all.empty()) failLoudly("no scene files in " + scenes.string());
+        std::sort(g.all.begin(), g.all.end(),
+                  [](const GameScene& a, const GameScene& b) { return a.name < b.name; });
+        return g;
     }();
     return found;
 }
 
-// A world with the game's own component types, which the real scenes use, that has
-// loaded the largest scene once.
+// A world with the game's own component types, which the real scenes use.
 World& gameWorld() {
     static World world;
-    static const bool loaded = [] {
+    static const bool made = [] {
         registerAllTypes();
-        installSceneFiles(world, largestScene().assets);
-        // The first load speaks: its warnings and errors say why a scene would not load.
-        Log::setEcho(true);
-        Log::setEchoLevel(LogLevel::Warning);
-        if (!world.loadSceneNow(largestScene().name))
-            failLoudly("scene " + largestScene().name + " (" +
-                       std::to_string(largestScene().bytes) + " bytes) did not load");
-        Log::setEcho(false);
+        installSceneFiles(world, gameScenes().assets);
         return true;
     }();
-    (void)loaded;
+    (void)made;
     return world;
 }
 
-void loadLargest(World& world) {
-    if (!world.loadSceneNow(largestScene().name))
-        failLoudly("scene " + largestScene().name + " did not load again");
+// The level each scene with levels starts on: its busiest, as the game starts it with
+// `--scene S --level N` (a passenger scene without a level refuses to set up).
+void chooseLevel(World& world, const std::string& scene) {
+    static const std::map<std::string, int> busiest{
+        {"SampleScene", 11}, {"Secondscene", 12}, {"Thirdscene", 13}, {"TrainRacescene", 9}};
+    const auto it = busiest.find(scene);
+    std::string error;
+    if (it != busiest.end() && !game::prepareLevelStart(world, scene, it->second, error))
+        failLoudly(error);
+}
+
+void loadScene(World& world, const GameScene& scene) {
+    static std::set<std::string> loadedOnce;
+    chooseLevel(world, scene.name);
+    // The first load of each scene speaks: its warnings and errors say why it would
+    // not load.
+    const bool first = loadedOnce.insert(scene.name).second;
+    Log::setEcho(first);
+    Log::setEchoLevel(LogLevel::Warning);
+    if (!world.loadSceneNow(scene.name))
+        failLoudly("scene " + scene.name + " (" + std::to_string(scene.bytes) +
+                   " bytes) did not load");
+    Log::setEcho(false);
 }
 
 // The model files the loaded scene's renderers name (inactive levels' too), each once.
@@ -243,16 +266,18 @@ bool glContext() {
 }
 
 // What the window does with a freshly loaded scene's models: each file read (no cache
-// from an earlier load) and, with `gpu`, uploaded by a fresh 3D pass, whose shader
-// compile is left out of the time.
+// from an earlier load) and, with `gpu` and a context, uploaded by a fresh 3D pass,
+// whose shader compile is left out of the time.
 struct ModelLoad {
     size_t files = 0, triangles = 0;
     bool uploaded = false;
+    double ms = 0;  // the models' share of the time
 };
 
 ModelLoad loadModels(benchmark::State& state, World& world, bool gpu) {
     ModelLoad out;
-    const std::filesystem::path root = largestScene().assets / "models";
+    const std::filesystem::path root = gameScenes().assets / "models";
+    const std::set<std::string> models = namedModels(world);
     if (gpu && glContext()) {
         state.PauseTiming();
         auto gl = std::make_unique<desktop::GlScene>();
@@ -260,87 +285,107 @@ ModelLoad loadModels(benchmark::State& state, World& world, bool gpu) {
         if (!gl->init(error)) failLoudly("the 3D pass did not start: " + error);
         gl->setModelRoot(root);
         state.ResumeTiming();
-        for (const std::string& m : namedModels(world)) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const std::string& m : models) {
             // The box after '|' is drawn where the file cannot be read.
             const desktop::GpuMesh& mesh = gl->shape("model:" + m + "|box");
             if (mesh.parts.empty()) failLoudly("model " + m + " was not read");
             out.triangles += static_cast<size_t>(mesh.count) / 3;
             ++out.files;
         }
+        out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
         state.PauseTiming();
         gl.reset();
         state.ResumeTiming();
         out.uploaded = true;
         return out;
     }
-    for (const std::string& m : namedModels(world)) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& m : models) {
         std::string error;
         const auto model = desktop::readModel(root / m, error);
         if (!model) failLoudly(error);
         out.triangles += model->triangles();
         ++out.files;
     }
+    out.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return out;
 }
 
-void countModels(benchmark::State& state, const ModelLoad& m) {
+void countModels(benchmark::State& state, const ModelLoad& m, double ms) {
     state.counters["models"] = static_cast<double>(m.files);
     state.counters["triangles"] = static_cast<double>(m.triangles);
+    state.counters["models_ms"] =
+        state.iterations() ? ms / static_cast<double>(state.iterations()) : 0.0;
 }
 #endif
 
-void BM_LoadLargestGameScene(benchmark::State& state) {
+// A scene as the window loads it: the file, then its models.
+void loadWithModels(benchmark::State& state, const GameScene& scene) {
     World& world = gameWorld();
+    loadScene(world, scene);
 #ifdef IH_BENCH_MODELS
     ModelLoad m;
+    double ms = 0;
     for (auto _ : state) {
-        loadLargest(world);
+        loadScene(world, scene);
         m = loadModels(state, world, true);
+        ms += m.ms;
     }
-    countModels(state, m);
-    state.SetLabel(largestScene().name +
+    countModels(state, m, ms);
+    state.SetLabel(scene.name +
                    (m.uploaded ? ", models read and uploaded" : ", models read (no display)"));
 #else
-    for (auto _ : state) loadLargest(world);
-    state.SetLabel(largestScene().name + ", without models (no desktop build)");
+    for (auto _ : state) loadScene(world, scene);
+    state.SetLabel(scene.name + ", without models (no desktop build)");
 #endif
-    state.counters["bytes"] = static_cast<double>(largestScene().bytes);
+    state.counters["bytes"] = static_cast<double>(scene.bytes);
+}
+
+void BM_LoadLargestGameScene(benchmark::State& state) {
+    loadWithModels(state, gameScenes().largest);
 }
 BENCHMARK(BM_LoadLargestGameScene)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargestGameSceneFileOnly(benchmark::State& state) {
     World& world = gameWorld();
-    for (auto _ : state) loadLargest(world);
-    state.SetLabel(largestScene().name);
+    loadScene(world, gameScenes().largest);
+    for (auto _ : state) loadScene(world, gameScenes().largest);
+    state.SetLabel(gameScenes().largest.name);
 }
 BENCHMARK(BM_LoadLargestGameSceneFileOnly)->Unit(benchmark::kMillisecond);
 
 #ifdef IH_BENCH_MODELS
 void BM_ReadLargestScenesModels(benchmark::State& state) {
     World& world = gameWorld();
-    loadLargest(world);
+    loadScene(world, gameScenes().largest);
     ModelLoad m;
-    for (auto _ : state) m = loadModels(state, world, false);
-    countModels(state, m);
-    state.SetLabel(largestScene().name);
+    double ms = 0;
+    for (auto _ : state) {
+        m = loadModels(state, world, false);
+        ms += m.ms;
+    }
+    countModels(state, m, ms);
+    state.SetLabel(gameScenes().largest.name);
 }
 BENCHMARK(BM_ReadLargestScenesModels)->Unit(benchmark::kMillisecond);
-
-void BM_UploadLargestScenesModels(benchmark::State& state) {
-    World& world = gameWorld();
-    loadLargest(world);
-    if (!glContext()) {
-        state.SkipWithError("no OpenGL 3.3 context (no display)");
-        return;
-    }
-    ModelLoad m;
-    for (auto _ : state) m = loadModels(state, world, true);
-    countModels(state, m);
-    state.SetLabel(largestScene().name + ", read and uploaded");
-}
-BENCHMARK(BM_UploadLargestScenesModels)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every game scene loaded with its models, beside the largest: the scene with the
+// most model files is not the largest file.
+int main(int argc, char** argv) {
+    for (const GameScene& scene : gameScenes().all)
+        benchmark::RegisterBenchmark(
+            ("BM_LoadGameSceneWithModels/" + scene.name).c_str(),
+            [scene](benchmark::State& state) { loadWithModels(state, scene); })
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
