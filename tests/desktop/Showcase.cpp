@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -423,6 +425,37 @@ INSTANTIATE_TEST_SUITE_P(Levels, PassengerShowcase, ::testing::Values(1, 2, 4, 7
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "L" + std::to_string(info.param);
                          });
+
+// --- the memory budget ---------------------------------------------------------------
+
+// A figure of this process's /proc/self/status ("VmHWM", "VmRSS"), in kB; 0 when
+// the system has none.
+long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
+    return 0;
+}
+
+// The busiest scene's window (the race's night stage: two trains, its lamps, the
+// scenery of every stage; bench/desktop/memory.sh measures every scene) stays
+// within 200 MB resident at 1280x720, the software renderer's own share
+// included. Run alone in its process (ctest test window.memory), the peak of
+// the process is the game's.
+class MemoryBudget : public PlayFixture {};
+
+TEST_F(MemoryBudget, TheBusiestSceneStaysWithinTwoHundredMegabytes) {
+    constexpr long kBudgetKb = 200 * 1024;
+    if (statusKb("VmHWM") == 0) GTEST_SKIP() << "no /proc/self/status here";
+    start("TrainRacescene", 9);
+    setenv("IH_PLAY_SIZE", "1280x720", 1);
+    play({waitSeconds(1.0)});
+    unsetenv("IH_PLAY_SIZE");
+    const long peak = statusKb("VmHWM");
+    std::printf("memory: peak resident set %.1f MB\n", static_cast<double>(peak) / 1024.0);
+    EXPECT_LE(peak, kBudgetKb) << "peak resident set " << peak << " kB";
+}
 
 }  // namespace
 }  // namespace ih::desktop::test
