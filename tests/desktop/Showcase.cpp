@@ -31,14 +31,18 @@
 
 #include "Play.h"
 #include "app/desktop/Gfx/SceneWalk.h"
+#include "engine/kits/SmoothFollowCamera.h"
 #include "engine/kits/WalkerInput.h"
 #include "engine/physics/RailCar.h"
 #include "engine/physics/TrackPiece.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/services/Device.h"
 #include "engine/services/ads/ConsentService.h"
+#include "game/front/Menu.h"
 #include "game/passenger/track/Thirdpersontracker.h"
+#include "game/train/DrivingReadout.h"
 #include "game/train/TrainController_v3.h"
 
 namespace ih::desktop::test {
@@ -53,6 +57,31 @@ fs::path shotDir() {
     const fs::path dir = fs::path(IH_SHOT_DIR) / "showcase";
     fs::create_directories(dir);
     return dir;
+}
+
+/// Waits for the camera on screen to come to rest (it glides to a new
+/// viewpoint, or follows a train that was moved): moved less than a
+/// centimetre a frame for a few frames running, or `within` seconds at most
+/// (a camera that circles the train never rests).
+Step cameraSettled(double within) {
+    struct Track {
+        Vec3 last{0.f};
+        int still = -1;  // frames at rest; -1 before the first look
+        int64_t frames = 0;
+    };
+    auto t = std::make_shared<Track>();
+    const auto most = static_cast<int64_t>(within * kFps);
+    return {"the camera at rest",
+            [t, most](World& w) {
+                Camera* cam = Camera::current(w);
+                if (!cam) return ++t->frames >= most;
+                const Vec3 p = cam->object().position();
+                const bool rest = t->still >= 0 && glm::length(p - t->last) < 0.01f;
+                t->still = rest ? t->still + 1 : 0;
+                t->last = p;
+                return t->still >= 3 || ++t->frames >= most;
+            },
+            within + 1.0};
 }
 
 // --- what a picture must show --------------------------------------------------------
@@ -218,8 +247,6 @@ std::string turntable(int i) { return "/Garage/Turntable" + std::to_string(i); }
 TEST_F(Showcase, MainMenuAndEveryTrainOfTheGarage) {
     const Hands& mouse = handsNamed("mouse");
     start("MainMenu");
-    // The menu camera glides from one train's viewpoint to the next.
-    constexpr double kGlide = 1.5;
     // Started on the menu itself, a fresh store may still ask for consent.
     auto asked = [](World& w) {
         auto* c = w.findService<SimulatedConsentService>();
@@ -235,22 +262,34 @@ TEST_F(Showcase, MainMenuAndEveryTrainOfTheGarage) {
             }),
         until(
             "the title", [](World& w) { return pressable(w, kTitlePlay); }, 3.0),
-        waitSeconds(0.5), take("menu", "the main menu")};
+        cameraSettled(2.0), take("menu", "the main menu")};
     Moves m{mouse, {}, std::move(steps)};
     m.press("Play", kTitlePlay);
     m.press("Career", kCareer);
     m.add({until(
         "the garage", [](World& w) { return pressable(w, kGarageNext); }, 3.0)});
     for (int i = 0; i < kGarageTrains; ++i) {
-        if (i > 0) m.press("next train", kGarageNext);
+        if (i > 0) {
+            m.press("next train", kGarageNext);
+            // The menu camera would glide there for two seconds: it is put at
+            // the end of its glide, the browsed train's viewpoint.
+            m.add({act("the camera at train " + std::to_string(i), [i](World& w) {
+                auto* menu = w.findObjectOfType<game::Menu>();
+                if (!menu || menu->browsedTrain() != i)
+                    throw std::runtime_error("the garage does not show train " + std::to_string(i));
+                const SceneObject& view = *menu->Cameratrain[i];
+                menu->Cameralerp->setPosition(view.position());
+                menu->Cameralerp->setRotation(view.rotation());
+            })});
+        }
         const std::string table = turntable(i);
         auto cars = [table](World& w) {
             return std::vector<SceneObject*>{&need(w, table + "/Engine"),
                                              &need(w, table + "/Coach")};
         };
         auto body = [table](World& w) { return &need(w, table + "/Engine"); };
-        m.add({waitSeconds(kGlide), take("garage-" + std::to_string(i),
-                                         "garage train " + std::to_string(i), cars, body)});
+        m.add({cameraSettled(1.0), take("garage-" + std::to_string(i),
+                                        "garage train " + std::to_string(i), cars, body)});
     }
     m.add({waitSeconds(0.05)});  // the last picture is written as its frame ends
     play(std::move(m.steps));
@@ -299,12 +338,13 @@ StandPlace standPlace(World& w, int level) {
     throw std::runtime_error("level " + std::to_string(level) + " has no platform or finish");
 }
 
-// The live piece of track nearest `world`, and how far along it that point lies.
-TrackPiece& nearestTrack(World& w, Vec3 world, float& distance) {
+// The piece of the level's track nearest `world` (of those in service, or of
+// all), and how far along it that point lies.
+TrackPiece& nearestTrack(World& w, int level, Vec3 world, float& distance, bool inService = true) {
     TrackPiece* best = nullptr;
     float bestGap = 1e30f;
-    for (TrackPiece* t : w.findObjectsOfType<TrackPiece>()) {
-        if (!t->isLive()) continue;
+    for (TrackPiece* t : need(w, levelPath(level)).getComponentsInChildren<TrackPiece>(true)) {
+        if (inService && !t->isLive()) continue;
         float gap = 0.f;
         const float d = t->nearestDistance(world, &gap);
         if (gap < bestGap) best = t, bestGap = gap, distance = d;
@@ -313,13 +353,21 @@ TrackPiece& nearestTrack(World& w, Vec3 world, float& distance) {
     return *best;
 }
 
+// Whether the line past a level's points leads to where its train is pictured:
+// the piece under that place is in service.
+bool lineOpenTo(World& w, int level, const StandPlace& place) {
+    float at = 0.f;
+    const Vec3 anchor = need(w, levelPath(level) + place.anchor).position();
+    return nearestTrack(w, level, anchor, at, false).isLive();
+}
+
 /// Moves every car of the standing train along the track so the locomotive
 /// stands at `place`: each keeps its distance behind the one in front and its
 /// height over the centre line. Returns where the locomotive is put.
 Vec3 moveTrainTo(World& w, int level, const StandPlace& place) {
     const Vec3 anchor = need(w, levelPath(level) + place.anchor).position();
     float at = 0.f;
-    TrackPiece& track = nearestTrack(w, anchor, at);
+    TrackPiece& track = nearestTrack(w, level, anchor, at);
     at += place.ahead;
     const std::vector<SceneObject*> cars = trainCars(w);
     if (cars.empty()) throw std::runtime_error("the train has no cars");
@@ -343,6 +391,11 @@ Vec3 moveTrainTo(World& w, int level, const StandPlace& place) {
 }
 
 class PassengerShowcase : public Showcase, public ::testing::WithParamInterface<int> {};
+
+void snapFollowCameras(World& w) {
+    for (SmoothFollowCamera* c : w.findObjectsOfType<SmoothFollowCamera>())
+        if (c->isLive()) c->snap();
+}
 
 // The points a level's line needs set for its platform, as its player sets
 // them (the HUD's junction buttons); "" where the line has none to set.
@@ -395,11 +448,25 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     if (world.findPath(levelPath(level) + "/Walk/Driver")) walkBackToTheCab(m, level);
     m.press("skip the boarding", kSkip);
     m.add({until(
+        "the driving panel", [](World& w) { return pressable(w, kBrake); }, 3.0)});
+    m.add({until(
                "the driving panel", [](World& w) { return pressable(w, kBrake); }, 3.0),
-           waitSeconds(0.5),
+           act("the camera behind the train", snapFollowCameras), cameraSettled(1.0),
            take(name + "-start", title + " at its start", trainCars, locomotiveBody)});
-    if (*pointsFor(level)) m.press("the points", pointsFor(level));
+    if (*pointsFor(level)) {
+        // The points follow the buttons while the train stands in the zone
+        // before them: the train is put there first.
+        m.press("the points", pointsFor(level));
+        m.add({act("the train at the points",
+                   [level](World& w) {
+                       moveTrainTo(w, level, {"/Junction", 0.f});
+                   }),
+               until(
+                   "the line to the platform in service",
+                   [level](World& w) { return lineOpenTo(w, level, standPlace(w, level)); }, 2.0)});
+    }
     auto target = std::make_shared<Vec3>(0.f);
+    auto stop = std::make_shared<float>(1e9f);
     m.add(
         {act("the train to its platform",
              [level, target](World& w) { *target = moveTrainTo(w, level, standPlace(w, level)); }),
@@ -412,13 +479,22 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
                         glm::length(loco.position() - *target) < 1.f;
              },
              2.0),
-         // The chase camera catches up.
-         waitSeconds(1.0),
+         // The chase camera would catch up over a second or two.
+         act("the camera behind the train", snapFollowCameras), cameraSettled(1.0),
          take(name + "-platform", title + " at its platform", trainCars, locomotiveBody),
+         // Where the level has a stop zone, the driving panel's own reading
+         // says the train stands in it.
+         act("the readout",
+             [stop](World& w) {
+                 if (auto* r = w.findObjectOfType<game::DrivingReadout>()) *stop = r->stopDistance;
+             }),
          waitSeconds(0.05)});
     play(std::move(m.steps), {"PullSignal Script"});
     if (HasFatalFailure()) return;
     checkPictures();
+    if (world.findPath(levelPath(level) + "/PlatformStop")) {
+        EXPECT_LT(*stop, 0.f) << "the panel does not count the train at its stop";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PassengerShowcase, ::testing::Values(1, 2, 4, 7, 9, 11, 13),
