@@ -104,12 +104,12 @@ Hsv hsv(float r, float g, float b) {
 
 // A pixel painted in the livery, lit or shaded: strongly coloured, of about its
 // hue. The light, the livery texture and the fog move the hue a little (a
-// yellow draws orange under the garage's light); the ground, the sky's horizon
-// and the turntables' paint are far paler or of other hues.
+// yellow draws orange under the garage's light); the sky's horizon and the
+// turntables' paint are paler, the grass some 30 degrees from the green.
 bool liveryPixel(const unsigned char* p, const Hsv& livery) {
     const Hsv c = hsv(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f);
     const float dh = std::abs(c.h - livery.h);
-    return c.s >= 0.7f && c.v >= 0.08f && std::min(dh, 360.f - dh) <= 30.f;
+    return c.s >= 0.7f && c.v >= 0.08f && std::min(dh, 360.f - dh) <= 25.f;
 }
 
 /// Where a car's body lands in the picture: the centre of its projected place
@@ -177,7 +177,8 @@ void checkPicture(const Picture& p) {
     if (p.livery.a <= 0.f) return;
 
     // The livery's hue in the squares around the cars' places on screen (a
-    // car is a few dozen pixels long at the distances the cameras keep).
+    // car is a few dozen pixels long at the distances the cameras keep): a
+    // train drawn there takes 5 to 35 % of them, another livery's under 2 %.
     ASSERT_FALSE(p.trainAt.empty()) << "no car of the train is on screen";
     const Hsv livery = hsv(p.livery.r, p.livery.g, p.livery.b);
     const int half = h / 8;
@@ -191,7 +192,9 @@ void checkPicture(const Picture& p) {
             }
     }
     const double share = static_cast<double>(painted) / static_cast<double>(looked);
-    EXPECT_GE(share, 0.02) << "the livery (hue " << livery.h << ") covers " << share * 100
+    std::printf("showcase: %s: the livery on %.1f %% around the train\n", p.what.c_str(),
+                share * 100);
+    EXPECT_GE(share, 0.03) << "the livery (hue " << livery.h << ") covers " << share * 100
                            << " % around the train's cars, first at " << p.trainAt.front().x << ","
                            << p.trainAt.front().y;
 }
