@@ -214,20 +214,26 @@ protected:
 
     /// A step that saves the window as `name`.png, noting the train's cars
     /// (`cars`) and the colour of `body` (may be null: no train to look for).
+    /// It ends a frame later, once the picture is written: the next step's
+    /// moves show in the next frame only.
     Step take(std::string name, std::string what,
               std::function<std::vector<SceneObject*>(World&)> cars = {},
               std::function<SceneObject*(World&)> body = {}) {
-        return act("picture " + name, [this, name, what, cars, body](World& w) {
-            Picture p;
-            p.file = (shotDir() / (name + ".png")).string();
-            p.what = what;
-            fs::remove(p.file);
-            if (body) p.livery = liveryOf(*body(w));
-            if (cars) p.trainAt = projectCars(w, cars(w));
-            auto* capture = w.findService<ScreenCapture>();
-            if (!capture || !capture->capture(p.file)) p.failures.push_back("not captured");
-            pictures_.push_back(std::move(p));
-        });
+        auto asked = std::make_shared<bool>(false);
+        return {"picture " + name, [this, asked, name, what, cars, body](World& w) {
+                    if (*asked) return true;
+                    *asked = true;
+                    Picture p;
+                    p.file = (shotDir() / (name + ".png")).string();
+                    p.what = what;
+                    fs::remove(p.file);
+                    if (body) p.livery = liveryOf(*body(w));
+                    if (cars) p.trainAt = projectCars(w, cars(w));
+                    auto* capture = w.findService<ScreenCapture>();
+                    if (!capture || !capture->capture(p.file)) p.failures.push_back("not captured");
+                    pictures_.push_back(std::move(p));
+                    return false;
+                }};
     }
 
     void checkPictures() {
@@ -294,7 +300,6 @@ TEST_F(Showcase, MainMenuAndEveryTrainOfTheGarage) {
         m.add({cameraSettled(1.0), take("garage-" + std::to_string(i),
                                         "garage train " + std::to_string(i), cars, body)});
     }
-    m.add({waitSeconds(0.05)});  // the last picture is written as its frame ends
     play(std::move(m.steps));
     if (HasFatalFailure()) return;
     checkPictures();
@@ -487,11 +492,9 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
          take(name + "-platform", title + " at its platform", trainCars, locomotiveBody),
          // Where the level has a stop zone, the driving panel's own reading
          // says the train stands in it.
-         act("the readout",
-             [stop](World& w) {
-                 if (auto* r = w.findObjectOfType<game::DrivingReadout>()) *stop = r->stopDistance;
-             }),
-         waitSeconds(0.05)});
+         act("the readout", [stop](World& w) {
+             if (auto* r = w.findObjectOfType<game::DrivingReadout>()) *stop = r->stopDistance;
+         })});
     play(std::move(m.steps), {"PullSignal Script"});
     if (HasFatalFailure()) return;
     checkPictures();
