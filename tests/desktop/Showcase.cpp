@@ -529,6 +529,13 @@ class MemoryBudget : public PlayFixture {};
 
 TEST_F(MemoryBudget, TheBusiestSceneStaysWithinTwoHundredMegabytes) {
     constexpr long kBudgetKb = 200 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is no player's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is no player's";
+#endif
+#endif
     if (statusKb("VmHWM") == 0) GTEST_SKIP() << "no /proc/self/status here";
     start("TrainRacescene", 9);
     setenv("IH_PLAY_SIZE", "1280x720", 1);
