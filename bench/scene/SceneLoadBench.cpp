@@ -3,18 +3,40 @@
 // level with every object written out in full, as tools/authoring writes repeated objects
 // and track pieces. Beside it the same level whose repeated objects are copies of a prefab
 // (their own transform and overrides only): the lighter file a level may choose.
+//
+// The largest game scene is timed as the window loads it: the scene file, then every
+// model file its renderers name read through the desktop's model reader and, when a
+// display gives an OpenGL 3.3 context, put on the GPU (as the first frame after a load
+// does). Beside it the file alone and the models alone (read only), so the figure says
+// where a slow load goes, and every other game scene with its models.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/Boot.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneFiles.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/Game.h"
 #include "tests/engine/scene/SceneTestKit.h"
+
+#ifdef IH_BENCH_MODELS
+#include <SDL2/SDL.h>
+
+#include "app/desktop/Gfx/GlScene.h"
+#include "app/desktop/Gfx/ModelLoader.h"
+#endif
 
 using namespace ih;
 
@@ -143,42 +165,227 @@ BENCHMARK(BM_LoadSynthetic5000PrefabCopies)->Unit(benchmark::kMillisecond);
     std::exit(1);
 }
 
-void BM_LoadLargestGameScene(benchmark::State& state) {
-    std::string largest;
-    std::uintmax_t size = 0;
-    // IRONHORSE_BENCH_ASSETS points it at another assets folder (a build's installed copy).
-    const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
-    const std::filesystem::path assets = other && *other ? other : IH_ASSETS_DIR;
-    const auto scenes = assets / "scenes";
-    std::error_code walk;
-    for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
-        if (entry.path().extension() != ".json") continue;
-        std::error_code ec;
-        auto s = entry.file_size(ec);
-        if (!ec && s >= size) {
-            size = s;
-            largest = entry.path().stem().string();
+// The game's scene files (IRONHORSE_BENCH_ASSETS points at another assets folder: a
+// build's installed copy), the largest by bytes among them.
+struct GameScene {
+    std::string name;
+    std::uintmax_t bytes = 0;
+};
+
+struct GameScenes {
+    std::filesystem::path assets;
+    std::vector<GameScene> all;  // by name
+    GameScene largest;
+};
+
+const GameScenes& gameScenes() {
+    static const GameScenes found = [] {
+        GameScenes g;
+        const char* other = std::getenv("IRONHORSE_BENCH_ASSETS");
+        g.assets = other && *other ? other : IH_ASSETS_DIR;
+        const auto scenes = g.assets / "scenes";
+        std::error_code walk;
+        for (const auto& entry : std::filesystem::directory_iterator(scenes, walk)) {
+            if (entry.path().extension() != ".json") continue;
+            std::error_code ec;
+            const auto bytes = entry.file_size(ec);
+            if (ec) continue;
+            g.all.push_back({entry.path().stem().string(), bytes});
+            if (bytes >= g.largest.bytes) g.largest = g.all.back();
         }
-    }
-    if (largest.empty()) failLoudly("no scene files in " + scenes.string());
-    // The game's own component types, which the real scenes use.
-    registerAllTypes();
-    World world;
-    installSceneFiles(world, assets);
-    // The first load speaks: its warnings and errors say why a scene would not load.
-    Log::setEcho(true);
+        if (g.all.empty()) failLoudly("no scene files in " + scenes.string());
+        std::sort(g.all.begin(), g.all.end(),
+                  [](const GameScene& a, const GameScene& b) { return a.name < b.name; });
+        return g;
+    }();
+    return found;
+}
+
+// A world with the game's own component types, which the real scenes use.
+World& gameWorld() {
+    static World world;
+    static const bool made = [] {
+        registerAllTypes();
+        installSceneFiles(world, gameScenes().assets);
+        return true;
+    }();
+    (void)made;
+    return world;
+}
+
+// The level each scene with levels starts on: its busiest, as the game starts it with
+// `--scene S --level N` (a passenger scene without a level refuses to set up).
+void chooseLevel(World& world, const std::string& scene) {
+    static const std::map<std::string, int> busiest{
+        {"SampleScene", 11}, {"Secondscene", 12}, {"Thirdscene", 13}, {"TrainRacescene", 9}};
+    const auto it = busiest.find(scene);
+    std::string error;
+    if (it != busiest.end() && !game::prepareLevelStart(world, scene, it->second, error))
+        failLoudly(error);
+}
+
+void loadScene(World& world, const GameScene& scene) {
+    static std::set<std::string> loadedOnce;
+    chooseLevel(world, scene.name);
+    // The first load of each scene speaks: its warnings and errors say why it would
+    // not load.
+    const bool first = loadedOnce.insert(scene.name).second;
+    Log::setEcho(first);
     Log::setEchoLevel(LogLevel::Warning);
-    if (!world.loadSceneNow(largest))
-        failLoudly("scene " + largest + " (" + std::to_string(size) + " bytes) did not load");
+    if (!world.loadSceneNow(scene.name))
+        failLoudly("scene " + scene.name + " (" + std::to_string(scene.bytes) +
+                   " bytes) did not load");
     Log::setEcho(false);
-    for (auto _ : state) {
-        if (!world.loadSceneNow(largest)) failLoudly("scene " + largest + " did not load again");
+}
+
+// The model files the loaded scene's renderers name (inactive levels' too), each once.
+std::set<std::string> namedModels(World& world) {
+    std::set<std::string> out;
+    world.forEachObject([&](SceneObject& o) {
+        for (Renderer* r : o.getComponents<Renderer>())
+            if (!r->model.empty()) out.insert(r->model);
+    });
+    return out;
+}
+
+#ifdef IH_BENCH_MODELS
+// A hidden window's OpenGL 3.3 core context, when a display gives one; made once and
+// kept current for the whole run.
+bool glContext() {
+    static const bool made = [] {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_Window* window =
+            SDL_CreateWindow("bench_scene", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return false;
+        return SDL_GL_CreateContext(window) != nullptr;
+    }();
+    return made;
+}
+
+// What the window does with a freshly loaded scene's models: each file read (no cache
+// from an earlier load) and, with `gpu` and a context, uploaded by a fresh 3D pass,
+// whose shader compile is left out of the time.
+struct ModelLoad {
+    size_t files = 0, triangles = 0;
+    bool uploaded = false;
+    double ms = 0;  // the models' share of the time
+};
+
+ModelLoad loadModels(benchmark::State& state, World& world, bool gpu) {
+    ModelLoad out;
+    const std::filesystem::path root = gameScenes().assets / "models";
+    const std::set<std::string> models = namedModels(world);
+    if (gpu && glContext()) {
+        state.PauseTiming();
+        auto gl = std::make_unique<desktop::GlScene>();
+        std::string error;
+        if (!gl->init(error)) failLoudly("the 3D pass did not start: " + error);
+        gl->setModelRoot(root);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const std::string& m : models) {
+            // The box after '|' is drawn where the file cannot be read.
+            const desktop::GpuMesh& mesh = gl->shape("model:" + m + "|box");
+            if (mesh.parts.empty()) failLoudly("model " + m + " was not read");
+            out.triangles += static_cast<size_t>(mesh.count) / 3;
+            ++out.files;
+        }
+        out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                     .count();
+        state.PauseTiming();
+        gl.reset();
+        state.ResumeTiming();
+        out.uploaded = true;
+        return out;
     }
-    state.SetLabel(largest);
-    state.counters["bytes"] = static_cast<double>(size);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& m : models) {
+        std::string error;
+        const auto model = desktop::readModel(root / m, error);
+        if (!model) failLoudly(error);
+        out.triangles += model->triangles();
+        ++out.files;
+    }
+    out.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return out;
+}
+
+void countModels(benchmark::State& state, const ModelLoad& m, double ms) {
+    state.counters["models"] = static_cast<double>(m.files);
+    state.counters["triangles"] = static_cast<double>(m.triangles);
+    state.counters["models_ms"] =
+        state.iterations() ? ms / static_cast<double>(state.iterations()) : 0.0;
+}
+#endif
+
+// A scene as the window loads it: the file, then its models.
+void loadWithModels(benchmark::State& state, const GameScene& scene) {
+    World& world = gameWorld();
+    loadScene(world, scene);
+#ifdef IH_BENCH_MODELS
+    ModelLoad m;
+    double ms = 0;
+    for (auto _ : state) {
+        loadScene(world, scene);
+        m = loadModels(state, world, true);
+        ms += m.ms;
+    }
+    countModels(state, m, ms);
+    state.SetLabel(scene.name +
+                   (m.uploaded ? ", models read and uploaded" : ", models read (no display)"));
+#else
+    for (auto _ : state) loadScene(world, scene);
+    state.SetLabel(scene.name + ", without models (no desktop build)");
+#endif
+    state.counters["bytes"] = static_cast<double>(scene.bytes);
+}
+
+void BM_LoadLargestGameScene(benchmark::State& state) {
+    loadWithModels(state, gameScenes().largest);
 }
 BENCHMARK(BM_LoadLargestGameScene)->Unit(benchmark::kMillisecond);
 
+void BM_LoadLargestGameSceneFileOnly(benchmark::State& state) {
+    World& world = gameWorld();
+    loadScene(world, gameScenes().largest);
+    for (auto _ : state) loadScene(world, gameScenes().largest);
+    state.SetLabel(gameScenes().largest.name);
+}
+BENCHMARK(BM_LoadLargestGameSceneFileOnly)->Unit(benchmark::kMillisecond);
+
+#ifdef IH_BENCH_MODELS
+void BM_ReadLargestScenesModels(benchmark::State& state) {
+    World& world = gameWorld();
+    loadScene(world, gameScenes().largest);
+    ModelLoad m;
+    double ms = 0;
+    for (auto _ : state) {
+        m = loadModels(state, world, false);
+        ms += m.ms;
+    }
+    countModels(state, m, ms);
+    state.SetLabel(gameScenes().largest.name);
+}
+BENCHMARK(BM_ReadLargestScenesModels)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every game scene loaded with its models, beside the largest: the scene with the
+// most model files is not the largest file.
+int main(int argc, char** argv) {
+    for (const GameScene& scene : gameScenes().all)
+        benchmark::RegisterBenchmark(
+            ("BM_LoadGameSceneWithModels/" + scene.name).c_str(),
+            [scene](benchmark::State& state) { loadWithModels(state, scene); })
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
