@@ -26,8 +26,6 @@ namespace ih::desktop::test {
 namespace {
 
 const char* const kHud = "/SampleScene/UI/HUD";
-const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
-const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kPause = "/SampleScene/UI/HUD/Pause";
 const char* const kResume = "/SampleScene/UI/Overlay/PausePanel/Resume";
 const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",

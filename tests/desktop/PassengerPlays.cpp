@@ -13,8 +13,6 @@ namespace {
 
 const char* const kHud = "/SampleScene/UI/HUD";
 const char* const kComplete = "/SampleScene/UI/Overlay/Complete";
-const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
-const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kCamera = "/SampleScene/UI/HUD/CameraButton";
 const char* const kMarkerGreen = "/SampleScene/StopMarker/Inside";
 const Panel kPanel{"/SampleScene/UI/HUD/SpeedSlider", "/SampleScene/UI/HUD/Brake",

@@ -32,6 +32,9 @@
 namespace ih::desktop::test {
 
 constexpr int kFps = 60;  // the desktop loop's fixed step when it runs a set number of frames
+// The passenger scene's first panels, pressed by the plays and the pictures alike.
+inline constexpr const char* kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
+inline constexpr const char* kSkip = "/SampleScene/UI/Overlay/Skip";
 
 // --- the window as the player sees it ------------------------------------------------
 

@@ -310,8 +310,6 @@ TEST_F(Showcase, MainMenuAndEveryTrainOfTheGarage) {
 const char* const kScene = "SampleScene";
 const char* const kTrain = "/SampleScene/Trains/Train0";
 const char* const kLocomotive = "/SampleScene/Trains/Train0/Locomotive";
-const char* const kInstructionsOk = "/SampleScene/UI/Overlay/Instructions/Ok";
-const char* const kSkip = "/SampleScene/UI/Overlay/Skip";
 const char* const kBrake = "/SampleScene/UI/HUD/Brake";
 
 std::string levelPath(int level) {
