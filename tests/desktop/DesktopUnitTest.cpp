@@ -28,6 +28,7 @@
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/AssetFiles.h"
 #include "engine/ui/AxisButton.h"
 #include "engine/ui/KeyBinding.h"
 #include "tests/support/AllocationCounter.h"
@@ -467,6 +468,15 @@ TEST(Textures, NamesGiveStableDistinctPictures) {
     }
     EXPECT_TRUE(isKnownTexture("water"));
     EXPECT_FALSE(isKnownTexture("unknown_a"));
+    // Every texture the built-in materials name is drawn, not the checker of a name the
+    // maker does not know (platforms and roads were checkered that way).
+    AssetCatalog catalog;
+    addDefaultAssets(catalog);
+    for (const std::string& name : catalog.names(Material::kKind)) {
+        const std::string& texture = catalog.find<Material>(name)->texture;
+        if (texture.empty()) continue;
+        EXPECT_TRUE(isKnownTexture(texture)) << name << ": " << texture;
+    }
 }
 
 // --- quality levels ------------------------------------------------------------------
