@@ -4,8 +4,16 @@
 // a console query whose answer shows the stretch is really under way (a driving speed or
 // a running clock above 0), so a broken scene cannot pass for an allocation-free one.
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
+
+#include "app/Boot.h"
+#include "app/console/Console.h"
 
 namespace ih::bench {
 
@@ -44,6 +52,47 @@ inline const SteadyScene* steadyScene(std::string_view name) {
     for (const SteadyScene& s : kSteadyScenes)
         if (name == s.name) return &s;
     return nullptr;
+}
+
+/// A play started for counting: the game on a fresh store in its own temporary folder,
+/// the play's opening already answered through the console.
+struct SteadyStart {
+    std::filesystem::path work;  // removed by the caller when done
+    std::unique_ptr<App> app;
+    std::unique_ptr<console::Console> console;
+};
+
+/// Starts `play` at `level`, headless or for a window; false with `error` saying which
+/// step failed (the start, or an opening line and its answer).
+inline bool startSteadyPlay(const SteadyScene& play, int level, bool headless, const char* argv0,
+                            SteadyStart& out, std::string& error) {
+    out.work =
+        std::filesystem::temp_directory_path() / ((headless ? "ih-steady-" : "ih-steady-window-") +
+                                                  std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(out.work);
+    StartOptions options;
+    options.headless = headless;
+    options.assetsDir = std::filesystem::path(IH_SOURCE_DIR) / "assets";
+    options.prefsFile = out.work / "prefs.json";
+    options.scene = play.scene;
+    options.level = level;
+    StartOptions::setCurrent(options);
+    registerAllTypes();
+    out.app = std::make_unique<App>(options, argv0);
+    if (!out.app->start(error)) {
+        error = "start: " + error;
+        return false;
+    }
+    out.console = std::make_unique<console::Console>(out.app->world());
+    for (const char* line : play.opening) {
+        if (!line) break;
+        auto reply = out.console->answer(line);
+        if (reply && reply->is_object() && reply->contains("error")) {
+            error = std::string(line) + ": " + reply->dump();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ih::bench

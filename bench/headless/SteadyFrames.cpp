@@ -56,29 +56,13 @@ int main(int argc, char** argv) {
     if (frames == 0) frames = play->stretch;
     if (level < 0) level = play->level;
 
-    const auto work = std::filesystem::temp_directory_path() /
-                      ("ih-steady-" + std::to_string(static_cast<long>(getpid())));
-    std::filesystem::create_directories(work);
-    StartOptions options;
-    options.headless = true;
-    options.assetsDir = std::filesystem::path(IH_SOURCE_DIR) / "assets";
-    options.prefsFile = work / "prefs.json";
-    options.scene = play->scene;
-    options.level = level;
-    StartOptions::setCurrent(options);
-    registerAllTypes();
     Log::setEcho(false);
-    App app(options, argv[0]);
+    bench::SteadyStart started;
     std::string error;
-    if (!app.start(error)) return fail("start: " + error);
-    World& world = app.world();
-    console::Console console(world);
-    for (const char* line : play->opening) {
-        if (!line) break;
-        auto reply = console.answer(line);
-        if (reply && reply->is_object() && reply->contains("error"))
-            return fail(std::string(line) + ": " + reply->dump());
-    }
+    if (!bench::startSteadyPlay(*play, level, true, argv[0], started, error)) return fail(error);
+    const std::filesystem::path& work = started.work;
+    World& world = started.app->world();
+    console::Console& console = *started.console;
     auto state = console.answer(play->check);
     std::printf("steady frames, %s (%s level %d), headless (%s)\n", play->name, play->scene, level,
                 state ? state->dump().c_str() : "no answer");
