@@ -252,7 +252,10 @@ void GameManager::canvasonoff(bool on) {
 void GameManager::skip(int a) {
     Trainannouncementaudio->mute = true;
     show(Skipsbtn, false);
-    show(Canvasnew, true);
+    // With the driver out on foot (a walking level's controls up), the driving panel
+    // waits until he is back in the cab, where Thirdpersonin shows it: shown now, its
+    // controls would drive a train nobody is in and lie under the walking pad.
+    if (!(canvasb && canvasb->activeInHierarchy())) show(Canvasnew, true);
     CivilainMovement::civiliancount = 0;
     if (a != 1) {
         for (ih::SceneObject* civilian : world().findAllWithTag("Civi")) destroy(*civilian);
