@@ -572,7 +572,8 @@ def hud():
                 label("ChooseNow", "Choose the route", (0.5, 0), (0, 530), (500, 80), active=False),
                 # A walking-driver finish: shown by the level's station zone once the
                 # train stands there; it goes with the panel when the driver gets out.
-                hud_button("GetOut", (0.5, 0), (0, 330), (260, 110), "button", "GET OUT", active=False,
+                # Above the junction buttons, which stay on the panel on every level.
+                hud_button("GetOut", (0.5, 0), (0, 470), (260, 110), "button", "GET OUT", active=False,
                            onClick=[bind(S + "/Boarding", "Trainmanagers", "dooropenclose1", "int", intValue=2),
                            call("thirdcollideron")]),
             ]}
