@@ -17,7 +17,9 @@
 #include "app/desktop/Ui/AdOverlay.h"
 #include "app/desktop/Ui/UiLayout.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/services/Device.h"
 #include "engine/services/ads/ConsentService.h"
 #include "engine/services/ads/SimulatedAdService.h"
 #include "engine/ui/Button.h"
@@ -668,7 +670,7 @@ void PlayFixture::TearDown() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
-World& PlayFixture::start(const std::string& scene, std::optional<int> level) {
+World& PlayFixture::start(const std::string& scene, std::optional<int> level, int quality) {
     StartOptions o;
     o.scene = scene;
     o.level = level;
@@ -677,6 +679,10 @@ World& PlayFixture::start(const std::string& scene, std::optional<int> level) {
     app_ = std::make_unique<App>(o, std::filesystem::path(IH_SOURCE_DIR) / "ironhorse");
     std::string error;
     if (!app_->start(error)) throw std::runtime_error("start: " + error);
+    // A stored choice wins; the boot of a fresh store still picks its own.
+    if (auto* device = app_->world().findService<Device>();
+        device && !app_->world().prefs().hasKey("QualitySetting"))
+        device->setQualityLevel(quality);
     return app_->world();
 }
 

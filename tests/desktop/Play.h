@@ -196,7 +196,11 @@ bool addEveryHand(std::string mode, std::vector<int> levels);
 class PlayFixture : public ::testing::Test {
 public:
     /// Starts the program on `scene` ("" for its first) at a career level, on a fresh store.
-    World& start(const std::string& scene, std::optional<int> level = std::nullopt);
+    /// `quality` is the level drawn at when the store names none: the plays test the
+    /// flow and the hands, not the looks, and draw at the lowest (a software renderer
+    /// pays for every vertex and pixel); the pictures ask for more.
+    World& start(const std::string& scene, std::optional<int> level = std::nullopt,
+                 int quality = 0);
     /// Runs the window until every step is done (then the world quits); fails
     /// with the step that timed out, or on an error line other than `expectedErrors`.
     void play(std::vector<Step> steps, const std::vector<std::string>& expectedErrors = {});

@@ -255,7 +255,7 @@ std::string turntable(int i) { return "/Garage/Turntable" + std::to_string(i); }
 
 TEST_F(Showcase, MainMenuAndEveryTrainOfTheGarage) {
     const Hands& mouse = handsNamed("mouse");
-    start("MainMenu");
+    start("MainMenu", std::nullopt, Device::kDefaultQuality);
     // Started on the menu itself, a fresh store may still ask for consent.
     auto asked = [](World& w) {
         auto* c = w.findService<SimulatedConsentService>();
@@ -446,7 +446,7 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     const int level = GetParam();
     const std::string name = "passenger-" + std::to_string(level);
     const std::string title = "level " + std::to_string(level);
-    World& world = start(kScene, level);
+    World& world = start(kScene, level, Device::kDefaultQuality);
     Moves m{handsNamed("mouse"), {}, {}};
     m.press("instructions OK", kInstructionsOk, {}, 3.0);
     m.add({until(
@@ -535,7 +535,7 @@ TEST_F(MemoryBudget, TheBusiestSceneStaysWithinTwoHundredMegabytes) {
 #endif
 #endif
     if (statusKb("VmHWM") == 0) GTEST_SKIP() << "no /proc/self/status here";
-    start("TrainRacescene", 9);
+    start("TrainRacescene", 9, Device::kMaxQuality);
     setenv("IH_PLAY_SIZE", "1280x720", 1);
     play({waitSeconds(1.0)});
     unsetenv("IH_PLAY_SIZE");
