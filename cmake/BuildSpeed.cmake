@@ -42,6 +42,11 @@ function(ih_tune_targets)
     endif()
     if((test AND IRONHORSE_UNITY_TESTS) OR (NOT test AND IRONHORSE_UNITY_LIBS AND rel MATCHES "^(engine|game|app)/"))
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${IRONHORSE_UNITY_BATCH})
+      # In a batch a source's own anonymous-namespace types count as a header's: a
+      # class of the source holding one is fine alone and still fine here.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
       get_target_property(sources ${t} SOURCES)
       foreach(src ${sources})
         get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
