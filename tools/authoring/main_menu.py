@@ -212,11 +212,35 @@ def part(name, z, model):
                                                        "model": model}},
                        {"type": "TrainModify", "fields": {"TrainMats": LIVERIES, "Mesh": "."}}],
                 wheelsets(), position=[0, 0.3, z], scale=[GARAGE_SCALE] * 3)
+# A pale deck on a dark steel ring, so the black underframe and the wheels stand
+# out against it and the table's edge reads against the floor.
 prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
-    node("Deck", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Platform"}}],
-         position=[0, 0.1, 0], scale=[16, 0.2, 16]),
+    node("Ring", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Rail"}}],
+         position=[0, 0.08, 0], scale=[16.6, 0.16, 16.6]),
+    node("Deck", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Default"}}],
+         position=[0, 0.12, 0], scale=[15.6, 0.2, 15.6]),
     part("Engine", 14 * GARAGE_SCALE / 2, "trains/express_loco.glb"),
     part("Coach", -14 * GARAGE_SCALE / 2 - 0.2, "trains/express_coach.glb")])
+# Each train's viewpoint, from its table's centre: low and in front at the left,
+# near enough that the turning train fills the space between the garage's
+# sheet and its buttons, all of it in the picture however it stands.
+VIEW = (-11.0, 5.0, -15.5)
+VIEW_TURN = [11, 35, 0]
+
+
+def bay_lights(i, x):
+    """The lamps of one table, besides the hall's key light (the Sun): a broad
+    fill from the camera's right that lifts the shaded side, and a rim light
+    high behind that draws the roof line and the far side off the back wall.
+    White, so a livery shows its own colour. With one lamp (the lowest
+    quality) the fill, nearest the camera, is the one kept."""
+    def lamp(name, pos, intensity, reach):
+        return node(f"{name}{i}", [{"type": "Light", "fields": {
+            "type": 1, "intensity": intensity, "range": reach}}], position=pos)
+    return [lamp("Fill", [x + 9, 6, -12], 0.55, 30),
+            lamp("Rim", [x + 4, 10, 13], 0.8, 24)]
+
+
 for i, (nm, speed, power, price) in enumerate(TRAINS):
     x = i * 30
     style = STYLES[i]
@@ -228,7 +252,8 @@ for i, (nm, speed, power, price) in enumerate(TRAINS):
                                   "Renderer.sharedMaterial": mats[0]},
                        "Coach": {"Renderer.model": f"trains/{style}_coach.glb", "TrainModify.TrainMats": mats,
                                  "Renderer.sharedMaterial": mats[0]}}})
-    garage.append(node(f"View{i}", position=[x - 14, 7, -20], rotation=[13, 35, 0]))
+    garage.append(node(f"View{i}", position=[x + VIEW[0], VIEW[1], VIEW[2]], rotation=VIEW_TURN))
+    garage.extend(bay_lights(i, x))
 
 menu_fields = {
     "Menupanels": [P(i) for i in range(11)],
@@ -266,18 +291,40 @@ menu_fields = {
     "RaceModebtn": P(8) + "/Race", "RaceModeLockbtn": P(8) + "/RaceLocked",
     "camAnim": "/CameraRig",
 }
+def showroom():
+    """The hall round the four tables: a pale floor, walls and a ceiling that close
+    the view on every side the cameras look (the title's slow look round too).
+    They cast no shadow: the key light comes through them."""
+    def slab(name, material, pos, size):
+        return node(name, [{"type": "Renderer", "fields": {"mesh": "box", "sharedMaterial": material,
+                                                           "castShadows": False}}],
+                    position=pos, scale=size)
+    return [slab("Floor", "Platform", [45, -0.25, -5], [190, 0.5, 70]),
+            slab("BackWall", "Default", [45, 8, 20], [190, 16, 1]),
+            slab("FrontWall", "Default", [45, 8, -40], [190, 16, 1]),
+            slab("LeftWall", "Default", [-50, 8, -5], [1, 16, 70]),
+            slab("RightWall", "Default", [140, 8, -5], [1, 16, 70]),
+            slab("Ceiling", "Default", [45, 16.5, -5], [190, 1, 70]),
+            # A darker skirting along the walls' foot, where floor and wall would
+            # otherwise run together.
+            slab("Skirting", "Rail", [45, 0.4, 19.4], [190, 0.8, 0.3])]
+
+
 roots = [
     node("Menu", [{"type": "Menu", "fields": menu_fields}], [
         node("Click", [{"type": "AudioSource", "fields": {"playOnAwake": False}}]),
         node("Music", [{"type": "AudioSource", "fields": {"clip": "music_menu", "loop": True, "playOnAwake": True,
                                                            "volume": 0.6}}])]),
-    node("CameraRig", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 0}},
+    # A pale background: the ambient light comes from the sky's colour, and a
+    # neutral one keeps the liveries true.
+    node("CameraRig", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 0,
+                                                     "clearColor": [0.74, 0.76, 0.8, 1]}},
                        {"type": "AudioListener"},
                        menu_camera_animator()],
-         position=[-14, 7, -20], rotation=[13, 35, 0]),
-    node("Sun", [{"type": "Light", "fields": {}}], rotation=[50, -30, 0]),
-    node("Ground", [{"type": "Renderer", "fields": {"mesh": "plane", "sharedMaterial": "Ground"}}],
-         position=[45, 0, 0], scale=[20, 1, 10]),
+         position=list(VIEW), rotation=VIEW_TURN),
+    # The key light: white, high at the camera's left, on the trains' near side.
+    node("Sun", [{"type": "Light", "fields": {"intensity": 0.9}}], rotation=[42, 80, 0]),
+    node("Showroom", [], showroom()),
     node("Garage", [], garage),
     # The settings' privacy entry asks for the consent form again.
     node("Privacy", [{"type": "ConsentFormManager"}]),
