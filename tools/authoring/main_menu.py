@@ -221,24 +221,26 @@ prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
          position=[0, 0.12, 0], scale=[15.6, 0.2, 15.6]),
     part("Engine", 14 * GARAGE_SCALE / 2, "trains/express_loco.glb"),
     part("Coach", -14 * GARAGE_SCALE / 2 - 0.2, "trains/express_coach.glb")])
-# Each train's viewpoint, from its table's centre: low and in front at the left,
-# near enough that the turning train fills the space between the garage's
-# sheet and its buttons, all of it in the picture however it stands.
-VIEW = (-11.0, 5.0, -15.5)
-VIEW_TURN = [11, 35, 0]
+# Each train's viewpoint, from its table's centre: low, in front at the left,
+# and as near as lets the turning train, at every angle of its table, stay
+# whole between the garage's data sheet, its buttons at the right, the
+# browsing arrows below and the title.
+VIEW = (-14.05, 4.5, -20.07)
+VIEW_TURN = [8, 33, 0]
 
 
 def bay_lights(i, x):
     """The lamps of one table, besides the hall's key light (the Sun): a broad
     fill from the camera's right that lifts the shaded side, and a rim light
     high behind that draws the roof line and the far side off the back wall.
-    White, so a livery shows its own colour. With one lamp (the lowest
-    quality) the fill, nearest the camera, is the one kept."""
+    White, so a livery shows its own colour. Their reach stops short of the
+    next table, so with one lamp (the lowest quality) the fill, nearest the
+    camera, is the one kept."""
     def lamp(name, pos, intensity, reach):
         return node(f"{name}{i}", [{"type": "Light", "fields": {
             "type": 1, "intensity": intensity, "range": reach}}], position=pos)
-    return [lamp("Fill", [x + 9, 6, -12], 0.55, 30),
-            lamp("Rim", [x + 4, 10, 13], 0.8, 24)]
+    return [lamp("Fill", [x - 2, 6, -9], 1.2, 20),
+            lamp("Rim", [x + 2, 7, 8], 1.2, 20)]
 
 
 for i, (nm, speed, power, price) in enumerate(TRAINS):
@@ -292,22 +294,26 @@ menu_fields = {
     "camAnim": "/CameraRig",
 }
 def showroom():
-    """The hall round the four tables: a pale floor, walls and a ceiling that close
-    the view on every side the cameras look (the title's slow look round too).
-    They cast no shadow: the key light comes through them."""
+    """The hall round the four tables: a pale floor and walls that close the view
+    on every side the cameras look (the title's slow look round too), open to a
+    pale sky like a glass roof. They cast no shadow: the key light comes
+    through them."""
     def slab(name, material, pos, size):
         return node(name, [{"type": "Renderer", "fields": {"mesh": "box", "sharedMaterial": material,
                                                            "castShadows": False}}],
                     position=pos, scale=size)
     return [slab("Floor", "Platform", [45, -0.25, -5], [190, 0.5, 70]),
-            slab("BackWall", "Default", [45, 8, 20], [190, 16, 1]),
-            slab("FrontWall", "Default", [45, 8, -40], [190, 16, 1]),
-            slab("LeftWall", "Default", [-50, 8, -5], [1, 16, 70]),
-            slab("RightWall", "Default", [140, 8, -5], [1, 16, 70]),
-            slab("Ceiling", "Default", [45, 16.5, -5], [190, 1, 70]),
+            slab("BackWall", "Default", [45, 10, 20], [190, 20, 1]),
+            slab("FrontWall", "Default", [45, 10, -40], [190, 20, 1]),
+            slab("LeftWall", "Default", [-50, 10, -5], [1, 20, 70]),
+            slab("RightWall", "Default", [140, 10, -5], [1, 20, 70]),
             # A darker skirting along the walls' foot, where floor and wall would
             # otherwise run together.
-            slab("Skirting", "Rail", [45, 0.4, 19.4], [190, 0.8, 0.3])]
+            slab("Skirting", "Rail", [45, 0.4, 19.4], [190, 0.8, 0.3])] + [
+            # Pilasters give the back wall its scale, their sides shaded apart
+            # by the key light.
+            slab(f"Pilaster{n}", "Default", [-45 + 15 * n, 10, 19.2], [1.4, 20, 0.8])
+            for n in range(13)]
 
 
 roots = [
@@ -322,8 +328,9 @@ roots = [
                        {"type": "AudioListener"},
                        menu_camera_animator()],
          position=list(VIEW), rotation=VIEW_TURN),
-    # The key light: white, high at the camera's left, on the trains' near side.
-    node("Sun", [{"type": "Light", "fields": {"intensity": 0.9}}], rotation=[42, 80, 0]),
+    # The key light: white, high and some 30 degrees to the camera's left, on the
+    # trains' near side and the back wall.
+    node("Sun", [{"type": "Light", "fields": {"intensity": 1.0}}], rotation=[40, 60, 0]),
     node("Showroom", [], showroom()),
     node("Garage", [], garage),
     # The settings' privacy entry asks for the consent form again.
