@@ -221,12 +221,13 @@ prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
          position=[0, 0.12, 0], scale=[15.6, 0.2, 15.6]),
     part("Engine", 14 * GARAGE_SCALE / 2, "trains/express_loco.glb"),
     part("Coach", -14 * GARAGE_SCALE / 2 - 0.2, "trains/express_coach.glb")])
-# Each train's viewpoint, from its table's centre: low, in front at the left,
-# and as near as lets the turning train, at every angle of its table, stay
-# whole between the garage's data sheet, its buttons at the right, the
-# browsing arrows below and the title.
-VIEW = (-14.05, 4.5, -20.07)
-VIEW_TURN = [8, 33, 0]
+# Each train's viewpoint, from its table's centre: in front at the left, and as
+# near as lets the turning train, at every angle of its table, stay whole
+# between the garage's data sheet, its buttons at the right, the browsing
+# arrows below and the title; turned a little right of the table's centre, as
+# the buttons' column is narrower than the sheet.
+VIEW = (-14, 7, -20)
+VIEW_TURN = [12, 33, 0]
 
 
 def bay_lights(i, x):
