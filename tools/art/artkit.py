@@ -16,7 +16,13 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MODELS = os.environ.get("ART_OUT") or os.path.join(REPO, "assets", "models")
 
 _materials = {}
+_images = {}
+# Materials that wear a picture: their meshes get a UV map, (u, v) in metres over
+# the picture's repeat length (see `_box_uvs`).
+_tiles = {}
 _root = None
+# Where the painted part reads the paint's picture (see `_object`).
+LIVERY_UV = (0.5, 0.2)
 
 
 def args():
@@ -29,19 +35,43 @@ def reset(root_name):
     global _root
     bpy.ops.wm.read_factory_settings(use_empty=True)
     _materials.clear()
+    _images.clear()
+    _tiles.clear()
     _root = empty(root_name, (0, 0, 0), parent=False)
     return _root
 
 
-def material(name, color, emissive=None, metallic=0.0, roughness=0.6):
+def material(name, color, emissive=None, metallic=0.0, roughness=0.6, texture=None, tile=(1.0, 1.0)):
     """A principled material; `emissive` (rgb) makes lamps and windows glow.
-    The material named "Livery" is the one the game tints with the paint colour."""
+    The material named "Livery" is the one the game tints with the paint colour.
+
+    `texture` (a picture from `picture`) is the part's detail: the file keeps
+    `color` as the base colour factor, and the picture multiplies it, so a reader
+    that ignores textures still draws the part in its colour. `tile` is the
+    picture's repeat in metres (across, up) on every face."""
     if name in _materials:
         return _materials[name]
     m = bpy.data.materials.new(name)
     m.use_nodes = True
     bsdf = m.node_tree.nodes["Principled BSDF"]
     bsdf.inputs["Base Color"].default_value = (*color, 1.0)
+    if texture is not None:
+        if name == "Livery":
+            raise ValueError("the Livery part is painted by the game; it takes no picture")
+        nodes, links = m.node_tree.nodes, m.node_tree.links
+        tex = nodes.new("ShaderNodeTexImage")
+        tex.image = texture
+        tex.interpolation = "Linear"
+        # The exporter writes a multiply by a constant colour as the base colour
+        # factor beside the texture.
+        mix = nodes.new("ShaderNodeMix")
+        mix.data_type = "RGBA"
+        mix.blend_type = "MULTIPLY"
+        mix.inputs[0].default_value = 1.0
+        mix.inputs[7].default_value = (*color, 1.0)
+        links.new(tex.outputs["Color"], mix.inputs[6])
+        links.new(mix.outputs[2], bsdf.inputs["Base Color"])
+        _tiles[name] = tile
     bsdf.inputs["Metallic"].default_value = metallic
     bsdf.inputs["Roughness"].default_value = roughness
     if emissive:
@@ -49,6 +79,69 @@ def material(name, color, emissive=None, metallic=0.0, roughness=0.6):
         bsdf.inputs["Emission Strength"].default_value = 1.0
     _materials[name] = m
     return m
+
+
+def picture(name, texel, size=128):
+    """A generated square picture, embedded in the exported file as PNG.
+    `texel(u, v)` gives (r, g, b) in 0..1 for u, v in [0, 1), v upwards; keep
+    it tileable (what leaves at u = 1 comes back at u = 0) and of a mean near
+    white, since it multiplies the part's colour."""
+    if name in _images:
+        return _images[name]
+    img = bpy.data.images.new(name, size, size, alpha=False)
+    px = []
+    for y in range(size):
+        v = (y + 0.5) / size
+        for x in range(size):
+            r, g, b = texel((x + 0.5) / size, v)
+            px += (min(max(r, 0.0), 1.0), min(max(g, 0.0), 1.0), min(max(b, 0.0), 1.0), 1.0)
+    img.pixels = px
+    img.pack()
+    _images[name] = img
+    return img
+
+
+def _hash(ix, iy, seed):
+    h = (ix * 374761393 + iy * 668265263 + seed * 2147483647) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0
+
+
+def noise(u, v, cells, seed=0):
+    """Smooth value noise in 0..1 that repeats every `cells` cells across [0, 1)."""
+    x, y = u * cells, v * cells
+    ix, iy = math.floor(x), math.floor(y)
+    fx, fy = x - ix, y - iy
+    fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+    def at(i, j):
+        return _hash(i % cells, j % cells, seed)
+    a = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * fx
+    b = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx
+    return a + (b - a) * fy
+
+
+def grain(u, v, seed=0):
+    """Two octaves of noise: the small irregularity of a worn surface."""
+    return 0.65 * noise(u, v, 8, seed) + 0.35 * noise(u, v, 32, seed + 1)
+
+
+def _box_uvs(bm, tile):
+    """Each face's UVs from the two axes it faces across, in metres over `tile`:
+    sides run along their length and up, tops and bottoms across x and y, so a
+    picture keeps its size on every box and the parts of a model line up."""
+    uv = bm.loops.layers.uv.verify()
+    tu, tv = tile
+    for f in bm.faces:
+        n = f.normal
+        ax, ay, az = abs(n.x), abs(n.y), abs(n.z)
+        for loop in f.loops:
+            p = loop.vert.co
+            if az >= ax and az >= ay:
+                loop[uv].uv = (p.x / tu, p.y / tv)
+            elif ax >= ay:
+                loop[uv].uv = (p.y / tu, p.z / tv)
+            else:
+                loop[uv].uv = (p.x / tu, p.z / tv)
 
 
 def empty(name, loc, parent=True):
@@ -64,6 +157,19 @@ def empty(name, loc, parent=True):
 def _object(name, bm, mat, smooth=False):
     me = bpy.data.meshes.new(name)
     bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+    if mat.name in _tiles:
+        bm.normal_update()
+        _box_uvs(bm, _tiles[mat.name])
+    elif mat.name == "Livery":
+        # The game draws the painted part with the paint's material, whose picture
+        # is laid out for its plain boxes (a pale body, a band, a dark skirt): every
+        # corner reads one texel of the pale body, so the paint shows its own colour
+        # (without a UV map all would read the picture's corner, where the
+        # filtering mixes in the skirt).
+        uv = bm.loops.layers.uv.verify()
+        for f in bm.faces:
+            for loop in f.loops:
+                loop[uv].uv = LIVERY_UV
     bm.to_mesh(me)
     bm.free()
     for p in me.polygons:

@@ -1,7 +1,8 @@
 """The models' contract with the scenes, read from the committed files (standard library
 only, no Blender): every model a scene or prefab names exists, each family keeps to its
 triangle budget (the software renderer pays per triangle), the parts a scene paints carry
-the "Livery" material, and the attachment points the game looks up are there.
+the "Livery" material, the attachment points the game looks up are there, and every
+detail picture is small, embedded, mapped, and over the part's own colour.
 
     python3 tools/art/budgets.py [MODELS_DIR [ASSETS_DIR]]
 
@@ -58,6 +59,69 @@ def read_glb(path):
     return triangles, materials, nodes
 
 
+# Detail pictures stay small: the software renderer and the download pay for them.
+PICTURE_SIDES = (16, 256)
+
+
+def read_glb_chunks(path):
+    """The JSON document and the binary chunk of a binary glTF file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"glTF":
+        raise ValueError("not a binary glTF file")
+    size, _kind = struct.unpack_from("<I4s", data, 12)
+    doc = json.loads(data[20:20 + size])
+    binary = b""
+    at = 20 + size
+    if at + 8 <= len(data):
+        bsize, bkind = struct.unpack_from("<I4s", data, at)
+        if bkind == b"BIN\0":
+            binary = data[at + 8:at + 8 + bsize]
+    return doc, binary
+
+
+def picture_findings(rel, doc, binary):
+    """A textured part keeps its colour as the base colour factor (readers that
+    draw no textures show that), carries a UV map, and its picture is an
+    embedded square PNG of a small size; the painted part takes no picture."""
+    out = []
+    materials = doc.get("materials", [])
+    for m in materials:
+        pbr = m.get("pbrMetallicRoughness", {})
+        if "baseColorTexture" not in pbr:
+            continue
+        name = m.get("name", "")
+        if name == "Livery":
+            out.append(f"{rel}: the Livery part has a picture; the game paints it")
+        if "baseColorFactor" not in pbr:
+            out.append(f"{rel}: {name} has a picture but no base colour: without textures it draws white")
+        tex = doc["textures"][pbr["baseColorTexture"]["index"]]
+        img = doc["images"][tex["source"]]
+        if "bufferView" not in img or img.get("mimeType") != "image/png":
+            out.append(f"{rel}: {name}'s picture is not an embedded PNG")
+            continue
+        view = doc["bufferViews"][img["bufferView"]]
+        start = view.get("byteOffset", 0)
+        png = binary[start:start + view["byteLength"]]
+        if png[:8] != b"\x89PNG\r\n\x1a\n" or len(png) < 24:
+            out.append(f"{rel}: {name}'s picture is not a PNG")
+            continue
+        w, h = struct.unpack(">II", png[16:24])
+        if w != h or not PICTURE_SIDES[0] <= w <= PICTURE_SIDES[1]:
+            out.append(f"{rel}: {name}'s picture is {w} x {h}; pictures are square, "
+                       f"{PICTURE_SIDES[0]} to {PICTURE_SIDES[1]} texels")
+    for mesh in doc.get("meshes", []):
+        for prim in mesh["primitives"]:
+            mi = prim.get("material")
+            if mi is None:
+                continue
+            pbr = materials[mi].get("pbrMetallicRoughness", {})
+            if "baseColorTexture" in pbr and "TEXCOORD_0" not in prim["attributes"]:
+                out.append(f"{rel}: {mesh.get('name', '')} wears {materials[mi].get('name', '')}'s "
+                           "picture without a UV map")
+    return out
+
+
 def referenced_models(assets):
     """(file, model) for every Renderer "model" field in the scene and prefab files."""
     out = []
@@ -110,6 +174,15 @@ def check(models, assets):
         got = info(rel)
         if got and "Livery" not in got[1]:
             findings.append(f"{rel}: no Livery material, so the scene's colour is lost")
+    for folder, _dirs, files in sorted(os.walk(models)):
+        for name in sorted(files):
+            if not name.endswith(".glb"):
+                continue
+            rel = os.path.relpath(os.path.join(folder, name), models).replace(os.sep, "/")
+            try:
+                findings += picture_findings(rel, *read_glb_chunks(os.path.join(folder, name)))
+            except (OSError, ValueError, KeyError, IndexError, struct.error) as e:
+                findings.append(f"{rel}: unreadable ({e})")
     for rel, names in NODES.items():
         got = info(rel)
         for n in names if got else []:

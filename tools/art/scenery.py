@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artkit as k  # noqa: E402
+import pictures as pic  # noqa: E402
 
 PLATFORMS = (80,)
 
@@ -19,12 +20,13 @@ PLATFORMS = (80,)
 def platform(length):
     """A 4 m wide, 1 m high platform along y, a canopy over its middle half."""
     k.reset(f"platform_{length}")
-    slab = k.material("Concrete", (0.62, 0.6, 0.56), roughness=0.9)
+    slab = k.material("Concrete", (0.62, 0.6, 0.56), roughness=0.9, texture=pic.paving(), tile=(2.0, 2.0))
     edge = k.material("Edge", (0.95, 0.85, 0.2), roughness=0.6)
     steel = k.material("Steel", (0.22, 0.3, 0.36), metallic=0.6, roughness=0.5)
-    roof = k.material("CanopyRoof", (0.55, 0.12, 0.1), roughness=0.7)
+    roof = k.material("CanopyRoof", (0.55, 0.12, 0.1), roughness=0.7, texture=pic.ribs(),
+                      tile=(2.0, 2.0))
     lamp = k.material("Lamp", (1.0, 0.95, 0.8), emissive=(1.0, 0.9, 0.65))
-    wood = k.material("Bench", (0.45, 0.3, 0.18), roughness=0.8)
+    wood = k.material("Bench", (0.45, 0.3, 0.18), roughness=0.8, texture=pic.planks(), tile=(2.0, 1.0))
     half = length / 2
     k.box("Slab", (4.0, length, 1.0), (0, 0, 0.5), slab)
     # The edge line faces the track (the platform stands to the right of it, on +x).
@@ -80,8 +82,8 @@ def signal():
 def tree():
     """A conifer: a trunk and three stacked cones, about 9 m high."""
     k.reset("tree")
-    bark = k.material("Bark", (0.32, 0.22, 0.14), roughness=0.9)
-    leaf = k.material("Leaves", (0.16, 0.38, 0.14), roughness=0.9)
+    bark = k.material("Bark", (0.32, 0.22, 0.14), roughness=0.9, texture=pic.bark(), tile=(1.0, 2.0))
+    leaf = k.material("Leaves", (0.16, 0.38, 0.14), roughness=0.9, texture=pic.leaves(), tile=(1.5, 1.5))
     k.cylinder("Trunk", 0.3, 3.0, (0, 0, 1.5), bark, segments=8, radius_top=0.2)
     for i, (r, z0, h) in enumerate(((2.6, 2.0, 3.4), (2.0, 3.9, 3.0), (1.3, 5.7, 3.2))):
         k.cylinder(f"Crown{i + 1}", r, h, (0, 0, z0 + h / 2), leaf, segments=10, radius_top=0.05)
@@ -91,9 +93,11 @@ def tree():
 def house():
     """A two-storey house 8 m wide and 10 m deep with a gabled roof, its front to -x."""
     k.reset("house")
-    wall = k.material("Wall", (0.86, 0.8, 0.68), roughness=0.9)
-    roof = k.material("RoofTiles", (0.5, 0.18, 0.12), roughness=0.8)
-    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.35, 0.3, 0.18), roughness=0.1)
+    wall = k.material("Wall", (0.86, 0.8, 0.68), roughness=0.9, texture=pic.plaster(), tile=(2.0, 2.0))
+    roof = k.material("RoofTiles", (0.5, 0.18, 0.12), roughness=0.8, texture=pic.tiles(),
+                      tile=(2.0, 2.0))
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.35, 0.3, 0.18), roughness=0.1,
+                        texture=pic.glass(), tile=(1.2, 1.2))
     door = k.material("Door", (0.3, 0.18, 0.1), roughness=0.7)
     k.box("Walls", (8.0, 10.0, 5.0), (0, 0, 2.5), wall)
     gable = [(-4.4, 5.0), (4.4, 5.0), (0.0, 8.0)]
@@ -116,10 +120,12 @@ def windmill():
     (windmill_sails.glb) so they can turn: the sails' hub sits 8.5 m up and 2.2 m
     in front of the tower (-y). The sails turn in the x-z plane about the hub."""
     k.reset("windmill")
-    wall = k.material("MillWall", (0.9, 0.88, 0.82), roughness=0.9)
+    wall = k.material("MillWall", (0.9, 0.88, 0.82), roughness=0.9, texture=pic.plaster(),
+                      tile=(2.0, 2.0))
     cap = k.material("MillCap", (0.25, 0.2, 0.17), roughness=0.8)
     trim = k.material("MillTrim", (0.2, 0.35, 0.3), roughness=0.7)
-    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.35, 0.3, 0.18), roughness=0.1)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.35, 0.3, 0.18), roughness=0.1,
+                        texture=pic.glass(), tile=(1.2, 1.2))
     # eight sides, turned so that a face (not an edge) looks to the front
     eighth = math.pi / 8
     k.turned(k.cylinder("Tower", 2.3, 7.6, (0, 0, 0), wall, segments=8, radius_top=1.7), (0, 0, 3.8),
@@ -184,7 +190,8 @@ def rocks():
     """Boulders for the lineside, 1 to 2 m across, their origin on the ground."""
     for name, radius, seed in (("rock_a", 0.9, 1), ("rock_b", 0.6, 4)):
         k.reset(name)
-        stone = k.material("Stone", (0.48, 0.46, 0.43), roughness=0.95)
+        stone = k.material("Stone", (0.48, 0.46, 0.43), roughness=0.95, texture=pic.stone(),
+                           tile=(2.0, 2.0))
         k._object("Rock", _rock(name, radius, seed), stone)
         k.export(f"nature/{name}.glb")
 
@@ -195,7 +202,8 @@ def booth():
     k.reset("ticket_booth")
     wall = k.material("BoothWall", (0.2, 0.34, 0.55), roughness=0.6)
     roof = k.material("BoothRoof", (0.9, 0.9, 0.88), roughness=0.6)
-    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.5, 0.45, 0.3), roughness=0.1)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.5, 0.45, 0.3), roughness=0.1,
+                        texture=pic.glass(), tile=(1.2, 1.2))
     sign = k.material("SignBoard", (0.95, 0.8, 0.15), emissive=(0.3, 0.25, 0.05), roughness=0.5)
     k.box("Walls", (1.5, 2.0, 2.6), (0, 0, 1.3), wall)
     k.box("Roof", (1.9, 2.4, 0.2), (-0.1, 0, 2.75), roof)
@@ -210,10 +218,12 @@ def station():
     """A station building 12 m long and 6 m deep beside a platform, its front with
     doors and windows towards the line (-x), a clock over the middle door."""
     k.reset("station")
-    wall = k.material("Brick", (0.62, 0.3, 0.22), roughness=0.9)
+    wall = k.material("Brick", (0.62, 0.3, 0.22), roughness=0.9, texture=pic.brick(), tile=(1.0, 0.6))
     stone = k.material("Stonework", (0.85, 0.82, 0.74), roughness=0.8)
-    roof = k.material("Slate", (0.24, 0.26, 0.3), roughness=0.7)
-    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.4, 0.34, 0.2), roughness=0.1)
+    roof = k.material("Slate", (0.24, 0.26, 0.3), roughness=0.7, texture=pic.tiles("Slates", 10),
+                      tile=(2.0, 2.0))
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.4, 0.34, 0.2), roughness=0.1,
+                        texture=pic.glass(), tile=(1.2, 1.2))
     door = k.material("Door", (0.2, 0.28, 0.22), roughness=0.7)
     k.box("Walls", (6.0, 12.0, 4.5), (0, 0, 2.25), wall)
     k.box("Plinth", (6.1, 12.1, 0.5), (0, 0, 0.25), stone)
@@ -240,7 +250,8 @@ def boat():
     band = k.material("HullBand", (0.1, 0.1, 0.12), roughness=0.6)
     cabin = k.material("BoatCabin", (0.9, 0.87, 0.78), roughness=0.6)
     roof = k.material("BoatRoof", (0.45, 0.12, 0.1), roughness=0.7)
-    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.3, 0.26, 0.16), roughness=0.1)
+    window = k.material("Window", (0.1, 0.12, 0.16), emissive=(0.3, 0.26, 0.16), roughness=0.1,
+                        texture=pic.glass(), tile=(1.2, 1.2))
     plan = [(-1.1, -3.5), (1.1, -3.5), (1.1, 1.8), (0.0, 3.5), (-1.1, 1.8)]
     bm = k.bmesh.new()
     lo = [bm.verts.new((x, y, -0.4)) for x, y in plan]
@@ -268,7 +279,8 @@ def bridge():
     it standing over its near end (y -8), the ground 1.5 m under the deck's origin."""
     k.reset("bridge_deck")
     steel = k.material("BridgeSteel", (0.22, 0.32, 0.3), metallic=0.5, roughness=0.5)
-    plank = k.material("BridgeDeck", (0.42, 0.36, 0.3), roughness=0.9)
+    plank = k.material("BridgeDeck", (0.42, 0.36, 0.3), roughness=0.9, texture=pic.planks(),
+                       tile=(2.0, 1.0))
     white = k.material("RailPaint", (0.92, 0.92, 0.9), roughness=0.6)
     k.box("Road", (3.6, 16.0, 0.4), (0, 0, 0), plank)
     for side, x in (("L", -1.9), ("R", 1.9)):
@@ -280,7 +292,8 @@ def bridge():
     k.export("bridges/bridge_deck.glb")
     k.reset("bridge_frame")
     steel = k.material("BridgeSteel", (0.22, 0.32, 0.3), metallic=0.5, roughness=0.5)
-    stone = k.material("Abutment", (0.6, 0.58, 0.54), roughness=0.9)
+    stone = k.material("Abutment", (0.6, 0.58, 0.54), roughness=0.9, texture=pic.stone(),
+                       tile=(2.0, 2.0))
     weight = k.material("Counterweight", (0.15, 0.15, 0.16), roughness=0.7)
     for end, y in (("Near", -8.6), ("Far", 8.6)):
         k.box(f"Abutment{end}", (5.0, 1.6, 1.3), (0, y, -0.85), stone)

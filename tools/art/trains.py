@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artkit as k  # noqa: E402
+import pictures as pic  # noqa: E402
 
 LENGTH = 14.0
 WIDTH = 3.0
@@ -33,11 +34,14 @@ def mats(style):
     return dict(
         livery=k.material("Livery", (1.0, 1.0, 1.0), roughness=0.4),
         accent=k.material("Accent", s["accent"], roughness=0.5),
-        roof=k.material("Roof", s["roof"], roughness=0.7),
-        frame=k.material("Underframe", (0.07, 0.07, 0.08), roughness=0.8),
+        roof=k.material("Roof", s["roof"], roughness=0.7, texture=pic.ribs(), tile=(2.0, 2.0)),
+        frame=k.material("Underframe", (0.07, 0.07, 0.08), roughness=0.8, texture=pic.grime(),
+                         tile=(2.0, 2.0)),
         metal=k.material("Metal", (0.45, 0.46, 0.48), metallic=0.8, roughness=0.4),
-        window=k.material("Window", (0.06, 0.08, 0.12), emissive=(0.3, 0.26, 0.16), roughness=0.1),
-        cab=k.material("CabGlass", (0.1, 0.14, 0.2), roughness=0.05),
+        window=k.material("Window", (0.06, 0.08, 0.12), emissive=(0.3, 0.26, 0.16), roughness=0.1,
+                          texture=pic.glass(), tile=(1.2, 1.2)),
+        cab=k.material("CabGlass", (0.1, 0.14, 0.2), roughness=0.05, texture=pic.glass(),
+                       tile=(1.2, 1.2)),
         lamp=k.material("Lamp", (1.0, 0.95, 0.8), emissive=(1.0, 0.92, 0.7)),
         tail=k.material("TailLamp", (0.8, 0.1, 0.1), emissive=(0.9, 0.08, 0.05)),
     )

@@ -11,17 +11,21 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import artkit as k  # noqa: E402
+import pictures as pic  # noqa: E402
 from trains import FLOOR, LENGTH, WIDTH, running_gear  # noqa: E402
 
 
 def mats():
     return dict(
         livery=k.material("Livery", (1.0, 1.0, 1.0), roughness=0.5),
-        roof=k.material("Roof", (0.3, 0.3, 0.32), roughness=0.7),
-        frame=k.material("Underframe", (0.07, 0.07, 0.08), roughness=0.8),
+        roof=k.material("Roof", (0.3, 0.3, 0.32), roughness=0.7, texture=pic.ribs(), tile=(2.0, 2.0)),
+        frame=k.material("Underframe", (0.07, 0.07, 0.08), roughness=0.8, texture=pic.grime(),
+                         tile=(2.0, 2.0)),
         metal=k.material("Metal", (0.45, 0.46, 0.48), metallic=0.8, roughness=0.4),
-        box=k.material("Container", (0.75, 0.28, 0.12), roughness=0.6),
-        box2=k.material("ContainerB", (0.15, 0.35, 0.6), roughness=0.6),
+        box=k.material("Container", (0.75, 0.28, 0.12), roughness=0.6, texture=pic.ribs(),
+                       tile=(2.0, 2.0)),
+        box2=k.material("ContainerB", (0.15, 0.35, 0.6), roughness=0.6, texture=pic.ribs(),
+                        tile=(2.0, 2.0)),
     )
 
 

@@ -212,11 +212,38 @@ def part(name, z, model):
                                                        "model": model}},
                        {"type": "TrainModify", "fields": {"TrainMats": LIVERIES, "Mesh": "."}}],
                 wheelsets(), position=[0, 0.3, z], scale=[GARAGE_SCALE] * 3)
+# A pale deck on a dark steel ring, so the black underframe and the wheels stand
+# out against it and the table's edge reads against the floor.
 prefab = node("GarageTrain", [{"type": "GRCamRotate"}], [
-    node("Deck", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Platform"}}],
-         position=[0, 0.1, 0], scale=[16, 0.2, 16]),
+    node("Ring", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Rail"}}],
+         position=[0, 0.08, 0], scale=[16.6, 0.16, 16.6]),
+    node("Deck", [{"type": "Renderer", "fields": {"mesh": "cylinder", "sharedMaterial": "Default"}}],
+         position=[0, 0.12, 0], scale=[15.6, 0.2, 15.6]),
     part("Engine", 14 * GARAGE_SCALE / 2, "trains/express_loco.glb"),
     part("Coach", -14 * GARAGE_SCALE / 2 - 0.2, "trains/express_coach.glb")])
+# Each train's viewpoint, from its table's centre: in front at the left, and as
+# near as lets the turning train, at every angle of its table, stay whole
+# between the garage's data sheet, its buttons at the right, the browsing
+# arrows below and the title; turned a little right of the table's centre, as
+# the buttons' column is narrower than the sheet.
+VIEW = (-14, 7, -20)
+VIEW_TURN = [12, 33, 0]
+
+
+def bay_lights(i, x):
+    """The lamps of one table, besides the hall's key light (the Sun): a broad
+    fill from the camera's right that lifts the shaded side, and a rim light
+    high behind that draws the roof line and the far side off the back wall.
+    White, so a livery shows its own colour. Their reach stops short of the
+    next table, so with one lamp (the lowest quality) the fill, nearest the
+    camera, is the one kept."""
+    def lamp(name, pos, intensity, reach):
+        return node(f"{name}{i}", [{"type": "Light", "fields": {
+            "type": 1, "intensity": intensity, "range": reach}}], position=pos)
+    return [lamp("Fill", [x - 2, 6, -9], 1.2, 20),
+            lamp("Rim", [x + 2, 7, 8], 1.2, 20)]
+
+
 for i, (nm, speed, power, price) in enumerate(TRAINS):
     x = i * 30
     style = STYLES[i]
@@ -228,7 +255,8 @@ for i, (nm, speed, power, price) in enumerate(TRAINS):
                                   "Renderer.sharedMaterial": mats[0]},
                        "Coach": {"Renderer.model": f"trains/{style}_coach.glb", "TrainModify.TrainMats": mats,
                                  "Renderer.sharedMaterial": mats[0]}}})
-    garage.append(node(f"View{i}", position=[x - 14, 7, -20], rotation=[13, 35, 0]))
+    garage.append(node(f"View{i}", position=[x + VIEW[0], VIEW[1], VIEW[2]], rotation=VIEW_TURN))
+    garage.extend(bay_lights(i, x))
 
 menu_fields = {
     "Menupanels": [P(i) for i in range(11)],
@@ -266,18 +294,45 @@ menu_fields = {
     "RaceModebtn": P(8) + "/Race", "RaceModeLockbtn": P(8) + "/RaceLocked",
     "camAnim": "/CameraRig",
 }
+def showroom():
+    """The hall round the four tables: a pale floor and walls that close the view
+    on every side the cameras look (the title's slow look round too), open to a
+    pale sky like a glass roof. They cast no shadow: the key light comes
+    through them."""
+    def slab(name, material, pos, size):
+        return node(name, [{"type": "Renderer", "fields": {"mesh": "box", "sharedMaterial": material,
+                                                           "castShadows": False}}],
+                    position=pos, scale=size)
+    return [slab("Floor", "Platform", [45, -0.25, -5], [190, 0.5, 70]),
+            slab("BackWall", "Default", [45, 10, 20], [190, 20, 1]),
+            slab("FrontWall", "Default", [45, 10, -40], [190, 20, 1]),
+            slab("LeftWall", "Default", [-50, 10, -5], [1, 20, 70]),
+            slab("RightWall", "Default", [140, 10, -5], [1, 20, 70]),
+            # A darker skirting along the walls' foot, where floor and wall would
+            # otherwise run together.
+            slab("Skirting", "Rail", [45, 0.4, 19.4], [190, 0.8, 0.3])] + [
+            # Pilasters give the back wall its scale, their sides shaded apart
+            # by the key light.
+            slab(f"Pilaster{n}", "Default", [-45 + 15 * n, 10, 19.2], [1.4, 20, 0.8])
+            for n in range(13)]
+
+
 roots = [
     node("Menu", [{"type": "Menu", "fields": menu_fields}], [
         node("Click", [{"type": "AudioSource", "fields": {"playOnAwake": False}}]),
         node("Music", [{"type": "AudioSource", "fields": {"clip": "music_menu", "loop": True, "playOnAwake": True,
                                                            "volume": 0.6}}])]),
-    node("CameraRig", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 0}},
+    # A pale background: the ambient light comes from the sky's colour, and a
+    # neutral one keeps the liveries true.
+    node("CameraRig", [{"type": "Camera", "fields": {"fieldOfView": 55, "depth": 0,
+                                                     "clearColor": [0.74, 0.76, 0.8, 1]}},
                        {"type": "AudioListener"},
                        menu_camera_animator()],
-         position=[-14, 7, -20], rotation=[13, 35, 0]),
-    node("Sun", [{"type": "Light", "fields": {}}], rotation=[50, -30, 0]),
-    node("Ground", [{"type": "Renderer", "fields": {"mesh": "plane", "sharedMaterial": "Ground"}}],
-         position=[45, 0, 0], scale=[20, 1, 10]),
+         position=list(VIEW), rotation=VIEW_TURN),
+    # The key light: white, high and some 30 degrees to the camera's left, on the
+    # trains' near side and the back wall.
+    node("Sun", [{"type": "Light", "fields": {"intensity": 1.0}}], rotation=[40, 60, 0]),
+    node("Showroom", [], showroom()),
     node("Garage", [], garage),
     # The settings' privacy entry asks for the consent form again.
     node("Privacy", [{"type": "ConsentFormManager"}]),
