@@ -377,8 +377,9 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string text, const std::s
                               {},   {},       std::max(maxDepth, 0)};
             parser.items.reserve(64);
             parser.members.reserve(64);
-            // The nesting check first, as parseJsonText makes it before any syntax error.
-            checkJsonDepth(t, label, maxDepth);
+            // No separate nesting check: a file this parser reads whole nests no deeper
+            // than `depthLeft` allows, and any other goes to parseJsonText, which checks
+            // nesting before syntax as always.
             JsonNode root = parser.value();
             parser.space();
             if (parser.p != parser.end) throw GiveUp{};
