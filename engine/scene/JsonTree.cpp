@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/scene/JsonText.h"
@@ -207,6 +209,30 @@ struct JsonParser {
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+    // A float as nlohmann reads it (strtod, correctly rounded), or a give-up where
+    // nlohmann would refuse it (infinite) or where its reading is left to it.
+    static double readReal(const char* start, const char* stop) {
+        double v = 0;
+#if defined(__cpp_lib_to_chars) && !defined(IH_JSON_STRTOD)  // the macro tries the other path
+        const auto r = std::from_chars(start, stop, v);
+        // Out of range, too small included: nlohmann's strtod decides.
+        if (r.ec != std::errc() || r.ptr != stop) throw GiveUp{};
+#else
+        // The browser's library has no floating from_chars. strtod wants a terminated
+        // token and reads a ',' decimal point in some locales: nlohmann decides then.
+        char token[64];
+        const auto size = static_cast<size_t>(stop - start);
+        if (size >= sizeof token || *std::localeconv()->decimal_point != '.') throw GiveUp{};
+        std::memcpy(token, start, size);
+        token[size] = '\0';
+        char* end = nullptr;
+        v = std::strtod(token, &end);
+        if (end != token + size) throw GiveUp{};
+#endif
+        if (!std::isfinite(v)) throw GiveUp{};
+        return v;
+    }
+
     JsonNode number() {
         const char* start = p;
         if (*p == '-') ++p;
@@ -232,8 +258,8 @@ struct JsonParser {
         std::from_chars_result r{};
         if (real) {
             n.kind_ = JsonNode::Kind::Float;
-            r = std::from_chars(start, p, n.value_.f);
-            if (r.ec == std::errc() && !std::isfinite(n.value_.f)) throw GiveUp{};
+            n.value_.f = readReal(start, p);
+            return n;
         } else if (*start == '-') {
             n.kind_ = JsonNode::Kind::Integer;
             r = std::from_chars(start, p, n.value_.i);
@@ -371,7 +397,7 @@ std::unique_ptr<JsonDocument> JsonDocument::parse(std::string text, const std::s
     std::unique_ptr<JsonDocument> doc(new JsonDocument());
     doc->text_ = std::move(text);
     const std::string_view t = doc->text_;
-    if (t.size() < (size_t{1} << 32)) {
+    if (static_cast<uint64_t>(t.size()) < (uint64_t{1} << 32)) {  // sizes are 32 bits
         try {
             JsonParser parser{*doc, t.data(), t.data() + t.size(),  {},
                               {},   {},       std::max(maxDepth, 0)};

@@ -53,35 +53,39 @@ std::string readAll(const std::filesystem::path& p) {
     return s.str();
 }
 
+enum class Path { Fast, Nlohmann, Either };
+
 struct ValueCase {
     const char* text;
-    bool fast;  // read by the document's own parser, not handed to nlohmann
+    Path path;  // read by the document's own parser, or handed to nlohmann
 };
 
 TEST(JsonTree, HoldsWhatNlohmannHolds) {
     const ValueCase cases[] = {
-        {R"({"name": "A", "children": [{"name": "B", "position": [1, -2, 3.5]}]})", true},
-        {R"({"z": 1, "a": 2, "m": {"y": true, "b": false}})", true},  // members sorted
-        {R"({"k": 1, "j": 0, "k": 2, "k": 3})", true},                // the last "k" wins
-        {R"({"": null, "a": {}, "b": [], "c": [[]], "d": [{}]})", true},
-        {R"(["a\"b", "\\", "\/", "\b\f\n\r\t", "tail\\"])", true},
-        {R"({"key \"q\"": "v", "key": "w"})", true},
-        {R"([0, -0, 7, -7, 18446744073709551615, -9223372036854775808])", true},
-        {R"([1.5, -0.25, 1e3, 1E+2, 2e-3, 0.1, 123456789.125, 5e-324])", true},
-        {" \t\r\n[true ,false, null ] \n", true},
-        {"42", true},
-        {R"("just text")", true},
+        {R"({"name": "A", "children": [{"name": "B", "position": [1, -2, 3.5]}]})", Path::Fast},
+        {R"({"z": 1, "a": 2, "m": {"y": true, "b": false}})", Path::Fast},  // members sorted
+        {R"({"k": 1, "j": 0, "k": 2, "k": 3})", Path::Fast},                // the last "k" wins
+        {R"({"": null, "a": {}, "b": [], "c": [[]], "d": [{}]})", Path::Fast},
+        {R"(["a\"b", "\\", "\/", "\b\f\n\r\t", "tail\\"])", Path::Fast},
+        {R"({"key \"q\"": "v", "key": "w"})", Path::Fast},
+        {R"([0, -0, 7, -7, 18446744073709551615, -9223372036854775808])", Path::Fast},
+        {R"([1.5, -0.25, 1e3, 1E+2, 2e-3, 0.1, 123456789.125, 5e-324])", Path::Fast},
+        {" \t\r\n[true ,false, null ] \n", Path::Fast},
+        {"42", Path::Fast},
+        {R"("just text")", Path::Fast},
         // Left to nlohmann, read the same all the same.
-        {R"(["\u00e9\u20ac", "\ud83d\ude00", "\u0041"])", false},
-        {"[\"caf\xc3\xa9\", \"\xe2\x82\xac\"]", false},
-        {"[18446744073709551616, -9223372036854775809]", false},  // become floats
-        {"[1e-400]", false},
-        {"\xef\xbb\xbf{\"bom\": 1}", false},
+        {R"(["\u00e9\u20ac", "\ud83d\ude00", "\u0041"])", Path::Nlohmann},
+        {"[\"caf\xc3\xa9\", \"\xe2\x82\xac\"]", Path::Nlohmann},
+        {"[18446744073709551616, -9223372036854775809]", Path::Nlohmann},  // become floats
+        {"[1e-400]", Path::Either},  // from_chars leaves it to nlohmann, strtod reads it
+        {"\xef\xbb\xbf{\"bom\": 1}", Path::Nlohmann},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text);
         const auto doc = JsonDocument::parse(c.text, "t.json", 256);
-        EXPECT_EQ(doc->fast(), c.fast);
+        if (c.path != Path::Either) {
+            EXPECT_EQ(doc->fast(), c.path == Path::Fast);
+        }
         EXPECT_TRUE(same(doc->root().toJson(), json::parse(c.text)));
     }
 }
