@@ -369,11 +369,9 @@ struct JsonParser {
                                 out);
         members.resize(first);
         const auto byKey = [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; };
-        const auto sameKey = [](const JsonMember& a, const JsonMember& b) {
-            return a.key == b.key;
-        };
-        if (!std::is_sorted(out, out + count, byKey) ||
-            std::adjacent_find(out, out + count, sameKey) != out + count) {
+        bool ordered = true;  // strictly increasing: sorted, and no key twice
+        for (size_t k = 1; k < count && ordered; ++k) ordered = out[k - 1].key < out[k].key;
+        if (!ordered) {
             // As a std::map fills: sorted by key, a repeated key keeping its last value.
             std::stable_sort(out, out + count, byKey);
             size_t kept = 0;
