@@ -67,7 +67,7 @@ std::pair<int, int> lineColumnAt(std::string_view text, size_t byte) {
     return {line, static_cast<int>(byte - lineStart) + 1};
 }
 
-nlohmann::json parseJsonText(std::string_view text, const std::string& label, int maxDepth) {
+void checkJsonDepth(std::string_view text, const std::string& label, int maxDepth) {
     // The parser itself is iterative, but copying and printing a document recurse:
     // a file of a million '[' would overflow the stack later, so it stops here.
     int depth = 0;
@@ -92,6 +92,10 @@ nlohmann::json parseJsonText(std::string_view text, const std::string& label, in
             --depth;
         }
     }
+}
+
+nlohmann::json parseJsonText(std::string_view text, const std::string& label, int maxDepth) {
+    checkJsonDepth(text, label, maxDepth);
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

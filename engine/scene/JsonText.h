@@ -33,6 +33,10 @@ std::string readAssetFile(const std::filesystem::path& root, const std::filesyst
 /// objects nested deeper than `maxDepth` are refused before parsing.
 nlohmann::json parseJsonText(std::string_view text, const std::string& label, int maxDepth);
 
+/// Refuses (SceneError "label:LINE:COLUMN: nested deeper than N levels") text whose
+/// arrays and objects nest deeper than `maxDepth`, counted before any syntax check.
+void checkJsonDepth(std::string_view text, const std::string& label, int maxDepth);
+
 /// 1-based line and column of byte offset `byte` (0-based) in `text`.
 std::pair<int, int> lineColumnAt(std::string_view text, size_t byte);
 

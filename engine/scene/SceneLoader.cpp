@@ -7,6 +7,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/scene/JsonTree.h"
+
 #include "engine/core/ReflectionCodec.h"
 
 namespace ih {
@@ -28,7 +30,7 @@ struct Scope {
 struct Pending {
     Component* component;
     const FieldInfo* field;
-    const Json* value;
+    const JsonNode* value;
     const Scope* scope;
     const std::string* file;
 };
@@ -55,6 +57,35 @@ std::string where(const std::string& file, const std::string& path, const std::s
     return out + ": " + msg;
 }
 
+std::string str(std::string_view s) { return std::string(s); }
+
+// A name as an object takes it: non-empty text without '/'.
+bool goodName(const JsonNode& v) {
+    const std::string_view t = v.text();
+    return v.isString() && !t.empty() && t.find('/') == std::string_view::npos;
+}
+
+// The values most nodes carry, read straight from the document; anything unusual
+// goes through the codec, which also words the error.
+bool quickRead(std::string& out, const JsonNode& v) {
+    if (!v.isString()) return false;
+    out.assign(v.text());
+    return true;
+}
+bool quickRead(bool& out, const JsonNode& v) {
+    if (!v.isBool()) return false;
+    out = v.boolean();
+    return true;
+}
+bool quickRead(Vec3& out, const JsonNode& v) {
+    const auto items = v.items();
+    if (!v.isArray() || items.size() != 3) return false;
+    for (const JsonNode& n : items)
+        if (!n.isNumber()) return false;
+    out = Vec3(items[0].asFloat(), items[1].asFloat(), items[2].asFloat());
+    return true;
+}
+
 }  // namespace
 
 struct SceneLoader::Impl {
@@ -66,13 +97,12 @@ struct SceneLoader::Impl {
     std::vector<SceneObject*> roots;
     std::vector<std::string> errors;
     std::deque<Scope> scopes;
-    std::deque<Json> documents;  // parsed scene and prefab files, alive until the load ends
+    // Parsed scene and prefab files, alive until the load ends.
+    std::vector<std::unique_ptr<JsonDocument>> documents;
     std::deque<std::string> labels;
-    std::map<std::string, const Json*, std::less<>> prefabs;
+    std::map<std::string, const JsonNode*, std::less<>> prefabs;
     std::map<std::string, const std::string*, std::less<>> prefabLabels;
     std::vector<Pending> pending;
-    std::unordered_map<const Component*, std::vector<std::pair<const FieldInfo*, size_t>>>
-        pendingIndex;
     std::vector<std::string> prefabStack;
     size_t objects = 0;
 
@@ -87,49 +117,51 @@ struct SceneLoader::Impl {
 
     // --- first pass: objects and components ------------------------------------------
 
-    void buildChildren(const Json& list, SceneObject* parent, Scope& scope, const std::string& file,
-                       int depth) {
-        if (!list.is_array()) {
+    void buildChildren(const JsonNode& list, SceneObject* parent, Scope& scope,
+                       const std::string& file, int depth) {
+        if (!list.isArray()) {
             soft(where(file, parent ? parent->path() : "", "children",
                        "expected an array of objects"));
             return;
         }
-        for (size_t i = 0; i < list.size(); ++i) buildNode(list[i], parent, scope, file, depth, i);
+        const auto items = list.items();
+        for (size_t i = 0; i < items.size(); ++i)
+            buildNode(items[i], parent, scope, file, depth, i);
     }
 
     // A node with a "type" is a component, or one of the compact level blocks ("repeat",
     // "track") that files no longer hold since tools/authoring writes out their objects.
     // It is refused and left out, named by its own name or else by its place in the list
     // (`index` npos: the file's top node).
-    void refuseBlock(const Json& node, const Json& type, const SceneObject* parent, size_t index,
-                     const std::string& file) {
+    void refuseBlock(const JsonNode& node, const JsonNode& type, const SceneObject* parent,
+                     size_t index, const std::string& file) {
         const std::string parentPath = pathOf(parent);
-        auto name = node.find("name");
+        const JsonNode* name = node.find("name");
         std::string at;
-        if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty())
-            at = parentPath + "/" + name->get<std::string>();
+        if (name && name->isString() && !name->text().empty())
+            at = parentPath + "/" + str(name->text());
         else if (index == std::string::npos) at = parentPath.empty() ? "/" : parentPath;
         else at = fmt::format("{}/{}[{}]", parentPath, parent ? "children" : "roots", index);
         soft(where(file, at, "",
                    fmt::format(
                        "an entry with \"type\": {} is not an object; scene files hold objects only "
                        "(\"repeat\" and \"track\" blocks are written out by tools/authoring)",
-                       type.dump())));
+                       type.toJson().dump())));
     }
 
     // Paths for messages only: most loads never need one.
     static std::string pathOf(const SceneObject* parent) { return parent ? parent->path() : ""; }
 
-    bool readName(const Json& node, const std::string& file, const SceneObject* parent,
+    bool readName(const JsonNode& node, const std::string& file, const SceneObject* parent,
                   std::string& name) {
-        auto it = node.find("name");
-        if (it == node.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        const JsonNode* it = node.find("name");
+        if (!it || !it->isString() || it->text().empty()) {
             const std::string at = pathOf(parent);
             soft(where(file, at.empty() ? "/" : at, "name",
                        "every object needs a non-empty text name"));
             return false;
         }
-        name = it->get<std::string>();
+        name = str(it->text());
         if (name.find('/') != std::string::npos) {
             soft(
                 where(file, pathOf(parent) + "/" + name, "name", "an object name cannot hold '/'"));
@@ -148,57 +180,62 @@ struct SceneLoader::Impl {
     }
 
     // `index`: the node's place in its list, for messages (npos: a file's top node).
-    SceneObject* buildNode(const Json& node, SceneObject* parent, Scope& scope,
+    SceneObject* buildNode(const JsonNode& node, SceneObject* parent, Scope& scope,
                            const std::string& file, int depth, size_t index = std::string::npos) {
-        if (!node.is_object()) {
+        if (!node.isObject()) {
             soft(where(file, pathOf(parent), "",
-                       "expected an object node, got " + detail::jsonTypeName(node)));
+                       "expected an object node, got " + detail::jsonTypeName(node.toJson())));
             return nullptr;
         }
         if (depth > limits.maxTreeDepth)
             hard(where(file, pathOf(parent), "",
                        fmt::format("objects nested deeper than {} levels", limits.maxTreeDepth)));
-        if (node.contains("prefab")) return buildInstance(node, parent, scope, file, depth);
+        if (node.find("prefab")) return buildInstance(node, parent, scope, file, depth);
         bool unknownKeys = false;
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (oneOf(it.key(), kNodeKeys)) continue;
-            if (it.key() == "type") {
-                refuseBlock(node, it.value(), parent, index, file);
+        for (const JsonMember& m : node.members()) {
+            if (oneOf(m.key, kNodeKeys)) continue;
+            if (m.key == "type") {
+                refuseBlock(node, m.value, parent, index, file);
                 return nullptr;
             }
             unknownKeys = true;
         }
         std::string name;
         if (!readName(node, file, parent, name)) return nullptr;
-        for (auto it = node.begin(); unknownKeys && it != node.end(); ++it) {
-            if (!oneOf(it.key(), kNodeKeys))
-                soft(
-                    where(file, pathOf(parent) + "/" + name, "", "unknown key '" + it.key() + "'"));
+        for (const JsonMember& m : node.members()) {
+            if (unknownKeys && !oneOf(m.key, kNodeKeys))
+                soft(where(file, pathOf(parent) + "/" + name, "",
+                           "unknown key '" + str(m.key) + "'"));
         }
         SceneObject& o = makeObject(std::move(name), parent, file);
-        for (auto it = node.begin(); it != node.end(); ++it)
-            applyProperty(o, it.key(), it.value(), scope, file);
-        if (auto c = node.find("components"); c != node.end()) addComponents(o, *c, scope, file);
-        if (auto c = node.find("children"); c != node.end())
-            buildChildren(*c, &o, scope, file, depth + 1);
+        const JsonNode* components = nullptr;
+        const JsonNode* children = nullptr;
+        for (const JsonMember& m : node.members()) {
+            if (m.key == "components") components = &m.value;
+            else if (m.key == "children") children = &m.value;
+            else applyProperty(o, m.key, m.value, scope, file);
+        }
+        if (components) addComponents(o, *components, scope, file);
+        if (children) buildChildren(*children, &o, scope, file, depth + 1);
         return &o;
     }
 
     template <class T>
-    bool readValue(T& out, const Json& v, SceneObject& o, const std::string& key,
+    bool readValue(T& out, const JsonNode& v, SceneObject& o, std::string_view key,
                    const std::string& file) {
+        if (quickRead(out, v)) return true;
         try {
             ReadContext none;
-            Codec<T>::read(out, v, none);
+            Codec<T>::read(out, v.toJson(), none);
             return true;
         } catch (const FieldError& e) {
-            soft(where(file, o.path(), key, e.what()));
+            soft(where(file, o.path(), str(key), e.what()));
             return false;
         }
     }
 
     // Object-level keys of a node, an instance or an override; others are ignored here.
-    void applyProperty(SceneObject& o, const std::string& key, const Json& v, Scope& scope,
+    void applyProperty(SceneObject& o, std::string_view key, const JsonNode& v, Scope& scope,
                        const std::string& file) {
         if (key == "tag") {
             std::string tag;
@@ -216,125 +253,131 @@ struct SceneLoader::Impl {
             Vec3 s{1.f};
             if (readValue(s, v, o, key, file)) o.setLocalScale(s);
         } else if (key == "id") {
-            if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+            if (!v.isString() || v.text().empty()) {
                 soft(where(file, o.path(), "id", "expected a non-empty text id"));
                 return;
             }
-            auto [it, fresh] = scope.ids.emplace(v.get<std::string>(), &o);
+            auto [it, fresh] = scope.ids.emplace(str(v.text()), &o);
             if (!fresh)
                 soft(where(file, o.path(), "id",
                            "id '" + it->first + "' is already used by " + it->second->path()));
         }
     }
 
-    void addPending(Component& c, const FieldInfo& f, const Json& value, const Scope& scope,
-                    const std::string& file) {
-        auto& slots = pendingIndex[&c];
-        if (slots.empty()) slots.reserve(8);  // one allocation for a component's usual fields
-        for (auto& [field, index] : slots) {
-            if (field == &f) {  // an override: the later value wins
-                pending[index] = {&c, &f, &value, &scope, &file};
-                return;
-            }
-        }
-        slots.emplace_back(&f, pending.size());
-        pending.push_back({&c, &f, &value, &scope, &file});
-    }
-
-    bool fieldOf(Component& c, const std::string& name, const Json& value, const Scope& scope,
-                 const std::string& file) {
-        const std::string shown = c.typeName() + "." + name;
+    // `overridesFrom`: where in `pending` the values of the prefab instance an override
+    // changes begin; a value already there for the field is replaced (the later wins).
+    // npos: the component is new, so it holds no value yet.
+    bool fieldOf(Component& c, std::string_view name, const JsonNode& value, const Scope& scope,
+                 const std::string& file, size_t overridesFrom = std::string::npos) {
         const FieldInfo* f = c.type().field(name);
         if (!f) {
-            soft(where(file, c.object().path(), shown, "unknown field"));
+            soft(where(file, c.object().path(), c.typeName() + "." + str(name), "unknown field"));
             return false;
         }
         if (f->state) {
-            soft(where(file, c.object().path(), shown, "is private state, not a designer field"));
+            soft(where(file, c.object().path(), c.typeName() + "." + str(name),
+                       "is private state, not a designer field"));
             return false;
         }
-        addPending(c, *f, value, scope, file);
+        if (overridesFrom != std::string::npos) {
+            for (size_t k = overridesFrom; k < pending.size(); ++k) {
+                Pending& p = pending[k];
+                if (p.component == &c && p.field == f) {
+                    p = {&c, f, &value, &scope, &file};
+                    return true;
+                }
+            }
+        }
+        pending.push_back({&c, f, &value, &scope, &file});
         return true;
     }
 
-    void addComponents(SceneObject& o, const Json& list, Scope& scope, const std::string& file) {
-        if (!list.is_array()) {
+    void addComponents(SceneObject& o, const JsonNode& list, Scope& scope,
+                       const std::string& file) {
+        if (!list.isArray()) {
             soft(where(file, o.path(), "components", "expected an array"));
             return;
         }
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Json& entry = list[i];
-            const std::string slot = fmt::format("components[{}]", i);
-            if (!entry.is_object()) {
-                soft(where(file, o.path(), slot, "expected an object"));
+        const auto entries = list.items();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const JsonNode& entry = entries[i];
+            const auto slot = [i] { return fmt::format("components[{}]", i); };
+            if (!entry.isObject()) {
+                soft(where(file, o.path(), slot(), "expected an object"));
                 continue;
             }
-            auto type = entry.find("type");
-            if (type == entry.end() || !type->is_string()) {
-                soft(where(file, o.path(), slot, "needs a text 'type'"));
+            const JsonNode* type = entry.find("type");
+            if (!type || !type->isString()) {
+                soft(where(file, o.path(), slot(), "needs a text 'type'"));
                 continue;
             }
-            const std::string& typeName = type->get_ref<const std::string&>();
+            const std::string_view typeName = type->text();
             const TypeInfo* info = Registry::find(typeName);
             if (!info) {
-                soft(where(file, o.path(), slot, "unknown component type '" + typeName + "'"));
+                soft(where(file, o.path(), slot(),
+                           "unknown component type '" + str(typeName) + "'"));
                 continue;
             }
-            for (auto it = entry.begin(); it != entry.end(); ++it) {
-                if (!oneOf(it.key(), {"type", "enabled", "fields"}))
-                    soft(where(file, o.path(), typeName, "unknown key '" + it.key() + "'"));
+            const JsonNode* enabled = nullptr;
+            const JsonNode* fields = nullptr;
+            for (const JsonMember& m : entry.members()) {
+                if (m.key == "enabled") enabled = &m.value;
+                else if (m.key == "fields") fields = &m.value;
+                else if (m.key != "type")
+                    soft(where(file, o.path(), str(typeName), "unknown key '" + str(m.key) + "'"));
             }
             Component* made = nullptr;
             try {
                 made = &o.addComponent(*info);
             } catch (const std::exception& e) {
-                soft(
-                    where(file, o.path(), typeName, std::string("cannot be created: ") + e.what()));
+                soft(where(file, o.path(), str(typeName),
+                           std::string("cannot be created: ") + e.what()));
                 continue;
             }
             Component& c = *made;
-            if (auto en = entry.find("enabled"); en != entry.end()) {
-                if (en->is_boolean()) c.setEnabled(en->get<bool>());
+            if (enabled) {
+                if (enabled->isBool()) c.setEnabled(enabled->boolean());
                 else
-                    soft(where(file, o.path(), typeName + ".enabled",
-                               "expected bool, got " + detail::jsonTypeName(*en)));
+                    soft(where(file, o.path(), str(typeName) + ".enabled",
+                               "expected bool, got " + detail::jsonTypeName(enabled->toJson())));
             }
-            auto fields = entry.find("fields");
-            if (fields == entry.end()) continue;
-            if (!fields->is_object()) {
-                soft(where(file, o.path(), typeName + ".fields",
+            if (!fields) continue;
+            if (!fields->isObject()) {
+                soft(where(file, o.path(), str(typeName) + ".fields",
                            "expected an object of field values"));
                 continue;
             }
-            for (auto it = fields->begin(); it != fields->end(); ++it)
-                fieldOf(c, it.key(), it.value(), scope, file);
+            for (const JsonMember& m : fields->members()) fieldOf(c, m.key, m.value, scope, file);
         }
     }
 
-    const Json* loadPrefab(const std::string& name) {
+    const JsonNode* loadPrefab(const std::string& name) {
         if (auto it = prefabs.find(name); it != prefabs.end()) return it->second;
         const std::string file = "prefabs/" + name + ".json";
         std::string text = readAssetFile(assets, fs::path("prefabs") / (name + ".json"), file,
                                          limits.maxFileBytes);
-        const Json& doc = documents.emplace_back(parseJsonText(text, file, limits.maxJsonDepth));
-        if (!doc.is_object()) hard(file + ": a prefab file holds one object node");
+        const JsonNode& doc =
+            documents.emplace_back(JsonDocument::parse(std::move(text), file, limits.maxJsonDepth))
+                ->root();
+        if (!doc.isObject()) hard(file + ": a prefab file holds one object node");
         prefabs.emplace(name, &doc);
         return &doc;
     }
 
-    SceneObject* buildInstance(const Json& node, SceneObject* parent, Scope& outer,
+    SceneObject* buildInstance(const JsonNode& node, SceneObject* parent, Scope& outer,
                                const std::string& file, int depth) {
-        const Json& p = node["prefab"];
-        if (!p.is_string() || !isSafeAssetName(p.get_ref<const std::string&>())) {
+        const JsonNode& p = *node.find("prefab");
+        if (!p.isString() || !isSafeAssetName(p.text())) {
             soft(where(file, pathOf(parent), "prefab",
-                       p.dump() + " is not a prefab name (letters, digits, '_', '-', ' ', '.'; "
-                                  "no folders, no \"..\")"));
+                       p.toJson().dump() +
+                           " is not a prefab name (letters, digits, '_', '-', ' ', '.'; "
+                           "no folders, no \"..\")"));
             return nullptr;
         }
-        const std::string& prefab = p.get_ref<const std::string&>();
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            if (!oneOf(it.key(), kInstanceKeys))
-                soft(where(file, pathOf(parent), prefab, "unknown key '" + it.key() + "'"));
+        const std::string prefab = str(p.text());
+        for (const JsonMember& m : node.members()) {
+            if (!oneOf(m.key, kInstanceKeys))
+                soft(where(file, pathOf(parent), prefab, "unknown key '" + str(m.key) + "'"));
         }
         if (std::find(prefabStack.begin(), prefabStack.end(), prefab) != prefabStack.end()) {
             std::string chain;
@@ -344,7 +387,7 @@ struct SceneLoader::Impl {
         if (static_cast<int>(prefabStack.size()) >= limits.maxPrefabDepth)
             hard(where(file, pathOf(parent), "prefab",
                        fmt::format("prefabs nested deeper than {} levels", limits.maxPrefabDepth)));
-        const Json* doc = nullptr;
+        const JsonNode* doc = nullptr;
         try {
             doc = loadPrefab(prefab);
         } catch (const SceneError& e) {
@@ -357,92 +400,90 @@ struct SceneLoader::Impl {
         const std::string& prefabFile = *slot->second;
         Scope& inner = scopes.emplace_back();
         prefabStack.push_back(prefab);
+        const size_t firstValue = pending.size();
         SceneObject* root = buildNode(*doc, parent, inner, prefabFile, depth);
         prefabStack.pop_back();
         if (!root) return nullptr;
         inner.root = root;
         inner.rootName = root->name();
-        if (auto n = node.find("name"); n != node.end()) {
-            if (!n->is_string() || n->get_ref<const std::string&>().empty() ||
-                n->get_ref<const std::string&>().find('/') != std::string::npos)
+        if (const JsonNode* n = node.find("name")) {
+            if (!goodName(*n))
                 soft(where(file, root->path(), "name",
                            "expected a non-empty text name without '/'"));
-            else root->setName(n->get<std::string>());
+            else root->setName(str(n->text()));
         }
-        for (auto it = node.begin(); it != node.end(); ++it)
-            applyProperty(*root, it.key(), it.value(), outer, file);
-        if (auto o = node.find("overrides"); o != node.end())
-            applyOverrides(*root, prefab, *o, outer, file);
-        if (auto c = node.find("components"); c != node.end())
-            addComponents(*root, *c, outer, file);
-        if (auto c = node.find("children"); c != node.end())
+        for (const JsonMember& m : node.members())
+            applyProperty(*root, m.key, m.value, outer, file);
+        if (const JsonNode* o = node.find("overrides"))
+            applyOverrides(*root, prefab, *o, outer, file, firstValue);
+        if (const JsonNode* c = node.find("components")) addComponents(*root, *c, outer, file);
+        if (const JsonNode* c = node.find("children"))
             buildChildren(*c, root, outer, file, depth + 1);
         return root;
     }
 
-    void applyOverrides(SceneObject& root, const std::string& prefab, const Json& overrides,
-                        Scope& scope, const std::string& file) {
-        if (!overrides.is_object()) {
+    void applyOverrides(SceneObject& root, const std::string& prefab, const JsonNode& overrides,
+                        Scope& scope, const std::string& file, size_t firstValue) {
+        if (!overrides.isObject()) {
             soft(where(file, root.path(), "overrides", "expected an object keyed by child path"));
             return;
         }
-        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-            std::string_view key = it.key();
+        for (const JsonMember& entry : overrides.members()) {
+            std::string_view key = entry.key;
             while (key.starts_with("./")) key.remove_prefix(2);
             SceneObject* target = (key.empty() || key == ".") ? &root : root.find(key);
             if (!target) {
                 soft(where(file, root.path(), "overrides",
-                           "prefab " + prefab + " has no object '" + it.key() + "'"));
+                           "prefab " + prefab + " has no object '" + str(entry.key) + "'"));
                 continue;
             }
-            if (!it->is_object()) {
+            if (!entry.value.isObject()) {
                 soft(where(file, target->path(), "overrides", "expected an object of values"));
                 continue;
             }
-            for (auto v = it->begin(); v != it->end(); ++v) {
-                const std::string& k = v.key();
+            for (const JsonMember& v : entry.value.members()) {
+                const std::string_view k = v.key;
                 if (oneOf(k, {"tag", "active", "position", "rotation", "scale"})) {
-                    applyProperty(*target, k, v.value(), scope, file);
+                    applyProperty(*target, k, v.value, scope, file);
                     continue;
                 }
                 if (k == "name") {
-                    if (v->is_string() && !v->get_ref<const std::string&>().empty() &&
-                        v->get_ref<const std::string&>().find('/') == std::string::npos)
-                        target->setName(v->get<std::string>());
+                    if (goodName(v.value)) target->setName(str(v.value.text()));
                     else
                         soft(where(file, target->path(), "name",
                                    "expected a non-empty text name without '/'"));
                     continue;
                 }
-                overrideField(*target, k, v.value(), scope, file);
+                overrideField(*target, k, v.value, scope, file, firstValue);
             }
         }
     }
 
     // "Component.field" on an object already built: the first component of that type.
-    void overrideField(SceneObject& target, const std::string& k, const Json& value, Scope& scope,
-                       const std::string& file) {
+    void overrideField(SceneObject& target, std::string_view k, const JsonNode& value, Scope& scope,
+                       const std::string& file, size_t firstValue) {
         auto dot = k.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == k.size()) {
-            soft(where(file, target.path(), k,
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == k.size()) {
+            soft(where(file, target.path(), str(k),
                        "an override key is a transform key or Component.field"));
             return;
         }
-        const std::string type = k.substr(0, dot);
+        const std::string_view type = k.substr(0, dot);
         Component* c = target.getComponent(type);
         if (!c) {
-            soft(where(file, target.path(), k, "the object has no " + type + " component"));
+            soft(where(file, target.path(), str(k),
+                       "the object has no " + str(type) + " component"));
             return;
         }
-        const std::string field = k.substr(dot + 1);
+        const std::string_view field = k.substr(dot + 1);
         if (field == "enabled" && !c->type().field(field)) {  // the component's own flag
-            if (value.is_boolean()) c->setEnabled(value.get<bool>());
+            if (value.isBool()) c->setEnabled(value.boolean());
             else
-                soft(where(file, target.path(), k,
-                           "expected bool, got " + detail::jsonTypeName(value)));
+                soft(where(file, target.path(), str(k),
+                           "expected bool, got " + detail::jsonTypeName(value.toJson())));
             return;
         }
-        fieldOf(*c, field, value, scope, file);
+        fieldOf(*c, field, value, scope, file, firstValue);
     }
 
     // --- second pass: field values --------------------------------------------------
@@ -516,27 +557,28 @@ struct SceneLoader::Impl {
         for (const Pending& p : pending) {
             current = &p;
             try {
-                p.field->set(*p.component, *p.value, ctx);
+                p.field->set(*p.component, p.value->toJson(), ctx);
             } catch (const std::exception& e) {
                 soft(where(*p.file, p.component->object().path(),
                            p.component->typeName() + "." + p.field->name, e.what()));
             }
         }
         pending.clear();
-        pendingIndex.clear();
     }
 
-    void loadText(std::string_view text, const std::string& labelText) {
+    void loadText(std::string text, const std::string& labelText) {
         const std::string& file = label(labelText);
-        const Json& doc = documents.emplace_back(parseJsonText(text, file, limits.maxJsonDepth));
+        const JsonNode& doc =
+            documents.emplace_back(JsonDocument::parse(std::move(text), file, limits.maxJsonDepth))
+                ->root();
         Scope& scene = scopes.emplace_back();
-        if (doc.is_object() && doc.contains("roots")) {
-            for (auto it = doc.begin(); it != doc.end(); ++it) {
-                if (it.key() != "roots")
-                    soft(where(file, "", "", "unknown key '" + it.key() + "' beside \"roots\""));
+        if (const JsonNode* list = doc.find("roots")) {
+            for (const JsonMember& m : doc.members()) {
+                if (m.key != "roots")
+                    soft(where(file, "", "", "unknown key '" + str(m.key) + "' beside \"roots\""));
             }
-            buildChildren(doc["roots"], nullptr, scene, file, 0);
-        } else if (doc.is_object()) {
+            buildChildren(*list, nullptr, scene, file, 0);
+        } else if (doc.isObject()) {
             buildNode(doc, nullptr, scene, file, 0);
         } else {
             hard(file + ": a scene file holds one object node or {\"roots\": [...]}");
@@ -562,11 +604,11 @@ void SceneLoader::loadScene(std::string_view name) {
     std::string text =
         readAssetFile(impl_->assets, fs::path("scenes") / (std::string(name) + ".json"), file,
                       impl_->limits.maxFileBytes);
-    impl_->loadText(text, file);
+    impl_->loadText(std::move(text), file);
 }
 
 void SceneLoader::loadText(std::string_view text, const std::string& label) {
-    impl_->loadText(text, label);
+    impl_->loadText(std::string(text), label);
 }
 
 const std::vector<SceneObject*>& SceneLoader::roots() const { return impl_->roots; }

@@ -108,7 +108,9 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
         {"prefab": "Signal", "name": "S1", "position": [1, 2, 3], "tag": "Signal",
          "overrides": {"Top/Bulb": {"TLamp.range": 9, "TLamp.enabled": false}, "Bottom": {"position": [0, 5, 0], "TLamp.peer": "/Level/S2"},
                        "": {"TKinds.count": 3}}},
-        {"prefab": "Signal", "name": "S2"}]})json");
+        {"prefab": "Signal", "name": "S2"},
+        {"prefab": "Signal", "name": "S3", "overrides": {"": {"TKinds.count": 4}, ".": {"TKinds.count": 6},
+                                                         "Top/Bulb": {"TLamp.range": 7}}}]})json");
     ASSERT_TRUE(world().loadSceneNow("Line")) << errors();
 
     EXPECT_EQ(component<TLamp>("/Level/S1/Top/Bulb").range,
@@ -127,6 +129,11 @@ TEST_F(SceneFilesTest, PrefabOverridesAndNestingApplyPerInstance) {
               world().findPath("/Level/S2/Bottom"));
     EXPECT_EQ(component<TKinds>("/Level/S1").count, 3);
     EXPECT_EQ(component<TKinds>("/Level/S2").count, 0);
+    // Two keys naming the root: the later in key order wins, and each instance keeps
+    // its own values.
+    EXPECT_EQ(component<TKinds>("/Level/S3").count, 6);
+    EXPECT_EQ(component<TLamp>("/Level/S3/Top/Bulb").range, 7.f);
+    EXPECT_EQ(component<TLamp>("/Level/S3/Bottom/Bulb").range, 1.f);
     EXPECT_EQ(world().findPath("/Level/S1")->localPosition(), Vec3(1, 2, 3));
     EXPECT_EQ(world().findPath("/Level/S1")->tag(), "Signal");
     EXPECT_EQ(world().findPath("/Level/S1/Bottom")->localPosition(), Vec3(0, 5, 0));
