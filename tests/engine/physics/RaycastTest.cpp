@@ -162,6 +162,7 @@ TEST_F(PhysicsTest, AStandingColliderIsSeenAgainAfterEveryChangeOfStructure) {
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         SceneObject& wall = box("wall", {0, 0, 0}, {2, 2, 2});
+        const Ref<SceneObject> left(&wall);  // a change may destroy it
         SceneObject& carrier = world().createObject("carrier");
         carrier.setPosition({20, 0, 0});
         Rigidbody& carrierBody = body(carrier, true);
@@ -172,12 +173,15 @@ TEST_F(PhysicsTest, AStandingColliderIsSeenAgainAfterEveryChangeOfStructure) {
         const bool got = physics->raycast(change.rayAt, {0, -1, 0}, 10, hit);
         EXPECT_EQ(got, change.hits);
         if (got) {
-            EXPECT_EQ(hit.object, &wall);
+            EXPECT_EQ(hit.object, left.get());
             EXPECT_EQ(hit.rigidbody, change.carried ? &carrierBody : nullptr);
         }
-        if (!change.hits) EXPECT_FALSE(physics->raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+        if (!change.hits) {
+            EXPECT_FALSE(physics->raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+        }
         world().destroy(carrier);
-        if (!wall.destroyed() && wall.parent() != &carrier) world().destroy(wall);
+        step();
+        if (SceneObject* w = left.get()) world().destroy(*w);
         step();
     }
 }
