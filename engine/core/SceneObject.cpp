@@ -98,21 +98,59 @@ void SceneObject::markWorldDirty() {
     for (SceneObject* c : children_) c->markWorldDirty();
 }
 
-// The same products, in the same order, as computing the pose from the root on
-// every read: a cached read returns exactly what an uncached one would.
+namespace {
+
+// The products below give the same bits as glm's mat4 operators on the same
+// operands: the terms glm multiplies by an exact 0 or 1 of an affine matrix are
+// left out, every other term is summed in glm's order. Written out because glm's
+// vec4 additions are not inlined at -O2, and a pose was several hundred
+// nanoseconds through them.
+
+// `parent` times the local matrix translate(p) * mat4_cast(q) * scale(s).
+void composeAffine(const glm::mat4& parent, Vec3 p, Quat q, Vec3 s, glm::mat4& out) {
+    const glm::mat3 r = glm::mat3_cast(q);
+    const Vec3 c0 = r[0] * s.x, c1 = r[1] * s.y, c2 = r[2] * s.z;
+    const Vec4 a0 = parent[0], a1 = parent[1], a2 = parent[2], a3 = parent[3];
+    for (int k = 0; k < 4; ++k) {
+        out[0][k] = a0[k] * c0.x + a1[k] * c0.y + a2[k] * c0.z;
+        out[1][k] = a0[k] * c1.x + a1[k] * c1.y + a2[k] * c1.z;
+        out[2][k] = a0[k] * c2.x + a1[k] * c2.y + a2[k] * c2.z;
+        out[3][k] = a0[k] * p.x + a1[k] * p.y + a2[k] * p.z + a3[k];
+    }
+}
+
+// The local matrix alone: translate(p) * mat4_cast(q) * scale(s).
+void localAffine(Vec3 p, Quat q, Vec3 s, glm::mat4& out) {
+    const glm::mat3 r = glm::mat3_cast(q);
+    out[0] = Vec4(r[0] * s.x, 0.f);
+    out[1] = Vec4(r[1] * s.y, 0.f);
+    out[2] = Vec4(r[2] * s.z, 0.f);
+    out[3] = Vec4(p, 1.f);
+}
+
+// Vec3(m * Vec4(v, 1)), summed as glm's mat4 * vec4 sums: (x + y) + (z + w).
+Vec3 applyPoint(const glm::mat4& m, Vec3 v) {
+    Vec3 out;
+    for (int k = 0; k < 3; ++k)
+        out[k] = (m[0][k] * v.x + m[1][k] * v.y) + (m[2][k] * v.z + m[3][k] * 1.f);
+    return out;
+}
+
+}  // namespace
+
+// The same values as computing the pose from the root on every read: a cached
+// read returns exactly what an uncached one would.
 void SceneObject::refreshWorld() const {
     if (!worldDirty_) return;
     ++poseSerial_;
-    const glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
-                            glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.f), localScale_);
     if (parent_) {
         parent_->refreshWorld();
-        worldMatrix_ = parent_->worldMatrix_ * local;
+        composeAffine(parent_->worldMatrix_, localPosition_, localRotation_, localScale_,
+                      worldMatrix_);
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        worldMatrix_ = local;
+        localAffine(localPosition_, localRotation_, localScale_, worldMatrix_);
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
@@ -124,7 +162,14 @@ glm::mat4 SceneObject::localToWorld() const {
     return worldMatrix_;
 }
 
-glm::mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 SceneObject::worldToLocal() const {
+    refreshWorld();
+    if (inverseSerial_ != poseSerial_) {
+        inverseMatrix_ = glm::inverse(worldMatrix_);
+        inverseSerial_ = poseSerial_;
+    }
+    return inverseMatrix_;
+}
 
 Vec3 SceneObject::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
@@ -184,10 +229,12 @@ Vec3 SceneObject::up() const { return rotation() * kUp; }
 Vec3 SceneObject::right() const { return rotation() * kRight; }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
-    return Vec3(localToWorld() * Vec4(local, 1.f));
+    refreshWorld();
+    return applyPoint(worldMatrix_, local);
 }
 Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
-    return Vec3(worldToLocal() * Vec4(world, 1.f));
+    worldToLocal();
+    return applyPoint(inverseMatrix_, world);
 }
 Vec3 SceneObject::transformDirection(Vec3 local) const { return rotation() * local; }
 Vec3 SceneObject::inverseTransformDirection(Vec3 world) const {

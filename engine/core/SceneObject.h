@@ -190,6 +190,10 @@ private:
     mutable bool worldDirty_ = true;
     mutable uint64_t poseSerial_ = 0;
     mutable glm::mat4 worldMatrix_{1.f};
+    // The inverse of worldMatrix_, made on the first world-to-local question after a
+    // change (setPosition under a parent asks one every call).
+    mutable glm::mat4 inverseMatrix_{1.f};
+    mutable uint64_t inverseSerial_ = 0;  // poseSerial_ the inverse was made at; 0: none
     mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable Vec3 worldScale_{1.f};
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/RailCar.h"
@@ -159,6 +160,8 @@ BulletScene::~BulletScene() {
     for (auto& b : bodies)
         if (b && b->inWorld) bullet.removeRigidBody(b->rb.get());
 }
+
+uint64_t BulletScene::structure() const { return world ? world->structureGeneration() : 0; }
 
 BodySlot* BulletScene::slotOf(const Rigidbody& b) const {
     BodySlot* s = bodyAt(b.slot_);
@@ -499,16 +502,23 @@ void BulletScene::addRailBox(ColliderSlot& c, btCompoundShape& bed, const RailCo
     bed.addChildShape(pose(centre, q), c.shapes.back().get());
 }
 
-void BulletScene::syncCollider(ColliderSlot& c) {
+void BulletScene::syncCollider(ColliderSlot& c, uint64_t structure) {
     Collider& col = *c.collider;
     Place want = Place::None;
     int owner = -1;
     const bool rail = col.shapeKind() == ShapeKind::Rail;
     c.moved = false;
     c.fresh = false;
-    if (inPlay(col)) {
+    // Being in play and the chain of parents change only with the world's structure
+    // (Component::isLive, destruction, re-parenting all move it on).
+    const bool standing =
+        structure != 0 && structure == c.structureSeen && c.ownerKnown && !bodiesChanged;
+    const bool playing = standing ? c.inPlaySeen : inPlay(col);
+    c.structureSeen = structure;
+    c.inPlaySeen = playing;
+    if (playing) {
         const SceneObject& o = col.object();
-        const uintptr_t chain = chainOf(o);
+        const uintptr_t chain = standing ? c.chainSeen : chainOf(o);
         if (!c.ownerKnown || bodiesChanged || chain != c.chainSeen ||
             o.localScale() != c.localScaleSeen) {
             const Rigidbody* b = col.attachedRigidbody();

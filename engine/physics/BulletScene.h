@@ -28,6 +28,7 @@ class Rigidbody;
 class RailCar;
 class RailCollider;
 class TrackPiece;
+class World;
 
 namespace phys {
 
@@ -76,6 +77,11 @@ struct ColliderSlot {
     uintptr_t chainSeen = 0;
     Vec3 localScaleSeen{1.f};
     Vec3 scale{1.f};
+    // The world's structure generation at the last sync and whether the collider was in
+    // play then: while no object was made, moved in the hierarchy, switched or destroyed
+    // since, neither can have changed, and a standing collider is not walked again.
+    uint64_t structureSeen = 0;
+    bool inPlaySeen = false;
     // The object's pose serial and the centre the Bullet object was last placed from:
     // a standing collider is not placed again step after step.
     bool poseKnown = false;
@@ -114,6 +120,7 @@ struct BodySlot {
     Ref<Rigidbody> carrierBody;
     uintptr_t carrierChain = 0;
     long carrierGeneration = -1;
+    uint64_t carrierStructure = 0;  // the world's structure generation when chain was taken
 };
 
 /// Fingerprint of the chain of objects from `object` up to the root: it changes
@@ -166,6 +173,10 @@ struct BulletScene : BulletMemory {
     uint32_t nextSerial = 1;
     /// A body joined, left or changed its live state: colliders look up their owner again.
     bool bodiesChanged = true;
+    /// The world whose objects these are (for its structure generation); may be null.
+    const World* world = nullptr;
+    /// world's structure generation now, 0 when there is no world (0 never matches).
+    uint64_t structure() const;
     /// Kept for box queries of the broadphase, so that they allocate nothing.
     btAlignedObjectArray<const btDbvtNode*> queryStack;
     /// Leaves in each broadphase tree when it was last rebuilt balanced.
@@ -216,8 +227,10 @@ struct BulletScene : BulletMemory {
     bool wantPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
 
     // --- colliders -----------------------------------------------------------------------
-    /// Puts a collider where it belongs now: out, on its own, or in its body.
-    void syncCollider(ColliderSlot& c);
+    /// Puts a collider where it belongs now: out, on its own, or in its body. With the
+    /// world's `structure` generation (the per-step sync), what only a change of structure
+    /// can change is not looked at again while it stays the same.
+    void syncCollider(ColliderSlot& c, uint64_t structure = 0);
     /// Moves a collider placed on its own to where its object is now.
     void followPose(ColliderSlot& c);
     void detachCollider(ColliderSlot& c);

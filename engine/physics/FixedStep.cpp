@@ -120,7 +120,12 @@ void FixedStep::run(float dt, Vec3 gravity) {
 // =====================================================================================
 
 RailCar* FixedStep::carrierOf(BodySlot& b) {
-    const uintptr_t chain = chainOf(b.body->object());
+    // The chain of parents changes only with the world's structure.
+    const uint64_t structure = scene_.structure();
+    const uintptr_t chain = structure != 0 && structure == b.carrierStructure
+                                ? b.carrierChain
+                                : chainOf(b.body->object());
+    b.carrierStructure = structure;
     const long generation = trains_.generation() + componentsGeneration_;
     RailCar* car = b.carrier.get();
     if (chain != b.carrierChain || generation != b.carrierGeneration || (car && !car->isLive())) {
@@ -160,8 +165,9 @@ void FixedStep::syncComponents() {
             b->dirty = true;
         }
     }
+    const uint64_t structure = scene_.structure();
     for (auto& c : scene_.colliders)
-        if (c) scene_.syncCollider(*c);
+        if (c) scene_.syncCollider(*c, structure);
     scene_.bodiesChanged = false;
 }
 

@@ -33,6 +33,7 @@ PhysicsWorld::PhysicsWorld(World& world)
       scene_(std::make_unique<phys::BulletScene>()),
       contacts_(std::make_unique<phys::Contacts>(world, *scene_)),
       stepper_(std::make_unique<phys::FixedStep>(*scene_, *contacts_)) {
+    scene_->world = &world;
     setGravity(gravity_);
 }
 

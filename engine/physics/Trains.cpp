@@ -59,6 +59,10 @@ struct CarSlot {
     float facing = 1.f;  // +1: the car looks along the route
     float height = 0.f;  // origin above the centre line
     Vec3 lastTangent{0.f};
+    // Where the step found the car before it moved the train (advance): the sweep for
+    // obstacles asks the same place again.
+    bool placed = false;
+    Vec3 tangentBefore{0.f};
 };
 
 struct Train {
@@ -486,11 +490,14 @@ struct Trains::State {
         float mass = 0.f, momentum = 0.f, resistance = 0.f, allowed = 1.f;
         bool held = false;
         for (CarSlot& c : t.cars) {
+            c.placed = false;
             Entry& e = entries[static_cast<size_t>(c.entry)];
             Rigidbody* b = e.body.get();
             if (!b) continue;
             Vec3 p, tan;
             if (!place(t, t.head + c.rel, p, tan)) continue;
+            c.placed = true;
+            c.tangentBefore = tan;
             const float m = std::max(b->mass, 0.001f);
             if (b->isKinematic || b->frozen(Freeze::Position)) held = true;
             // A freeze on some axes keeps only the share of the motion along free axes.
@@ -526,8 +533,8 @@ struct Trains::State {
             float may = wanted;
             for (const CarSlot& c : t.cars) {
                 const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
-                Vec3 p, tan;
-                if (!b || !place(t, t.head + c.rel, p, tan)) continue;
+                if (!b || !c.placed) continue;
+                const Vec3 tan = c.tangentBefore;
                 may = std::min(may,
                                obstacles->clearance(*b, tan * (speed > 0.f ? 1.f : -1.f), wanted));
             }

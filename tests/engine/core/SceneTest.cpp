@@ -105,6 +105,63 @@ TEST_F(Transform, CachedWorldPoseFollowsEveryChange) {
     EXPECT_EQ(c.localToWorld(), expected);
 }
 
+// The world pose is written out without glm's matrix operators; it must give their
+// bits exactly (a level replayed with the cache must play as it did without), for
+// odd rotations, non-uniform and mirrored scales and chains three deep, and the
+// kept inverse must follow a move.
+TEST_F(Transform, WrittenOutPoseGivesGlmsOwnBits) {
+    auto local = [](const SceneObject& o) {
+        return glm::translate(glm::mat4(1.f), o.localPosition()) *
+               glm::mat4_cast(o.localRotation()) * glm::scale(glm::mat4(1.f), o.localScale());
+    };
+    struct Pose {
+        Vec3 position, euler, scale;
+    };
+    const std::vector<std::vector<Pose>> chains = {
+        {{{0.1f, -3.7f, 1e4f}, {13.f, 271.f, 0.3f}, {1, 1, 1}}},
+        {{{5, 0, -2}, {0, 90, 0}, {2, 0.5f, 3}}, {{0.3f, 1.7f, -9.1f}, {33, 12, 190}, {1, 1, 1}}},
+        {{{-120.25f, 4, 77}, {1, 2, 3}, {-1, 1, 1}},
+         {{0, 1e-3f, 8}, {80, 0, 45}, {0.2f, 0.2f, 7}},
+         {{3, 3, 3}, {359, 181, 17}, {1.5f, -2, 1}}},
+    };
+    World& w = world();
+    for (size_t n = 0; n < chains.size(); ++n) {
+        SCOPED_TRACE(n);
+        SceneObject* parent = nullptr;
+        glm::mat4 expected(1.f);
+        for (const Pose& p : chains[n]) {
+            SceneObject& o = w.createObject("O", parent);
+            o.setLocalPosition(p.position);
+            o.setLocalEulerAngles(p.euler);
+            o.setLocalScale(p.scale);
+            expected = parent ? expected * local(o) : local(o);
+            parent = &o;
+        }
+        const SceneObject& o = *parent;
+        EXPECT_EQ(o.localToWorld(), expected);
+        const Vec3 at = o.parent() ? Vec3(o.parent()->localToWorld() * Vec4(o.localPosition(), 1))
+                                   : o.localPosition();
+        EXPECT_EQ(o.position(), at);
+        const Vec3 point{4.5f, -0.25f, 12.f};
+        EXPECT_EQ(o.transformPoint(point), Vec3(expected * Vec4(point, 1.f)));
+        EXPECT_EQ(o.worldToLocal(), glm::inverse(expected));
+        EXPECT_EQ(o.inverseTransformPoint(point), Vec3(glm::inverse(expected) * Vec4(point, 1.f)));
+    }
+    // The inverse kept from the last question is made again after a move.
+    auto& a = w.createObject("A");
+    auto& b = w.createObject("B", &a);
+    b.setLocalPosition({0, 0, 2});
+    expectVec(b.inverseTransformPoint({0, 0, 2}), {0, 0, 0});
+    a.setLocalPosition({10, 0, 0});
+    expectVec(b.inverseTransformPoint({10, 0, 2}), {0, 0, 0});
+    b.setPosition({0, 0, 0});
+    expectVec(b.localPosition(), {-10, 0, 0});
+    a.setLocalEulerAngles({0, 90, 0});
+    b.setPosition({10, 0, 5});
+    expectVec(b.localPosition(), {-5, 0, 0});
+    expectVec(b.position(), {10, 0, 5});
+}
+
 // The pose serial moves with every change that can move an object in the world, and
 // stays while it is only read: a reader keyed on it never misses a move.
 TEST_F(Transform, PoseSerialMovesWithEveryChangeAndOnlyThen) {

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "engine/physics/RailCollider.h"
 #include "engine/physics/TrackPiece.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -113,6 +116,73 @@ TEST_F(PhysicsTest, ShortRaysFindTheBedOfALongStraightClimb) {
         ASSERT_TRUE(physics->raycast(above, {0, -1, 0}, 0.5f, hit)) << "z " << z;
         EXPECT_EQ(hit.tag(), "Rails");
         EXPECT_NEAR(hit.distance, 0.2f, 0.02f) << "z " << z;
+    }
+}
+
+}  // namespace
+}  // namespace ih::test
+
+namespace ih::test {
+namespace {
+
+// A collider that has stood still for many steps is not looked at again while the
+// scene's structure stays the same; each change that can take it out of play or give
+// it another owner changes the structure, and the next step must see it.
+TEST_F(PhysicsTest, AStandingColliderIsSeenAgainAfterEveryChangeOfStructure) {
+    struct Change {
+        const char* name;
+        std::function<void(SceneObject& wall, SceneObject& carrier)> apply;
+        Vec3 rayAt;    // where a ray straight down is cast after the change
+        bool hits;     // whether it finds the wall there
+        bool carried;  // the wall is a child of the carrier's body
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](SceneObject&, SceneObject&) {}, {0, 5, 0}, true, false},
+        {"collider disabled",
+         [](SceneObject& w, SceneObject&) { w.getComponent<BoxCollider>()->setEnabled(false); },
+         {0, 5, 0},
+         false,
+         false},
+        {"object switched off",
+         [](SceneObject& w, SceneObject&) { w.setActive(false); },
+         {0, 5, 0},
+         false,
+         false},
+        {"destroyed",
+         [this](SceneObject& w, SceneObject&) { world().destroy(w); },
+         {0, 5, 0},
+         false,
+         false},
+        {"put under a body",
+         [](SceneObject& w, SceneObject& c) { w.setParent(&c, false); },
+         {20, 5, 0},
+         true,
+         true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        SceneObject& wall = box("wall", {0, 0, 0}, {2, 2, 2});
+        const Ref<SceneObject> left(&wall);  // a change may destroy it
+        SceneObject& carrier = world().createObject("carrier");
+        carrier.setPosition({20, 0, 0});
+        Rigidbody& carrierBody = body(carrier, true);
+        step(30);
+        change.apply(wall, carrier);
+        step();
+        RaycastHit hit;
+        const bool got = physics->raycast(change.rayAt, {0, -1, 0}, 10, hit);
+        EXPECT_EQ(got, change.hits);
+        if (got) {
+            EXPECT_EQ(hit.object, left.get());
+            EXPECT_EQ(hit.rigidbody, change.carried ? &carrierBody : nullptr);
+        }
+        if (!change.hits) {
+            EXPECT_FALSE(physics->raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+        }
+        world().destroy(carrier);
+        step();
+        if (SceneObject* w = left.get()) world().destroy(*w);
+        step();
     }
 }
 
