@@ -44,7 +44,15 @@ struct GroundFeatures {
     std::vector<Vec2> pathPoints;  // along other paths (walkers', road vehicles')
     /// Which objects they came from: equal identities need no new field.
     uint64_t identity = 0;
+    /// The same objects one by one, in order (see coversFeatures).
+    std::vector<uint64_t> ids;
 };
+
+/// Whether a field built for the things `builtIds` (GroundFeatures::ids) still serves
+/// `now`: nothing in `now` is new. Things that have left leave level ground behind,
+/// which does no harm, and things switched off and on again (a crossing's stop lines)
+/// cost no new field each time.
+bool coversFeatures(const std::vector<uint64_t>& builtIds, const GroundFeatures& now);
 
 struct TerrainShape {
     float cell = 8.f;       // vertex spacing, metres
@@ -127,6 +135,10 @@ using LocalBounds = std::function<bool(const Renderer&, Vec3& lo, Vec3& hi)>;
 /// lines and footprints already are.
 GroundFeatures collectGroundFeatures(const World& world, const SceneObject& ground,
                                      const LocalBounds& bounds = {});
+/// The same into `out`, whose lists keep their room: asked again for an unchanged
+/// scene, it allocates nothing.
+void collectGroundFeatures(const World& world, const SceneObject& ground, const LocalBounds& bounds,
+                           GroundFeatures& out);
 
 /// Whether a renderer is a ground plane the land replaces (the "plane" mesh with the
 /// ground material, lying level).
