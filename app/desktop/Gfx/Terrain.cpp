@@ -384,9 +384,11 @@ MeshData TerrainField::tileMesh(size_t index, int wanted) const {
         }
     }
     // Skirts: a strip hanging from each edge, so no sky shows through the seam where
-    // the neighbour draws the edge with other vertices.
+    // the neighbour draws the edge with other vertices. They face out of the tile:
+    // through a seam the eye sees the far tile's skirt from outside it, so the tile
+    // can be drawn one-sided (the backs of hills are never shaded).
     const float drop = skirtDrop(step);
-    auto skirt = [&](int count, auto edgeIndex) {
+    auto skirt = [&](int count, bool flip, auto edgeIndex) {
         const auto base = static_cast<uint32_t>(m.vertices.size());
         for (int e = 0; e < count; ++e) {
             MeshVertex v = m.vertices[edgeIndex(e)];
@@ -396,14 +398,14 @@ MeshData TerrainField::tileMesh(size_t index, int wanted) const {
         for (int e = 0; e + 1 < count; ++e) {
             const uint32_t p = edgeIndex(e), q = edgeIndex(e + 1);
             const uint32_t ps = base + static_cast<uint32_t>(e), qs = ps + 1;
-            m.indices.insert(m.indices.end(), {p, ps, qs, p, qs, q});
+            if (flip) m.indices.insert(m.indices.end(), {p, qs, ps, p, q, qs});
+            else m.indices.insert(m.indices.end(), {p, ps, qs, p, qs, q});
         }
     };
-    skirt(cols, [&](int e) { return id(e, 0); });
-    skirt(cols, [&](int e) { return id(e, rows - 1); });
-    skirt(rows, [&](int e) { return id(0, e); });
-    skirt(rows, [&](int e) { return id(cols - 1, e); });
-    m.twoSided = true;
+    skirt(cols, true, [&](int e) { return id(e, 0); });
+    skirt(cols, false, [&](int e) { return id(e, rows - 1); });
+    skirt(rows, false, [&](int e) { return id(0, e); });
+    skirt(rows, true, [&](int e) { return id(cols - 1, e); });
     return m;
 }
 
