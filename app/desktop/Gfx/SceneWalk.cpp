@@ -173,9 +173,10 @@ void submitTrack(GlScene& gl, const SceneObject& o, const Line& s, const Materia
             return buildTrack(l.points, at.look, l.tangents);
         });
     };
-    if (!keys.built) {
+    if (!keys.built && meshesUpFront(gl.quality())) {
         // Every chunk near and far, made when the piece first shows: as the train runs
-        // on, a frame only picks among kept meshes.
+        // on, a frame only picks among kept meshes (at the top qualities they are made
+        // when first seen, see meshesUpFront).
         for (int c = 0; c < chunks; ++c) {
             for (bool far : {false, true}) {
                 const Piece at = piece(c, far);

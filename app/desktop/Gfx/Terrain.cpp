@@ -642,7 +642,7 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
                     s.keys.push_back(s.prefix + std::to_string(k) + "/" + std::to_string(step));
             // Every tile with every step it may be drawn with, made now: as the eye
             // moves, a frame only picks among kept meshes and builds none.
-            for (size_t k = 0; k < tiles.size(); ++k) {
+            for (size_t k = 0; meshesUpFront(gl.quality()) && k < tiles.size(); ++k) {
                 for (int step = tiles[k].minStep; step <= tiles[k].maxStep; step *= 2) {
                     const TerrainField& field = s.field;
                     gl.cached(s.keys[k * 4 + static_cast<size_t>(slotOf(step))],

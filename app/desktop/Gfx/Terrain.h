@@ -144,6 +144,12 @@ void collectGroundFeatures(const World& world, const SceneObject& ground, const 
 /// ground material, lying level).
 bool isGroundPlane(const Renderer& r);
 
+/// Whether the window makes every land tile and track chunk mesh when a scene shows,
+/// so that no later frame builds one as the eye moves (quality 0..5). Not at the top
+/// two levels: their finer land and larger targets leave no room in the memory budget
+/// for meshes of places the eye may never come near, so those are made when first seen.
+inline bool meshesUpFront(int quality) { return quality <= 3; }
+
 /// Draws the ground plane `r` as land: builds (or keeps) its field and submits the
 /// tiles in view with its material's colour. Falls back to the flat plane when the
 /// field cannot be made.
