@@ -5,7 +5,9 @@
 # totals over the difference of their lengths leaves start-up and shut-down out. Then
 # the game's own busiest stretches (passenger level 1 driving, cargo level 3, race
 # stage 0, traffic level 0) through ih_desktop_steady, which counts 300 frames after a
-# warm-up of 600.
+# warm-up of 600, at the quality a fresh store gives (the lowest: every land tile and
+# track chunk is made when the scene first shows; at the top two levels they are made
+# when first seen, so a frame that brings a new one into view builds it).
 #
 #   bench/desktop/allocations.sh [BUILD_DIR] [SHORT] [LONG] [QUALITY]
 #

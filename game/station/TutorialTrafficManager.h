@@ -23,6 +23,9 @@ public:
     ih::Ref<ih::SceneObject> Tutorial2;
     ih::Ref<ih::SceneObject> TutorialColliderSlider;
 
+    // Room for the zones met made now: meeting one is a frame of play, not a load.
+    TutorialTrafficManager() { seen_.reserve(8); }
+
     /// The overlay's close button: time scale 1. (The manager's "Resumetut"
     /// restores fast-forward as well.)
     void Resume();

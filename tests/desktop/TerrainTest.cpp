@@ -14,6 +14,7 @@
 #include "engine/physics/TrackPiece.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineTypes.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace ih::desktop::test {
 namespace {
@@ -166,6 +167,27 @@ TEST_F(TerrainTest, TheSameSceneGivesTheSameLandAndTilesMatchTheHeights) {
                 ASSERT_GE(a.tiles()[k].hi.y + 1e-3f, v.position.y);
             }
             for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+            // Drawn one-sided: the land's triangles face up, the skirts out of the tile
+            // (wound as every mesh: the face looks along (b - a) x (c - a)).
+            ASSERT_FALSE(m.twoSided);
+            const Vec3 middle = (t.lo + t.hi) * 0.5f;
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const Vec3 a = m.vertices[m.indices[i]].position;
+                const Vec3 b = m.vertices[m.indices[i + 1]].position;
+                const Vec3 c = m.vertices[m.indices[i + 2]].position;
+                const Vec3 n = glm::cross(b - a, c - a);
+                const Vec3 out = (a + b + c) / 3.f - middle;
+                ASSERT_TRUE(n.y > 0.f || (std::abs(n.y) < 1e-3f * glm::length(n) &&
+                                          n.x * out.x + n.z * out.z > 0.f))
+                    << "tile " << k << " step " << step << " triangle " << i / 3;
+            }
+        }
+        // The window makes a tile's meshes up front for the steps from minStep to
+        // maxStep: whatever the eye's distance asks for must be one of them.
+        for (int wanted = 1; wanted <= 16; ++wanted) {
+            const int step = t.stepFor(wanted);
+            ASSERT_TRUE(step >= t.minStep && step <= t.maxStep && (step & (step - 1)) == 0)
+                << "tile " << k << " asked for " << wanted << " gave " << step;
         }
     }
     EXPECT_TRUE(sawFar);
@@ -193,6 +215,42 @@ TEST_F(TerrainTest, ThingsMovingOrComingAndGoingChangeTheFieldOnlyWhenTheyStandS
     // Leaving, it takes its identity with it.
     shed.setActive(false);
     EXPECT_EQ(collectGroundFeatures(world, *ground).identity, before.identity);
+}
+
+// A crossing's stop line switched on and off as trains pass: the window looks the
+// scene over again each time, and must neither rebuild the land nor allocate.
+TEST_F(TerrainTest, ThingsSwitchedOffAndOnAgainNeedNoNewFieldAndNoAllocation) {
+    SceneObject& stop = world.createObject("StopLine");
+    stop.setPosition({-120.f, 1.f, 40.f});
+    stop.addComponent<BoxCollider>().size = {0.6f, 2.f, 3.6f};
+    const GroundFeatures built = collectGroundFeatures(world, *ground);
+    ASSERT_EQ(built.boxes.size(), 3u);
+    ASSERT_TRUE(std::is_sorted(built.ids.begin(), built.ids.end()));
+
+    GroundFeatures kept;
+    collectGroundFeatures(world, *ground, {}, kept);
+    stop.setActive(false);
+    collectGroundFeatures(world, *ground, {}, kept);
+    stop.setActive(true);
+    const long before = ih::test::allocations();
+    for (int round = 0; round < 4; ++round) {
+        stop.setActive(round % 2 == 1);
+        collectGroundFeatures(world, *ground, {}, kept);
+        EXPECT_TRUE(coversFeatures(built.ids, kept)) << "round " << round;
+    }
+    EXPECT_EQ(ih::test::allocations() - before, 0);
+
+    // Gone, it leaves level ground behind: the field still serves. A new thing does not.
+    stop.setActive(false);
+    collectGroundFeatures(world, *ground, {}, kept);
+    EXPECT_NE(kept.identity, built.identity);
+    EXPECT_TRUE(coversFeatures(built.ids, kept));
+    SceneObject& shed = world.createObject("Shed");
+    shed.setPosition({350.f, 2.f, 950.f});
+    shed.addComponent<Renderer>().mesh = world.assets().find<Mesh>("box");
+    collectGroundFeatures(world, *ground, {}, kept);
+    EXPECT_FALSE(coversFeatures(built.ids, kept));
+    EXPECT_FALSE(coversFeatures(kept.ids, built)) << "the stop line is not in the new list";
 }
 
 TEST(TerrainNoise, IsFixedSmoothAndWithinRange) {

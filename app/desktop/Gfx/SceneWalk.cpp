@@ -97,9 +97,10 @@ struct TrackKeys {
     size_t hash = 0;
     std::vector<std::string> keys;  // per chunk: near rails, far rails, near bed, far bed
     std::vector<Vec3> middles;
+    bool built = false;  // every chunk's meshes made
 };
 
-const TrackKeys& trackKeys(const SceneObject& o, const Line& s, int count, size_t salt) {
+TrackKeys& trackKeys(const SceneObject& o, const Line& s, int count, size_t salt) {
     static std::unordered_map<uint64_t, TrackKeys> known;
     // Ids are never reused; pieces of earlier scenes are let go now and then.
     if (known.size() > 4096) known.clear();
@@ -107,6 +108,7 @@ const TrackKeys& trackKeys(const SceneObject& o, const Line& s, int count, size_
     const size_t h = trackHash(o, s, salt);
     if (k.hash != h || k.middles.size() != static_cast<size_t>(count)) {
         k.hash = h;
+        k.built = false;
         k.keys.clear();
         k.middles.clear();
         const std::string base = "track:" + std::to_string(h) + ":";
@@ -144,8 +146,46 @@ void submitTrack(GlScene& gl, const SceneObject& o, const Line& s, const Materia
                  Vec3 eye, TrackLook look, size_t salt) {
     const float len = s.length();
     const int chunks = std::clamp(static_cast<int>(std::ceil(len / kChunk)), 1, 2000);
-    const TrackKeys& keys = trackKeys(o, s, chunks, salt);
+    TrackKeys& keys = trackKeys(o, s, chunks, salt);
     const float chunkLen = len / static_cast<float>(chunks);
+    // One reference captured: the builders fit std::function's own room.
+    struct Piece {
+        const SceneObject& o;
+        const Line& s;
+        TrackLook look;
+        float to;
+    };
+    auto piece = [&](int c, bool far) {
+        Piece at{o, s, look, chunkLen * static_cast<float>(c + 1)};
+        at.look.from = chunkLen * static_cast<float>(c);
+        at.look.far = far;
+        return at;
+    };
+    auto bedOf = [&](size_t ci, const Piece& at) -> const GpuMesh& {
+        return gl.cached(keys.keys[ci * 4 + (at.look.far ? 3 : 2)], [&at] {
+            TrackLine l = trackLine(at.o, at.s, at.look.from, at.to);
+            return buildBallast(l.points, at.look, l.tangents);
+        });
+    };
+    auto railsOf = [&](size_t ci, const Piece& at) -> const GpuMesh& {
+        return gl.cached(keys.keys[ci * 4 + (at.look.far ? 1 : 0)], [&at] {
+            TrackLine l = trackLine(at.o, at.s, at.look.from, at.to);
+            return buildTrack(l.points, at.look, l.tangents);
+        });
+    };
+    if (!keys.built && meshesUpFront(gl.quality())) {
+        // Every chunk near and far, made when the piece first shows: as the train runs
+        // on, a frame only picks among kept meshes (at the top qualities they are made
+        // when first seen, see meshesUpFront).
+        for (int c = 0; c < chunks; ++c) {
+            for (bool far : {false, true}) {
+                const Piece at = piece(c, far);
+                bedOf(static_cast<size_t>(c), at);
+                railsOf(static_cast<size_t>(c), at);
+            }
+        }
+        keys.built = true;
+    }
     DrawItem item;
     item.model = o.localToWorld();
     item.color = Color{1.f, 1.f, 1.f, material ? material->color.a : 1.f};
@@ -153,28 +193,14 @@ void submitTrack(GlScene& gl, const SceneObject& o, const Line& s, const Materia
     for (int c = 0; c < chunks; ++c) {
         const auto ci = static_cast<size_t>(c);
         const bool far = glm::length(keys.middles[ci] - eye) - 0.5f * chunkLen > kFarTrack;
-        // One reference captured: the builders fit std::function's own room.
-        struct Piece {
-            const SceneObject& o;
-            const Line& s;
-            TrackLook look;
-            float to;
-        } at{o, s, look, chunkLen * static_cast<float>(c + 1)};
-        at.look.from = chunkLen * static_cast<float>(c);
-        at.look.far = far;
+        const Piece at = piece(c, far);
         DrawItem bed = item;
-        bed.mesh = &gl.cached(keys.keys[ci * 4 + (far ? 3 : 2)], [&at] {
-            TrackLine l = trackLine(at.o, at.s, at.look.from, at.to);
-            return buildBallast(l.points, at.look, l.tangents);
-        });
+        bed.mesh = &bedOf(ci, at);
         bed.texture = gravel;
         bed.uvScale = Vec2{0.5f};
         gl.submit(bed);
         DrawItem rails = item;
-        rails.mesh = &gl.cached(keys.keys[ci * 4 + (far ? 1 : 0)], [&at] {
-            TrackLine l = trackLine(at.o, at.s, at.look.from, at.to);
-            return buildTrack(l.points, at.look, l.tangents);
-        });
+        rails.mesh = &railsOf(ci, at);
         gl.submit(rails);
     }
 }
@@ -371,6 +397,24 @@ void submitJunction(GlScene& gl, const Junction& j, Vec3 eye, float dt) {
     }
 }
 
+// What the junctions are found from: the live track renderers and connections, with
+// where their lines lie.
+size_t layoutOf(const std::vector<Renderer*>& renderers,
+                const std::vector<SplineConnection*>& joins) {
+    size_t h = 0x1a7;
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const Renderer* r : renderers) {
+        if (!r->isLive() || !isTrack(*r)) continue;
+        const SceneObject& o = r->object();
+        const Line s = trackLineOf(o);
+        mix(s ? trackHash(o, s) : std::hash<uint64_t>{}(o.id()));
+        mix(o.parent() ? o.parent()->id() : 0);
+    }
+    for (const SplineConnection* c : joins)
+        if (c->isLive()) mix(std::hash<uint64_t>{}(c->object().id()));
+    return h;
+}
+
 }  // namespace
 
 bool buildView(const World& world, int width, int height, const QualitySettings& quality,
@@ -444,11 +488,20 @@ void submitScene(const World& world, GlScene& gl, Vec3 eye, double seconds) {
     static double lastSeconds = seconds;
     const auto dt = static_cast<float>(std::clamp(seconds - lastSeconds, 0.0, 0.1));
     lastSeconds = seconds;
-    const bool findJunctionsNow =
+    static size_t junctionLayout = 0;
+    bool findJunctionsNow =
         &world != junctionWorld || world.structureGeneration() != junctionGeneration;
+    if (findJunctionsNow && &world == junctionWorld) {
+        // Something came or went: the junctions are found again only when the lines
+        // drawn or the connections between them did (a crossing's stop lines switched
+        // on and off leave them as they are).
+        junctionGeneration = world.structureGeneration();
+        findJunctionsNow = layoutOf(renderers.of(world), joins.of(world)) != junctionLayout;
+    }
     if (findJunctionsNow) {
         junctionWorld = &world;
         junctionGeneration = world.structureGeneration();
+        junctionLayout = layoutOf(renderers.of(world), joins.of(world));
         junctions.clear();
         seenParents.clear();
         inJunction.clear();

@@ -384,9 +384,11 @@ MeshData TerrainField::tileMesh(size_t index, int wanted) const {
         }
     }
     // Skirts: a strip hanging from each edge, so no sky shows through the seam where
-    // the neighbour draws the edge with other vertices.
+    // the neighbour draws the edge with other vertices. They face out of the tile:
+    // through a seam the eye sees the far tile's skirt from outside it, so the tile
+    // can be drawn one-sided (the backs of hills are never shaded).
     const float drop = skirtDrop(step);
-    auto skirt = [&](int count, auto edgeIndex) {
+    auto skirt = [&](int count, bool flip, auto edgeIndex) {
         const auto base = static_cast<uint32_t>(m.vertices.size());
         for (int e = 0; e < count; ++e) {
             MeshVertex v = m.vertices[edgeIndex(e)];
@@ -396,14 +398,14 @@ MeshData TerrainField::tileMesh(size_t index, int wanted) const {
         for (int e = 0; e + 1 < count; ++e) {
             const uint32_t p = edgeIndex(e), q = edgeIndex(e + 1);
             const uint32_t ps = base + static_cast<uint32_t>(e), qs = ps + 1;
-            m.indices.insert(m.indices.end(), {p, ps, qs, p, qs, q});
+            if (flip) m.indices.insert(m.indices.end(), {p, qs, ps, p, q, qs});
+            else m.indices.insert(m.indices.end(), {p, ps, qs, p, qs, q});
         }
     };
-    skirt(cols, [&](int e) { return id(e, 0); });
-    skirt(cols, [&](int e) { return id(e, rows - 1); });
-    skirt(rows, [&](int e) { return id(0, e); });
-    skirt(rows, [&](int e) { return id(cols - 1, e); });
-    m.twoSided = true;
+    skirt(cols, true, [&](int e) { return id(e, 0); });
+    skirt(cols, false, [&](int e) { return id(e, rows - 1); });
+    skirt(rows, false, [&](int e) { return id(0, e); });
+    skirt(rows, true, [&](int e) { return id(cols - 1, e); });
     return m;
 }
 
@@ -457,6 +459,22 @@ bool isGroundPlane(const Renderer& r) {
 GroundFeatures collectGroundFeatures(const World& world, const SceneObject& ground,
                                      const LocalBounds& bounds) {
     GroundFeatures f;
+    collectGroundFeatures(world, ground, bounds, f);
+    return f;
+}
+
+void collectGroundFeatures(const World& world, const SceneObject& ground, const LocalBounds& bounds,
+                           GroundFeatures& f) {
+    // Kept lists: a world whose structure changes every frame (things switched on and
+    // off) is looked over again without a new list each time.
+    static ObjectsOfType<Renderer> renderers;
+    static ObjectsOfType<Collider> colliders;
+    static ObjectsOfType<TrackPiece> pieces;
+    static ObjectsOfType<Spline> splines;
+    f.boxes.clear();
+    f.linePoints.clear();
+    f.pathPoints.clear();
+    f.ids.clear();
     uint64_t h = 0x5eed;
     const Vec3 gs = ground.lossyScale();
     const float groundArea = 100.f * std::abs(gs.x * gs.z);
@@ -464,9 +482,10 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
         // Something as large as the ground itself is another ground, not a thing on it.
         if ((b.x1 - b.x0) * (b.z1 - b.z0) > 0.5f * groundArea) return;
         f.boxes.push_back(b);
+        f.ids.push_back(id);
         mixIn(h, id);
     };
-    for (Renderer* r : world.findObjectsOfType<Renderer>()) {
+    for (Renderer* r : renderers.of(world)) {
         const SceneObject& o = r->object();
         if (!r->isLive() || &o == &ground || moves(o)) continue;
         const std::string_view shape = r->mesh ? std::string_view(r->mesh->shape) : "box";
@@ -475,7 +494,7 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
         if (!bounds || !bounds(*r, lo, hi)) shapeBounds(r->fallbackShape(), lo, hi);
         addBox(footprint(o.localToWorld(), lo, hi), o.id() * 4 + 1);
     }
-    for (Collider* c : world.findObjectsOfType<Collider>()) {
+    for (Collider* c : colliders.of(world)) {
         const SceneObject& o = c->object();
         if (!c->isLive() || c->isTrigger || dynamic_cast<RailCollider*>(c) || moves(o)) continue;
         Vec3 half{0.5f};
@@ -485,7 +504,7 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
             half = {std::abs(k->radius), std::abs(k->height) * 0.5f, std::abs(k->radius)};
         addBox(footprint(o.localToWorld(), c->center - half, c->center + half), o.id() * 4 + 2);
     }
-    for (TrackPiece* t : world.findObjectsOfType<TrackPiece>()) {
+    for (TrackPiece* t : pieces.of(world)) {
         if (!t->isLive()) continue;
         const auto& samples = t->samples();
         // Samples every half metre: every fourth is close enough.
@@ -493,6 +512,7 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
             f.linePoints.push_back({samples[k].point.x, samples[k].point.z});
         if (!samples.empty())
             f.linePoints.push_back({samples.back().point.x, samples.back().point.z});
+        f.ids.push_back(t->object().id() * 4 + 3);
         mixIn(h, t->object().id() * 4 + 3);
     }
     // A spline is a track when a track renderer draws it: on its object or a child.
@@ -506,7 +526,7 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
             if (isTrack(*c) && !c->getComponent<Spline>()) return true;
         return false;
     };
-    for (Spline* s : world.findObjectsOfType<Spline>()) {
+    for (Spline* s : splines.of(world)) {
         if (!s->isLive() || moves(s->object())) continue;
         std::vector<Vec2>& out = drawnAsTrack(s->object()) ? f.linePoints : f.pathPoints;
         const float len = s->length();
@@ -516,13 +536,18 @@ GroundFeatures collectGroundFeatures(const World& world, const SceneObject& grou
                 s->sampleAtDistance(len * static_cast<float>(k) / static_cast<float>(n)).position;
             out.push_back({p.x, p.z});
         }
+        f.ids.push_back(s->object().id() * 4);
         mixIn(h, s->object().id() * 4);
     }
+    std::sort(f.ids.begin(), f.ids.end());
     mixIn(h, f.boxes.size());
     mixIn(h, f.linePoints.size());
     mixIn(h, f.pathPoints.size());
     f.identity = h;
-    return f;
+}
+
+bool coversFeatures(const std::vector<uint64_t>& builtIds, const GroundFeatures& now) {
+    return std::includes(builtIds.begin(), builtIds.end(), now.ids.begin(), now.ids.end());
 }
 
 // --- drawing ------------------------------------------------------------------------------
@@ -533,10 +558,19 @@ struct GroundState {
     const World* world = nullptr;
     uint64_t generation = 0;
     uint64_t identity = 0;
+    uint64_t planeIdentity = 0;
+    std::vector<uint64_t> builtIds;  // the things the field was built for, in order
     std::string prefix;
     std::vector<std::string> keys;
+    GroundFeatures features;  // kept: its lists' room is used again
     TerrainField field;
 };
+
+int slotOf(int step) {
+    int slot = 0;
+    for (int s = step; s > 1; s /= 2) ++slot;
+    return slot;
+}
 
 uint64_t planeIdentity(const GroundPlane& p, int quality) {
     uint64_t h = static_cast<uint64_t>(quality);
@@ -576,10 +610,14 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
             hi = {m.center.x + m.footprint, m.center.y + up, m.center.z + m.footprint};
             return true;
         };
-        const GroundFeatures features = collectGroundFeatures(world, o, bounds);
+        collectGroundFeatures(world, o, bounds, s.features);
+        const GroundFeatures& features = s.features;
         uint64_t identity = features.identity;
-        mixIn(identity, planeIdentity(plane, gl.quality()));
-        if (s.world != &world || identity != s.identity || s.keys.empty()) {
+        const uint64_t planeId = planeIdentity(plane, gl.quality());
+        mixIn(identity, planeId);
+        const bool fits =
+            s.world == &world && planeId == s.planeIdentity && coversFeatures(s.builtIds, features);
+        if (!fits || s.keys.empty()) {
             gl.forgetCached(s.prefix);
             const auto start = std::chrono::steady_clock::now();
             s.field.build(plane, features, TerrainShape::forQuality(gl.quality()));
@@ -594,12 +632,23 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
             s.identity = identity;
+            s.planeIdentity = planeId;
+            s.builtIds = features.ids;
             s.prefix = "terrain:" + std::to_string(o.id()) + ":" + std::to_string(identity) + ":";
             s.keys.clear();
             // One key for each tile and step.
             for (size_t k = 0; k < s.field.tiles().size(); ++k)
                 for (int step = 1; step <= kMaxStep; step *= 2)
                     s.keys.push_back(s.prefix + std::to_string(k) + "/" + std::to_string(step));
+            // Every tile with every step it may be drawn with, made now: as the eye
+            // moves, a frame only picks among kept meshes and builds none.
+            for (size_t k = 0; meshesUpFront(gl.quality()) && k < tiles.size(); ++k) {
+                for (int step = tiles[k].minStep; step <= tiles[k].maxStep; step *= 2) {
+                    const TerrainField& field = s.field;
+                    gl.cached(s.keys[k * 4 + static_cast<size_t>(slotOf(step))],
+                              [&field, k, step] { return field.tileMesh(k, step); });
+                }
+            }
         }
         s.world = &world;
         s.generation = world.structureGeneration();
@@ -628,8 +677,6 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
         const float away = std::sqrt(dx * dx + dz * dz);
         const int wanted = away < 160.f ? 1 : away < 360.f ? 2 : away < 700.f ? 4 : 8;
         const int step = tiles[k].stepFor(wanted);
-        int slot = 0;
-        for (int s2 = step; s2 > 1; s2 /= 2) ++slot;
         // One reference captured: the builder fits std::function's own room, so a
         // tile already built costs no allocation.
         const struct {
@@ -637,7 +684,7 @@ void submitGround(const World& world, const Renderer& r, GlScene& gl) {
             size_t k;
             int step;
         } tile{field, k, step};
-        item.mesh = &gl.cached(s.keys[k * 4 + static_cast<size_t>(slot)],
+        item.mesh = &gl.cached(s.keys[k * 4 + static_cast<size_t>(slotOf(step))],
                                [&tile] { return tile.field.tileMesh(tile.k, tile.step); });
         gl.submit(item);
     }

@@ -44,7 +44,15 @@ struct GroundFeatures {
     std::vector<Vec2> pathPoints;  // along other paths (walkers', road vehicles')
     /// Which objects they came from: equal identities need no new field.
     uint64_t identity = 0;
+    /// The same objects one by one, in order (see coversFeatures).
+    std::vector<uint64_t> ids;
 };
+
+/// Whether a field built for the things `builtIds` (GroundFeatures::ids) still serves
+/// `now`: nothing in `now` is new. Things that have left leave level ground behind,
+/// which does no harm, and things switched off and on again (a crossing's stop lines)
+/// cost no new field each time.
+bool coversFeatures(const std::vector<uint64_t>& builtIds, const GroundFeatures& now);
 
 struct TerrainShape {
     float cell = 8.f;       // vertex spacing, metres
@@ -127,10 +135,20 @@ using LocalBounds = std::function<bool(const Renderer&, Vec3& lo, Vec3& hi)>;
 /// lines and footprints already are.
 GroundFeatures collectGroundFeatures(const World& world, const SceneObject& ground,
                                      const LocalBounds& bounds = {});
+/// The same into `out`, whose lists keep their room: asked again for an unchanged
+/// scene, it allocates nothing.
+void collectGroundFeatures(const World& world, const SceneObject& ground, const LocalBounds& bounds,
+                           GroundFeatures& out);
 
 /// Whether a renderer is a ground plane the land replaces (the "plane" mesh with the
 /// ground material, lying level).
 bool isGroundPlane(const Renderer& r);
+
+/// Whether the window makes every land tile and track chunk mesh when a scene shows,
+/// so that no later frame builds one as the eye moves (quality 0..5). Not at the top
+/// two levels: their finer land and larger targets leave no room in the memory budget
+/// for meshes of places the eye may never come near, so those are made when first seen.
+inline bool meshesUpFront(int quality) { return quality <= 3; }
 
 /// Draws the ground plane `r` as land: builds (or keeps) its field and submits the
 /// tiles in view with its material's colour. Falls back to the flat plane when the
