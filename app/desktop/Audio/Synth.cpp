@@ -600,6 +600,15 @@ std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::pa
     return clips;
 }
 
+void addSynthClipObjects(AssetCatalog& assets) {
+    for (std::string_view name : synthClipNames()) {
+        if (assets.find<AudioClip>(name)) continue;
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = std::string(name);
+        assets.add(clip);
+    }
+}
+
 void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips) {
     for (auto& clip : clips) {
         if (!clip) continue;

@@ -47,6 +47,9 @@ void addSynthClips(AssetCatalog& assets);
 /// Every clip through the cache in `folder`, without a catalog: the part of
 /// addSynthClips that may run on another thread while the window opens.
 std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder);
+/// An object without samples for every clip the catalog lacks, so what asks for
+/// a clip by name finds it before its samples are read; addSynthClips fills them.
+void addSynthClipObjects(AssetCatalog& assets);
 /// Gives the catalog the clips loadSynthClips made, leaving alone those already there.
 void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips);
 
