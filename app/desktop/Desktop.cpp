@@ -171,6 +171,7 @@ private:
     desktop::View view_;                           // the frame's camera and lamps
     std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::atomic<bool> stopClips_{false};  // the run ends: make no more clips
     std::future<std::vector<std::shared_ptr<AudioClip>>> clips_;  // valid until taken
     TimedPhysics timedPhysics_;
     bool sdlUp_ = false, imguiUp_ = false;
@@ -199,6 +200,7 @@ private:
 };
 
 DesktopRun::~DesktopRun() {
+    stopClips_ = true;  // the clip thread is joined with clips_, after the world is let go
     pointer_.cancelAll();
     zoom_.cancelAll();
     keys_.releaseAll();
@@ -244,9 +246,10 @@ bool DesktopRun::start() {
     // no threads and does both here.
 #ifndef __EMSCRIPTEN__
     try {
-        clips_ = std::async(std::launch::async, [folder = desktop::synthCacheFolder()] {
-            return desktop::loadSynthClips(folder);
-        });
+        clips_ = std::async(std::launch::async,
+                            [folder = desktop::synthCacheFolder(), stop = &stopClips_] {
+                                return desktop::loadSynthClips(folder, stop);
+                            });
     } catch (const std::system_error&) {
         // No thread to spare: made below.
     }

@@ -39,9 +39,10 @@ void SdlAudioBackend::poll() {
     if (held_.empty()) return;
     const auto now = Clock::now();
     std::erase_if(held_, [&](const Held& h) {
-        if (start(h)) return true;
         const bool expires = h.source == 0 || !h.loop;
-        return expires && std::chrono::duration<double>(now - h.asked).count() > kHoldSeconds;
+        if (expires && std::chrono::duration<double>(now - h.asked).count() > kHoldSeconds)
+            return true;
+        return start(h);
     });
 }
 
