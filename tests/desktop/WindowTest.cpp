@@ -382,9 +382,7 @@ TEST_F(WindowTest, TheFirstSceneLoadsWhileTheWindowOpens) {
 // A play asked before the device has opened, or before its clip's samples are
 // read, starts once both are there; a stop meanwhile drops it, and a held
 // one-shot is dropped when it would come too late. No window: the dummy driver.
-TEST(HeldSound, PlaysStartOnceTheDeviceAndTheSamplesAreThere) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Log::setEcho(false);
+TEST_F(WindowTest, HeldPlaysStartOnceTheDeviceAndTheSamplesAreThere) {
     World world;
     auto backend = std::make_shared<SdlAudioBackend>(SdlAudioBackend::Open::OnAThread);
     world.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(backend));
@@ -423,7 +421,6 @@ TEST(HeldSound, PlaysStartOnceTheDeviceAndTheSamplesAreThere) {
     EXPECT_EQ(backend->started(), 1);  // the loop, not the one-shot that came too late
     EXPECT_EQ(backend->held(), 0u);
     engine.stop();
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
