@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #endif
 
@@ -27,7 +27,7 @@ constexpr int kChannels = 32;
 void quietSoundLibrary(const char*, int, const char*, int, const char*, ...) {}
 
 void silenceSoundLibrary() {
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     static const bool done = [] {
         void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!lib) return false;  // no such library: no lines from it either
