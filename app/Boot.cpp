@@ -181,7 +181,9 @@ bool App::installScenes(std::string& error) {
     return true;
 }
 
-bool App::start(std::string& error) {
+bool App::start(std::string& error) { return prepare(error) && loadFirstScene(error); }
+
+bool App::prepare(std::string& error) {
     registerAllTypes();
     World& world = *world_;
     if (options_.assetsDir) {
@@ -208,10 +210,15 @@ bool App::start(std::string& error) {
     }
     if (options_.level && !game::prepareLevelStart(world, first, *options_.level, error))
         return false;
-    if (!world.loadSceneNow(first)) {
-        error = "scene '" + first + "' did not load (see log)";
+    first_ = first;
+    return true;
+}
+
+bool App::loadFirstScene(std::string& error) {
+    if (!world_->loadSceneNow(first_)) {
+        error = "scene '" + first_ + "' did not load (see log)";
         // In the window the player sees why instead of a window that vanishes.
-        if (options_.headless || !showErrorScreen(first)) return false;
+        if (options_.headless || !showErrorScreen(first_)) return false;
     }
     return true;
 }

@@ -59,6 +59,12 @@ public:
     /// cannot (an unknown --scene, a --level the scene does not have, a
     /// build-order scene without its file, a scene that fails to build).
     bool start(std::string& error);
+    /// start() in two steps, so the window can open while the scene loads:
+    /// prepare() wires the world and checks --scene and --level (so a wrong
+    /// command line fails before any window shows); loadFirstScene() loads
+    /// that scene and touches nothing outside the world.
+    bool prepare(std::string& error);
+    bool loadFirstScene(std::string& error);
     World& world() { return *world_; }
     const StartOptions& options() const { return options_; }
     const std::filesystem::path& assetsDir() const { return assets_; }
@@ -74,6 +80,7 @@ private:
     std::filesystem::path executable_;
     std::filesystem::path assets_;
     AssetsSearch search_;
+    std::string first_;  // the scene prepare() chose
     std::unique_ptr<World> world_;
 };
 

@@ -56,20 +56,29 @@ ih::App* gPageApp = nullptr;
 int runWindow(std::unique_ptr<ih::App> app) {
 #if IRONHORSE_DESKTOP  // the one optional part of the program
     std::string error;
-    if (!app->start(error)) {
+    if (!app->prepare(error)) {
         std::cerr << "ironhorse: " << error << '\n';
         return 2;
     }
+    ih::desktop::markStart("prepare");
+    ih::DesktopOptions options = desktopOptions(app->options());
+    // The first scene loads while the window and its context open.
+    options.whileOpening = [app = app.get()] {
+        std::string failure;
+        const bool loaded = app->loadFirstScene(failure);
+        if (!loaded) std::cerr << "ironhorse: " << failure << '\n';
+        return loaded;
+    };
 #if defined(__EMSCRIPTEN__)
     ih::App* owned = app.release();
     gPageApp = owned;
-    return ih::runDesktop(owned->world(), desktopOptions(owned->options()), [owned](int) {
+    return ih::runDesktop(owned->world(), options, [owned](int) {
         gPageApp = nullptr;
         owned->finish();
         delete owned;
     });
 #else
-    const int status = ih::runDesktop(app->world(), desktopOptions(app->options()));
+    const int status = ih::runDesktop(app->world(), options);
     app->finish();
     return status;
 #endif
@@ -94,6 +103,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ih_web_test_get_pref(const char* key) {
 #endif
 
 int main(int argc, char** argv) {
+#if IRONHORSE_DESKTOP
+    ih::desktop::markStart("main");
+#endif
 #if defined(__EMSCRIPTEN__)
     // A page's files live in memory until synced to the browser's database.
     ih::FilePrefs::setAfterSave([](const std::filesystem::path&) {

@@ -11,6 +11,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -68,6 +69,31 @@ constexpr bool framePacedByHost() {
 
 using Clock = std::chrono::steady_clock;
 
+// The start-up phases of this process (desktop::markStart), printed by --stats.
+struct StartMark {
+    const char* phase;
+    Clock::time_point at;
+};
+std::array<StartMark, 32> gStartMarks;
+size_t gStartMarkCount = 0;
+
+void printStartMarks() {
+    if (gStartMarkCount == 0) return;
+    std::string line = "start:";
+    Clock::time_point previous = gStartMarks[0].at;
+    for (size_t i = 1; i < gStartMarkCount; ++i) {
+        const StartMark& m = gStartMarks[i];
+        line += fmt::format(" {} {:.1f}", m.phase,
+                            std::chrono::duration<double, std::milli>(m.at - previous).count());
+        previous = m.at;
+    }
+    line += fmt::format(
+        " (ms each; {:.1f} ms in all)",
+        std::chrono::duration<double, std::milli>(previous - gStartMarks[0].at).count());
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 constexpr double kFixedDt = 1.0 / 60.0;  // the clock of automated runs
 
 double secondsSince(Clock::time_point t) {
@@ -100,6 +126,10 @@ public:
 
 private:
     void pollEvents();
+    /// The sound clips read on their thread, into the catalog.
+    void takeClips();
+    /// The game controller subsystem, once the first frame is shown.
+    void startPads();
     void handle(const SDL_Event& e);
     void applyDeviceRequests();
     /// The window's full-screen state to the device and the store, so the next
@@ -141,8 +171,11 @@ private:
     desktop::View view_;                           // the frame's camera and lamps
     std::shared_ptr<desktop::WindowCapture> capture_ = std::make_shared<desktop::WindowCapture>();
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::atomic<bool> stopClips_{false};  // the run ends: make no more clips
+    std::future<std::vector<std::shared_ptr<AudioClip>>> clips_;  // valid until taken
     TimedPhysics timedPhysics_;
     bool sdlUp_ = false, imguiUp_ = false;
+    bool padsUp_ = false, padsInit_ = false;  // asked for; started
     bool running_ = true;
     bool paused_ = false;
     bool minimised_ = false;
@@ -167,6 +200,7 @@ private:
 };
 
 DesktopRun::~DesktopRun() {
+    stopClips_ = true;  // the clip thread is joined with clips_, after the world is let go
     pointer_.cancelAll();
     zoom_.cancelAll();
     keys_.releaseAll();
@@ -186,7 +220,7 @@ DesktopRun::~DesktopRun() {
     // The video subsystem stays up for the life of the process: shutting it
     // down unloads the GL driver, and a driver unloaded mid-run leaves its
     // allocations unattributable for leak checkers. A second run reuses it.
-    if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 Vec2 DesktopRun::mousePoint(int x, int y) const {
@@ -203,38 +237,61 @@ bool DesktopRun::start() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    // Read before the world is handed to the loading thread.
+    const bool fullScreen =
+        options_.fullscreen || world_.prefs().getInt(desktop::kFullScreenKey) == 1;
+    // While the window and the GL context open (most of a start on a software
+    // renderer): the sound clips are read from their cache (or made), and the
+    // caller's work on the world (the first scene) is done. The web build has
+    // no threads and does both here.
+#ifndef __EMSCRIPTEN__
+    try {
+        clips_ = std::async(std::launch::async,
+                            [folder = desktop::synthCacheFolder(), stop = &stopClips_] {
+                                return desktop::loadSynthClips(folder, stop);
+                            });
+    } catch (const std::system_error&) {
+        // No thread to spare: made below.
+    }
+    std::future<bool> loading;
+    if (options_.whileOpening) {
+        try {
+            loading = std::async(std::launch::async, options_.whileOpening);
+        } catch (const std::system_error&) {
+            // No thread to spare: done below.
+        }
+    }
+    // Every early return below waits for it (the future's end), so the world is
+    // never used by both threads.
+    const bool loadingOnAThread = loading.valid();
+#else
+    const bool loadingOnAThread = false;
+#endif
+    if (options_.whileOpening && !loadingOnAThread && !options_.whileOpening()) return false;
+    desktop::markStart("threads");
+
+    // Game controllers start after the first frame (startPads): the first
+    // frame reads none, and finding them can take longer than drawing it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "ironhorse: cannot start the display: %s\n", SDL_GetError());
         return false;
     }
     sdlUp_ = true;
-    // The sound clips are read from their cache (or made) while the window and the GL
-    // context open, and join the catalog before the audio backend starts; the web build
-    // has no threads and reads them there.
-    std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
-#ifndef __EMSCRIPTEN__
-    try {
-        clips = std::async(std::launch::async, [folder = desktop::synthCacheFolder()] {
-            return desktop::loadSynthClips(folder);
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: read them below.
-    }
-#endif
+    desktop::markStart("video");
     std::string error;
-    const bool fullScreen =
-        options_.fullscreen || world_.prefs().getInt(desktop::kFullScreenKey) == 1;
     if (!window_.open(std::max(options_.width, 320), std::max(options_.height, 180), fullScreen,
                       error)) {
         std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
         return false;
     }
+    desktop::markStart("window");
     gl_ = std::make_unique<desktop::GlScene>();
     gl_->setPassTiming(options_.stats);
     if (!gl_->init(error)) {
         std::fprintf(stderr, "ironhorse: %s\n", error.c_str());
         return false;
     }
+    desktop::markStart("shaders");
     IMGUI_CHECKVERSION();
     ImGui::SetAllocatorFunctions(uiAlloc, uiFree);
     ImGui::CreateContext();
@@ -248,7 +305,12 @@ bool DesktopRun::start() {
     const std::string version(desktop::shaderVersionLine());
     ImGui_ImplOpenGL3_Init(version.substr(0, version.find('\n')).c_str());
     imguiUp_ = true;
+    desktop::markStart("ui");
 
+#ifndef __EMSCRIPTEN__
+    if (loading.valid() && !loading.get()) return false;
+#endif
+    desktop::markStart("scene");
     window_.drawableSize(width_, height_);
     if (auto* device = world_.findService<Device>()) {
         screenOverridden_ = device->screenWidth() > 0 && device->screenHeight() > 0;
@@ -258,11 +320,21 @@ bool DesktopRun::start() {
         gl_->setQuality(device->qualityLevel());
     }
     Input::install(world_);
-    if (clips.valid()) desktop::addSynthClips(world_.assets(), clips.get());
-    else desktop::addSynthClips(world_.assets());
-    audio_ = std::make_shared<desktop::SdlAudioBackend>();
+    // Every clip has its object in the catalog from the start: the samples of
+    // those not read yet arrive in a later frame (takeClips), and a play asked
+    // meanwhile is held by the backend until they do.
+    if (clips_.valid()) {
+        if (clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) takeClips();
+        else desktop::addSynthClipObjects(world_.assets());
+    } else {
+        desktop::addSynthClips(world_.assets());
+    }
+    // The device opens on a second thread, after every SDL call the window
+    // needed: no two threads start SDL subsystems at once.
+    audio_ = std::make_shared<desktop::SdlAudioBackend>(desktop::SdlAudioBackend::Open::OnAThread);
     world_.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(audio_));
     world_.setService<ScreenCapture>(std::static_pointer_cast<ScreenCapture>(capture_));
+    desktop::markStart("audio");
 
     // Automated pictures run on a fixed 60 Hz clock, unpaced, so frame N shows
     // the same moment on every machine.
@@ -273,6 +345,17 @@ bool DesktopRun::start() {
                      : -1;
     last_ = Clock::now();
     return true;
+}
+
+void DesktopRun::takeClips() { desktop::addSynthClips(world_.assets(), clips_.get()); }
+
+void DesktopRun::startPads() {
+    // After the audio device's thread: SDL's subsystems are started one at a time.
+    if (padsUp_ || !audio_ || !audio_->ready()) return;
+    padsUp_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logWarning("desktop: no game controllers ({})", SDL_GetError());
+    else padsInit_ = true;
 }
 
 void DesktopRun::setPaused(bool paused) {
@@ -517,6 +600,10 @@ void DesktopRun::printStats() {
 
 bool DesktopRun::frame() {
     const auto frameStart = Clock::now();
+    if (clips_.valid() && clips_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        takeClips();
+    if (audio_) audio_->poll();
+    if (frame_ >= 1) startPads();
     pollEvents();
     if (!running_) return false;
     applyDeviceRequests();
@@ -537,12 +624,17 @@ bool DesktopRun::frame() {
     const auto logicStart = Clock::now();
     world_.frame(dt);
     const double logic = secondsSince(logicStart);
+    if (frame_ == 0) desktop::markStart("logic");
     ++frame_;
     if (world_.quitRequested()) return false;
 
     const auto drawStart = Clock::now();
     if (!minimised_ || automated_) {
         draw();
+        if (frame_ == 1 && options_.stats) {
+            glFinish();  // the drawing itself, not the commands queued for it
+            desktop::markStart("draw");
+        }
         if (capture_->pending()) {
             glFinish();
             capture_->writePending(width_, height_);
@@ -556,6 +648,10 @@ bool DesktopRun::frame() {
     }
     window_.swap();
     const double drawing = secondsSince(drawStart);
+    if (frame_ == 1) {
+        desktop::markStart("swap");
+        if (options_.stats) printStartMarks();
+    }
     if (shootNow) return false;
 
     if (options_.stats) {
@@ -588,6 +684,11 @@ int DesktopRun::finish() {
 }  // namespace
 
 long desktop::uiLibraryAllocations() { return gUiAllocations.load(std::memory_order_relaxed); }
+
+void desktop::markStart(const char* phase) {
+    if (gStartMarkCount < gStartMarks.size())
+        gStartMarks[gStartMarkCount++] = {phase, Clock::now()};
+}
 
 #if defined(__EMSCRIPTEN__)
 

@@ -30,6 +30,11 @@ struct DesktopOptions {
     bool stats = false;
     bool fullscreen = false;
     int width = 1280, height = 720;
+    /// Work on the world (loading the first scene) done on a second thread while
+    /// the window and its context open; the front end leaves the world alone
+    /// until it returns (the store's full-screen choice is read before). Without
+    /// threads it runs first. False ends the run with status 2 (it says why).
+    std::function<bool()> whileOpening;
 };
 
 /// Runs the window until quit; the process exit status (0, or 2 when the
@@ -47,6 +52,12 @@ namespace desktop {
 /// Allocations the UI library has made through its own allocator in this process, so
 /// far (the front end installs a counting one): a steady frame adds none.
 long uiLibraryAllocations();
+
+/// Marks the end of a start-up phase of a window run (a name that lives for the
+/// process, e.g. "scene"); the first mark is the clock's zero. `--stats` prints
+/// the phases once the first frame is presented. Main thread only; the first 32
+/// marks are kept.
+void markStart(const char* phase);
 }  // namespace desktop
 
 }  // namespace ih

@@ -45,9 +45,22 @@ time_runs() {
 
 echo "start to first frame, 1280x720, Xvfb + $(glxinfo -B | sed -n 's/.*Device: //p' | head -n1)"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# Mesa keeps compiled shaders here between starts (every run after the first reads them).
+mesa_cache=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-}/.cache}/mesa_shader_cache}
+if [ "${MESA_SHADER_CACHE_DISABLE:-false}" != false ] || [ "${MESA_GLSL_CACHE_DISABLE:-false}" != false ]; then
+  echo "Mesa shader cache: turned off"
+else
+  echo "Mesa shader cache: $mesa_cache"
+fi
 time_runs "glxinfo -B" glxinfo -B
 time_runs "empty scene" "$fps_bin" --empty 1 --frames 1
 time_runs "MainMenu" "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1
+# The game's own account of its phases (--stats, main() to the first frame shown, in
+# the main thread's order; the first scene loads on a second thread meanwhile), once
+# more with the sound cache filled.
+rm -f "$work/prefs.json"
+"$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1 \
+  --stats 2>/dev/null | sed -n 's/^start: /  MainMenu phases: /p'
 # The same with the cache turned off: what every start cost before it.
 export IRONHORSE_CACHE_DIR=
 for name in "empty scene" MainMenu; do

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "StbImageRead.h"
 
 #include "DesktopTestScene.h"
+#include "app/desktop/Audio/SdlAudioBackend.h"
+#include "app/desktop/Audio/Synth.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/Ui/AdOverlay.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
@@ -337,6 +343,84 @@ TEST_F(WindowTest, TheScreenCaptureServiceSavesTheFrameAskedIn) {
     ASSERT_EQ(img.h, 720);
     EXPECT_GT(img.at(640, 4).b, 0.7f);  // the sky
     std::filesystem::remove_all(dir);
+}
+
+// The caller's work on the world runs on a second thread while the window
+// opens, and the first frame shows what it built; work that fails ends the run
+// before any frame.
+TEST_F(WindowTest, TheFirstSceneLoadsWhileTheWindowOpens) {
+    World world;
+    std::optional<TestScene> scene;
+    std::thread::id loader;
+    DesktopOptions o;
+    std::filesystem::create_directories(dir);
+    o.screenshotPath = (dir / "loaded.png").string();
+    o.frames = 2;
+    o.whileOpening = [&] {
+        loader = std::this_thread::get_id();
+        scene.emplace(world);
+        return true;
+    };
+    ASSERT_EQ(runDesktop(world, o), 0);
+    EXPECT_NE(loader, std::this_thread::get_id());
+    Png img = load(o.screenshotPath);
+    ASSERT_EQ(img.w, 1280);
+    EXPECT_GT(img.at(640, 4).b, 0.7f);  // the sky of the scene's camera
+    EXPECT_GT(
+        img.count(
+            {560.f, 260.f, 160.f, 140.f}, [](Vec3 c) { return c.b > c.r + 0.1f && c.r < 0.3f; }, 2),
+        300);  // its box
+
+    World other;
+    o.screenshotPath = (dir / "failed.png").string();
+    o.whileOpening = [] { return false; };
+    EXPECT_EQ(runDesktop(other, o), 2);
+    EXPECT_FALSE(std::filesystem::exists(o.screenshotPath));
+    std::filesystem::remove_all(dir);
+}
+
+// A play asked before the device has opened, or before its clip's samples are
+// read, starts once both are there; a stop meanwhile drops it, and a held
+// one-shot is dropped when it would come too late. No window: the dummy driver.
+TEST_F(WindowTest, HeldPlaysStartOnceTheDeviceAndTheSamplesAreThere) {
+    World world;
+    auto backend = std::make_shared<SdlAudioBackend>(SdlAudioBackend::Open::OnAThread);
+    world.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(backend));
+    auto waiting = std::make_shared<AudioClip>();  // its samples not read yet
+    waiting->name = "engine";
+    auto source = [&](const char* name) -> AudioSource& {
+        auto& s = world.createObject(name).addComponent<AudioSource>();
+        s.playOnAwake = false;
+        s.loop = true;
+        s.clip = waiting;
+        return s;
+    };
+    AudioSource& engine = source("Engine");
+    AudioSource& horn = source("Horn");
+    engine.play();
+    horn.play();
+    engine.playOneShot(waiting);
+    EXPECT_EQ(backend->held(), 3u);
+    horn.stop();
+    EXPECT_EQ(backend->held(), 2u);
+
+    for (int i = 0; i < 200 && !backend->ready(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        backend->poll();
+    }
+    ASSERT_TRUE(backend->ready());
+    ASSERT_FALSE(backend->silent());
+    EXPECT_EQ(backend->started(), 0);  // open, but the clip is still empty
+    EXPECT_EQ(backend->held(), 2u);
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(SdlAudioBackend::kHoldSeconds));
+    auto made = synthesizeClip("engine");
+    waiting->samples = made->samples;
+    waiting->lengthSeconds = made->lengthSeconds;
+    backend->poll();
+    EXPECT_EQ(backend->started(), 1);  // the loop, not the one-shot that came too late
+    EXPECT_EQ(backend->held(), 0u);
+    engine.stop();
 }
 
 }  // namespace

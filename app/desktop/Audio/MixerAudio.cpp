@@ -3,8 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,31 +19,27 @@ namespace {
 constexpr int kChannels = 32;
 
 // The sound library behind SDL writes its own lines to stderr while it looks
-// for a device (nine of them on a machine without sound); the log line below
-// says what the player needs to know. Standard error is parked on /dev/null
-// for the search only.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
+// for a device (eight of them on a machine without sound); the log line below
+// says what the player needs to know. Its error handler is set to one that
+// says nothing, through the library's own call, found at run time: the game
+// does not link it, and the device may be opened on a second thread, where
+// parking stderr would also hide the main thread's lines.
+void quietSoundLibrary(const char*, int, const char*, int, const char*, ...) {}
 
-private:
-    int saved_ = -1;
-};
+void silenceSoundLibrary() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib) return false;  // no such library: no lines from it either
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+            set(quietSoundLibrary);
+        return true;  // kept loaded: the handler lives in it
+    }();
+    (void)done;
+#endif
+}
 
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -66,7 +63,7 @@ bool MixerAudio::open() {
     int failed = 0;
     std::string why;
     {
-        QuietStderr quiet;
+        silenceSoundLibrary();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failed = 1;
             why = SDL_GetError();

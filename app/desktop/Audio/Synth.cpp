@@ -594,10 +594,23 @@ void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder) {
     addSynthClips(assets, std::move(clips));
 }
 
-std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder) {
+std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder,
+                                                       const std::atomic<bool>* stop) {
     std::vector<std::shared_ptr<AudioClip>> clips;
-    for (std::string_view name : synthClipNames()) clips.push_back(cachedSynthClip(name, folder));
+    for (std::string_view name : synthClipNames()) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        clips.push_back(cachedSynthClip(name, folder));
+    }
     return clips;
+}
+
+void addSynthClipObjects(AssetCatalog& assets) {
+    for (std::string_view name : synthClipNames()) {
+        if (assets.find<AudioClip>(name)) continue;
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = std::string(name);
+        assets.add(clip);
+    }
 }
 
 void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips) {

@@ -5,6 +5,7 @@
 // (note tails wrap to the start), so the last sample runs smoothly into the
 // first and a looping source never clicks at the seam.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,8 +46,14 @@ void addSynthClips(AssetCatalog& assets, const std::filesystem::path& folder);
 void addSynthClips(AssetCatalog& assets);
 
 /// Every clip through the cache in `folder`, without a catalog: the part of
-/// addSynthClips that may run on another thread while the window opens.
-std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder);
+/// addSynthClips that may run on another thread while the window opens. Once
+/// `stop` is set (a run that ends while they are still being made) it makes no
+/// more and returns those it has: quitting does not wait for the synthesiser.
+std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder,
+                                                       const std::atomic<bool>* stop = nullptr);
+/// An object without samples for every clip the catalog lacks, so what asks for
+/// a clip by name finds it before its samples are read; addSynthClips fills them.
+void addSynthClipObjects(AssetCatalog& assets);
 /// Gives the catalog the clips loadSynthClips made, leaving alone those already there.
 void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips);
 
