@@ -63,6 +63,7 @@ protected:
             GTEST_SKIP() << "no DISPLAY (run through run_window.sh, which starts Xvfb)";
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // the mixer runs without a sound card
         Log::setEcho(false);
+        registerTypesOnce();  // ctest runs each case in a process of its own
     }
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("ih_window_" + std::to_string(getpid()));
