@@ -12,8 +12,10 @@
 //
 // Each picture is checked for what can be checked cheaply: it is drawn (many
 // colours, none filling it), and the train's livery colour is on screen where
-// the train stands (around the projected place of its cars). Looking at the
-// pictures is what proves the rest.
+// the train stands (around the projected place of its cars). Level 1 is taken at
+// the top quality, where the sun casts shadows from a depth map: there the ground
+// where the train's shadow falls is darker than the ground beside it on the sunny
+// side. Looking at the pictures is what proves the rest.
 
 #include <algorithm>
 #include <cmath>
@@ -119,11 +121,18 @@ struct OnScreen {
     float x = 0.f, y = 0.f;
 };
 
+/// A spot on the ground in the train's sun shadow and its mirror on the sunny
+/// side of the same car, on screen.
+struct ShadowPair {
+    OnScreen shade, sun;
+};
+
 struct Picture {
     std::string file;
     std::string what;
     Color livery{0.f};                  // the train's colour, alpha 0 for none
     std::vector<OnScreen> trainAt;      // its cars' places on screen when taken
+    std::vector<ShadowPair> shadows;    // where the sun's shadow must show, when asked
     std::vector<std::string> failures;  // found while taking it
 };
 
@@ -143,6 +152,53 @@ std::vector<OnScreen> projectCars(World& w, const std::vector<SceneObject*>& car
         out.push_back({car->path(), x, y});
     }
     return out;
+}
+
+// For each car, the ground where the sun's shadow of a point high on its body
+// falls, and the same distance out from the car on the sunny side: both at the
+// rail's height, beside the car, on the same ballast or grass.
+std::vector<ShadowPair> projectShadows(World& w, const std::vector<SceneObject*>& cars) {
+    const Vec2 size = screenSize(w);
+    View view;
+    std::vector<ShadowPair> out;
+    if (!buildView(w, static_cast<int>(size.x), static_cast<int>(size.y),
+                   QualitySettings::forLevel(Device::kMaxQuality), view))
+        return out;
+    const Vec3 toSun = glm::normalize(view.sunDirection);
+    if (toSun.y < 0.2f) return out;  // a low sun throws shadows off the picture
+    auto project = [&](Vec3 p, const std::string& what, OnScreen& at) {
+        const glm::vec4 clip = view.projection * view.view * glm::vec4(p, 1.f);
+        if (clip.w <= 0.1f) return false;
+        at = {what, (clip.x / clip.w * 0.5f + 0.5f) * size.x,
+              (0.5f - clip.y / clip.w * 0.5f) * size.y};
+        return at.x >= 4.f && at.y >= 4.f && at.x < size.x - 4.f && at.y < size.y - 4.f;
+    };
+    for (SceneObject* car : cars) {
+        const Vec3 foot = car->position();
+        // The body's middle, some 2.5 m over the rail, shades the ground this far
+        // away from the sun.
+        Vec3 away = -toSun * (2.5f / toSun.y);
+        away.y = 0.f;
+        ShadowPair pair;
+        if (project(foot + away, car->path() + " shade", pair.shade) &&
+            project(foot - away, car->path() + " sun", pair.sun))
+            out.push_back(pair);
+    }
+    return out;
+}
+
+// The mean brightness (0..255) of a small square of a picture around a spot.
+double brightnessAround(const std::vector<unsigned char>& px, int w, int h, const OnScreen& at) {
+    double sum = 0;
+    int n = 0;
+    const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+    for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y)
+        for (int x = std::max(0, cx - 3); x <= std::min(w - 1, cx + 3); ++x) {
+            const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+            ++n;
+        }
+    return n ? sum / n : 0.0;
 }
 
 // The colour the renderer paints the livery parts with.
@@ -197,6 +253,21 @@ void checkPicture(const Picture& p) {
     EXPECT_GE(share, 0.03) << "the livery (hue " << livery.h << ") covers " << share * 100
                            << " % around the train's cars, first at " << p.trainAt.front().x << ","
                            << p.trainAt.front().y;
+    if (p.shadows.empty()) return;
+
+    // The sun's shadow: the shaded spots together a good deal darker than their
+    // sunny mirrors (the blobs of the lower levels lie under the cars, not out
+    // beside them, and without any shadow both sides light alike).
+    double shade = 0, sun = 0;
+    for (const ShadowPair& s : p.shadows) {
+        const double a = brightnessAround(px, w, h, s.shade), b = brightnessAround(px, w, h, s.sun);
+        std::printf("showcase: %s: %s %.0f, %s %.0f\n", p.what.c_str(), s.shade.what.c_str(), a,
+                    s.sun.what.c_str(), b);
+        shade += a;
+        sun += b;
+    }
+    EXPECT_LT(shade, 0.8 * sun) << "no sun shadow beside the train: shaded ground " << shade
+                                << " against sunny ground " << sun;
 }
 
 // --- the camera and the takes --------------------------------------------------------
@@ -218,9 +289,9 @@ protected:
     /// moves show in the next frame only.
     Step take(std::string name, std::string what,
               std::function<std::vector<SceneObject*>(World&)> cars = {},
-              std::function<SceneObject*(World&)> body = {}) {
+              std::function<SceneObject*(World&)> body = {}, bool sunShadow = false) {
         auto asked = std::make_shared<bool>(false);
-        return {"picture " + name, [this, asked, name, what, cars, body](World& w) {
+        return {"picture " + name, [this, asked, name, what, cars, body, sunShadow](World& w) {
                     if (*asked) return true;
                     *asked = true;
                     Picture p;
@@ -229,6 +300,11 @@ protected:
                     fs::remove(p.file);
                     if (body) p.livery = liveryOf(*body(w));
                     if (cars) p.trainAt = projectCars(w, cars(w));
+                    if (cars && sunShadow) {
+                        p.shadows = projectShadows(w, cars(w));
+                        if (p.shadows.empty())
+                            p.failures.push_back("no car's shadow falls in the picture");
+                    }
                     auto* capture = w.findService<ScreenCapture>();
                     if (!capture || !capture->capture(p.file)) p.failures.push_back("not captured");
                     pictures_.push_back(std::move(p));
@@ -446,7 +522,9 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     const int level = GetParam();
     const std::string name = "passenger-" + std::to_string(level);
     const std::string title = "level " + std::to_string(level);
-    World& world = start(kScene, level, Device::kDefaultQuality);
+    // Level 1 at the top quality, with the sun's shadow map; the others at the default.
+    const bool top = level == 1;
+    World& world = start(kScene, level, top ? Device::kMaxQuality : Device::kDefaultQuality);
     Moves m{handsNamed("mouse"), {}, {}};
     m.press("instructions OK", kInstructionsOk, {}, 3.0);
     m.add({until(
@@ -458,7 +536,7 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     m.add({until(
                "the driving panel", [](World& w) { return pressable(w, kBrake); }, 3.0),
            act("the camera behind the train", snapFollowCameras), cameraSettled(1.0),
-           take(name + "-start", title + " at its start", trainCars, locomotiveBody)});
+           take(name + "-start", title + " at its start", trainCars, locomotiveBody, top)});
     if (*pointsFor(level)) {
         // The points follow the buttons while the train stands in the zone
         // before them: the train is put there first.
