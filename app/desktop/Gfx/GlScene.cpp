@@ -566,9 +566,25 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
         if (!model) return shape(fallback, detail);  // the loader has said why, once
         auto m = std::make_unique<GpuMesh>(upload(model->mesh));
         for (const ModelPart& p : model->parts) {
-            m->parts.push_back({static_cast<GLsizei>(p.firstIndex),
-                                static_cast<GLsizei>(p.indexCount), p.baseColor, p.emissive,
-                                p.livery});
+            GpuPart part{static_cast<GLsizei>(p.firstIndex), static_cast<GLsizei>(p.indexCount),
+                         p.baseColor, p.emissive, p.livery};
+            if (!p.texture.rgba.empty()) {
+                std::string key(name);
+                key += '#';
+                key += p.material;
+                part.texture = upload(key, p.texture);
+            }
+            // A glow picture lights the part by its mean: windows and lamps are
+            // small on screen, and a second picture per fragment is not worth it.
+            if (!p.emissiveTexture.rgba.empty()) {
+                Vec3 mean{0.f};
+                const Picture& g = p.emissiveTexture;
+                for (size_t i = 0; i + 3 < g.rgba.size(); i += 4)
+                    mean += Vec3{g.rgba[i], g.rgba[i + 1], g.rgba[i + 2]};
+                mean /= 255.f * static_cast<float>(g.rgba.size() / 4);
+                part.emissive *= mean;
+            }
+            m->parts.push_back(part);
         }
         return *meshes_.emplace(std::string(name), std::move(m)).first->second;
     }
@@ -652,7 +668,11 @@ GLuint GlScene::texture(std::string_view name) {
     if (name.empty()) return 0;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
-    Picture img = makeTexture(name, 256);
+    return upload(name, makeTexture(name, 256));
+}
+
+GLuint GlScene::upload(std::string_view name, const Picture& img) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -891,6 +911,21 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     return true;
 }
 
+GLuint GlScene::partLook(const GpuPart& part, const DrawItem& d, GLint uColor, GLint uUv) {
+    // The livery parts wear the renderer's colour; the others keep their own. A
+    // part's own picture is laid by its own coordinates and multiplied by that
+    // colour (so a livery still tints a textured livery part); otherwise a livery
+    // part takes the renderer's texture at the renderer's scale.
+    const Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
+    glUniform4f(uColor, c.r, c.g, c.b, c.a);
+    if (part.texture) {
+        glUniform4f(uUv, 1.f, 1.f, 0.f, 0.f);
+        return part.texture;
+    }
+    glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
+    return part.livery ? d.texture : 0;
+}
+
 size_t GlScene::gatherBatches(const std::vector<const DrawItem*>& opaque, int maxLamps) {
     FrameLists& f = frame_;
     f.inBatch.assign(opaque.size(), 0);
@@ -997,9 +1032,7 @@ void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissi
             ++drawCalls_;
         } else {
             for (const GpuPart& part : d.mesh->parts) {
-                const Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
-                const GLuint tex = part.livery ? d.texture : 0;
-                glUniform4f(uColor, c.r, c.g, c.b, c.a);
+                const GLuint tex = partLook(part, d, uColor, uUv);
                 glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
                 glUniform1i(uHasTex, tex ? 1 : 0);
                 glBindTexture(GL_TEXTURE_2D, tex);
@@ -1194,9 +1227,7 @@ void GlScene::end() {
         } else {
             // The livery parts wear the renderer's material; the rest keep their own.
             for (const GpuPart& part : d.mesh->parts) {
-                Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
-                GLuint tex = part.livery ? d.texture : 0;
-                glUniform4f(uColor, c.r, c.g, c.b, c.a);
+                const GLuint tex = partLook(part, d, uColor, uUv);
                 glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
                 glUniform1i(uHasTex, tex ? 1 : 0);
                 glBindTexture(GL_TEXTURE_2D, tex);

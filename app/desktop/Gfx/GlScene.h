@@ -59,6 +59,7 @@ struct GpuPart {
     Color color{1.f};
     Vec3 emissive{0.f};
     bool livery = false;  // takes the drawn item's colour and texture
+    GLuint texture = 0;   // the model's own picture for the part, by its coordinates
 };
 
 struct GpuMesh {
@@ -198,6 +199,10 @@ public:
 
 private:
     GpuMesh upload(const MeshData& data);
+    /// A picture kept under `name` with its mip levels (once; later calls return it).
+    GLuint upload(std::string_view name, const Picture& picture);
+    /// Sets a model part's colour and texture scale; returns the texture it wears.
+    static GLuint partLook(const GpuPart& part, const DrawItem& d, GLint uColor, GLint uUv);
     void resizeTarget(int width, int height);
     void freeTarget();
     bool visible(const DrawItem& item) const;
