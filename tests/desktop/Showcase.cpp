@@ -13,9 +13,9 @@
 // Each picture is checked for what can be checked cheaply: it is drawn (many
 // colours, none filling it), and the train's livery colour is on screen where
 // the train stands (around the projected place of its cars). Level 1 is taken at
-// the top quality, where the sun casts shadows from a depth map: there the ground
-// where the train's shadow falls is darker than the ground beside it on the sunny
-// side. Looking at the pictures is what proves the rest.
+// the top quality, where the sun casts shadows from a depth map, and once more at
+// the default (blobs under the cars only): the ground where the train's shadow
+// falls must be darker in the first. Looking at the pictures proves the rest.
 
 #include <algorithm>
 #include <cmath>
@@ -121,18 +121,12 @@ struct OnScreen {
     float x = 0.f, y = 0.f;
 };
 
-/// A spot on the ground in the train's sun shadow and its mirror on the sunny
-/// side of the same car, on screen.
-struct ShadowPair {
-    OnScreen shade, sun;
-};
-
 struct Picture {
     std::string file;
     std::string what;
     Color livery{0.f};                  // the train's colour, alpha 0 for none
     std::vector<OnScreen> trainAt;      // its cars' places on screen when taken
-    std::vector<ShadowPair> shadows;    // where the sun's shadow must show, when asked
+    std::string sunless;                // the same view without the sun's map, when asked
     std::vector<std::string> failures;  // found while taking it
 };
 
@@ -152,53 +146,6 @@ std::vector<OnScreen> projectCars(World& w, const std::vector<SceneObject*>& car
         out.push_back({car->path(), x, y});
     }
     return out;
-}
-
-// For each car, the ground where the sun's shadow of a point high on its body
-// falls, and the same distance out from the car on the sunny side: both at the
-// rail's height, beside the car, on the same ballast or grass.
-std::vector<ShadowPair> projectShadows(World& w, const std::vector<SceneObject*>& cars) {
-    const Vec2 size = screenSize(w);
-    View view;
-    std::vector<ShadowPair> out;
-    if (!buildView(w, static_cast<int>(size.x), static_cast<int>(size.y),
-                   QualitySettings::forLevel(Device::kMaxQuality), view))
-        return out;
-    const Vec3 toSun = glm::normalize(view.sunDirection);
-    if (toSun.y < 0.2f) return out;  // a low sun throws shadows off the picture
-    auto project = [&](Vec3 p, const std::string& what, OnScreen& at) {
-        const glm::vec4 clip = view.projection * view.view * glm::vec4(p, 1.f);
-        if (clip.w <= 0.1f) return false;
-        at = {what, (clip.x / clip.w * 0.5f + 0.5f) * size.x,
-              (0.5f - clip.y / clip.w * 0.5f) * size.y};
-        return at.x >= 4.f && at.y >= 4.f && at.x < size.x - 4.f && at.y < size.y - 4.f;
-    };
-    for (SceneObject* car : cars) {
-        const Vec3 foot = car->position();
-        // The body's middle, some 2.5 m over the rail, shades the ground this far
-        // away from the sun.
-        Vec3 away = -toSun * (2.5f / toSun.y);
-        away.y = 0.f;
-        ShadowPair pair;
-        if (project(foot + away, car->path() + " shade", pair.shade) &&
-            project(foot - away, car->path() + " sun", pair.sun))
-            out.push_back(pair);
-    }
-    return out;
-}
-
-// The mean brightness (0..255) of a small square of a picture around a spot.
-double brightnessAround(const std::vector<unsigned char>& px, int w, int h, const OnScreen& at) {
-    double sum = 0;
-    int n = 0;
-    const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
-    for (int y = std::max(0, cy - 3); y <= std::min(h - 1, cy + 3); ++y)
-        for (int x = std::max(0, cx - 3); x <= std::min(w - 1, cx + 3); ++x) {
-            const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 3];
-            sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
-            ++n;
-        }
-    return n ? sum / n : 0.0;
 }
 
 // The colour the renderer paints the livery parts with.
@@ -253,21 +200,33 @@ void checkPicture(const Picture& p) {
     EXPECT_GE(share, 0.03) << "the livery (hue " << livery.h << ") covers " << share * 100
                            << " % around the train's cars, first at " << p.trainAt.front().x << ","
                            << p.trainAt.front().y;
-    if (p.shadows.empty()) return;
+    if (p.sunless.empty()) return;
 
-    // The sun's shadow: the shaded spots together a good deal darker than their
-    // sunny mirrors (the blobs of the lower levels lie under the cars, not out
-    // beside them, and without any shadow both sides light alike).
-    double shade = 0, sun = 0;
-    for (const ShadowPair& s : p.shadows) {
-        const double a = brightnessAround(px, w, h, s.shade), b = brightnessAround(px, w, h, s.sun);
-        std::printf("showcase: %s: %s %.0f, %s %.0f\n", p.what.c_str(), s.shade.what.c_str(), a,
-                    s.sun.what.c_str(), b);
-        shade += a;
-        sun += b;
+    // The sun's shadows around the train (its own on the ballast, the canopy's on
+    // the platform): there a good share of the pixels is darker than in the same
+    // view without the sun's map (where only blobs lie under the cars, hidden by
+    // them). Without shadows the two differ by a few far details only.
+    int sw = 0, sh = 0;
+    const std::vector<unsigned char> sunless = readPicture(p.sunless, sw, sh);
+    ASSERT_FALSE(sunless.empty()) << "no picture " << p.sunless;
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    auto brightness = [](const unsigned char* c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; };
+    size_t darker = 0, compared = 0;
+    for (const OnScreen& at : p.trainAt) {
+        const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+        for (int y = std::max(0, cy - half); y < std::min(h, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x < std::min(w, cx + half); ++x) {
+                const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+                ++compared;
+                darker += brightness(&px[i]) < 0.8 * brightness(&sunless[i]);
+            }
     }
-    EXPECT_LT(shade, 0.8 * sun) << "no sun shadow beside the train: shaded ground " << shade
-                                << " against sunny ground " << sun;
+    const double shaded = static_cast<double>(darker) / static_cast<double>(compared);
+    std::printf("showcase: %s: %.1f %% around the train darker with the sun's shadows\n",
+                p.what.c_str(), shaded * 100);
+    EXPECT_GE(shaded, 0.03) << "no sun shadow around the train: " << shaded * 100
+                            << " % of the pixels darker than without the sun's map";
 }
 
 // --- the camera and the takes --------------------------------------------------------
@@ -289,9 +248,9 @@ protected:
     /// moves show in the next frame only.
     Step take(std::string name, std::string what,
               std::function<std::vector<SceneObject*>(World&)> cars = {},
-              std::function<SceneObject*(World&)> body = {}, bool sunShadow = false) {
+              std::function<SceneObject*(World&)> body = {}, std::string sunless = {}) {
         auto asked = std::make_shared<bool>(false);
-        return {"picture " + name, [this, asked, name, what, cars, body, sunShadow](World& w) {
+        return {"picture " + name, [this, asked, name, what, cars, body, sunless](World& w) {
                     if (*asked) return true;
                     *asked = true;
                     Picture p;
@@ -300,11 +259,7 @@ protected:
                     fs::remove(p.file);
                     if (body) p.livery = liveryOf(*body(w));
                     if (cars) p.trainAt = projectCars(w, cars(w));
-                    if (cars && sunShadow) {
-                        p.shadows = projectShadows(w, cars(w));
-                        if (p.shadows.empty())
-                            p.failures.push_back("no car's shadow falls in the picture");
-                    }
+                    if (!sunless.empty()) p.sunless = (shotDir() / (sunless + ".png")).string();
                     auto* capture = w.findService<ScreenCapture>();
                     if (!capture || !capture->capture(p.file)) p.failures.push_back("not captured");
                     pictures_.push_back(std::move(p));
@@ -536,7 +491,21 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     m.add({until(
                "the driving panel", [](World& w) { return pressable(w, kBrake); }, 3.0),
            act("the camera behind the train", snapFollowCameras), cameraSettled(1.0),
-           take(name + "-start", title + " at its start", trainCars, locomotiveBody, top)});
+           take(name + "-start", title + " at its start", trainCars, locomotiveBody,
+                top ? name + "-start-blobs" : "")});
+    if (top) {
+        // The same view at the default quality, the sun's map off; then back.
+        auto quality = [](int level) {
+            return [level](World& w) {
+                auto* device = w.findService<Device>();
+                if (!device) throw std::runtime_error("no device to set the quality on");
+                device->setQualityLevel(level);
+            };
+        };
+        m.add({act("the default quality", quality(Device::kDefaultQuality)), waitSeconds(0.1),
+               take(name + "-start-blobs", title + " at its start, blob shadows"),
+               act("the top quality again", quality(Device::kMaxQuality))});
+    }
     if (*pointsFor(level)) {
         // The points follow the buttons while the train stands in the zone
         // before them: the train is put there first.

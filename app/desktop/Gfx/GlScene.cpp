@@ -272,6 +272,14 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
 )";
 
+// The same for many copies of one mesh in one call.
+const char* kDepthInstancedVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+)";
+
 const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
@@ -430,8 +438,8 @@ GlScene::~GlScene() {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     for (GLuint p :
          {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_, instanced_[0],
-          instanced_[1], instanced_[2], terrainProgram_, terrainPixelProgram_, skyDetailProgram_,
-          meshShadowProgram_, terrainShadowProgram_}) {
+          instanced_[1], instanced_[2], depthInstancedProgram_, terrainProgram_,
+          terrainPixelProgram_, skyDetailProgram_, meshShadowProgram_, terrainShadowProgram_}) {
         if (p) glDeleteProgram(p);
     }
 }
@@ -474,6 +482,9 @@ bool GlScene::init(std::string& error) {
     if (!blobProgram_) return false;
     depthProgram_ = link(kDepthVs, kDepthFs, error);
     if (!depthProgram_) return false;
+    // Without it the copies go one by one.
+    std::string instancedError;
+    depthInstancedProgram_ = link(kDepthInstancedVs, kDepthFs, instancedError);
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view name = renderer ? renderer : "";
@@ -893,22 +904,82 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(loc(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
     const GLint uModel = loc(depthProgram_, "uModel");
-    const GpuMesh* bound = nullptr;
+    // Casters by mesh: copies of one mesh (trees, posts, coaches) go in one call.
+    std::vector<const DrawItem*>& casters = frame_.casters;
+    casters.clear();
+    // The level of the land near the eye: the lowest thing standing in the square.
+    float groundY = 1e30f;
     for (const DrawItem* d : opaque) {
-        if (!castsSunShadow(*d, reach)) continue;
-        if (d->mesh != bound) {
-            glBindVertexArray(d->mesh->vao);
-            bound = d->mesh;
+        const Vec3 c{d->model * glm::vec4(d->mesh->center, 1.f)};
+        if (glm::length(Vec2{c.x - worldCentre.x, c.z - worldCentre.z}) < reach)
+            groundY = std::min(groundY, flatBottom(*d));
+    }
+    for (const DrawItem* d : opaque) {
+        if (castsSunShadow(*d, reach, groundY)) casters.push_back(d);
+    }
+    std::stable_sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
+        return std::less<const GpuMesh*>{}(a->mesh, b->mesh);
+    });
+    std::vector<glm::mat4>& copies = frame_.instances;
+    copies.clear();
+    frame_.batches.clear();
+    for (size_t g = 0; g < casters.size();) {
+        size_t e = g + 1;
+        while (e < casters.size() && casters[e]->mesh == casters[g]->mesh) ++e;
+        if (e - g >= kMinBatch && depthInstancedProgram_) {
+            frame_.batches.push_back(
+                {casters[g], static_cast<GLsizei>(copies.size()), static_cast<GLsizei>(e - g)});
+            for (size_t k = g; k < e; ++k) copies.push_back(casters[k]->model);
+        } else {
+            for (size_t k = g; k < e; ++k) {
+                glBindVertexArray(casters[k]->mesh->vao);
+                glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(casters[k]->model));
+                glDrawElements(GL_TRIANGLES, casters[k]->mesh->count, GL_UNSIGNED_INT, nullptr);
+                ++drawCalls_;
+            }
         }
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
-        glDrawElements(GL_TRIANGLES, d->mesh->count, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
+        g = e;
+    }
+    if (!frame_.batches.empty()) {
+        glUseProgram(depthInstancedProgram_);
+        glUniformMatrix4fv(loc(depthInstancedProgram_, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(shadowMat_));
+        fillInstances(copies);
+        for (const Batch& b : frame_.batches) {
+            bindInstances(*b.item->mesh, b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, b.item->mesh->count, GL_UNSIGNED_INT, nullptr,
+                                    b.count);
+            ++drawCalls_;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     mark(&PassTimes::shadowMap);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, fbo_ ? targetW_ : windowW_, fbo_ ? targetH_ : windowH_);
     return true;
+}
+
+void GlScene::fillInstances(const std::vector<glm::mat4>& copies) {
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(copies.size() * sizeof(glm::mat4));
+    instanceBytes_ = std::max(instanceBytes_, bytes);
+    // A fresh store each time, so the driver need not wait for the last draws from it.
+    glBufferData(GL_ARRAY_BUFFER, instanceBytes_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, copies.data());
+}
+
+void GlScene::bindInstances(const GpuMesh& mesh, GLsizei first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(
+            4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(glm::mat4) +
+                                          c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(4 + c, 1);
+    }
 }
 
 GLuint GlScene::partLook(const GpuPart& part, const DrawItem& d, GLint uColor, GLint uUv) {
@@ -997,29 +1068,11 @@ GLuint GlScene::instancedProgram(int kind) {
 
 void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv) {
     const FrameLists& f = frame_;
-    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const auto bytes = static_cast<GLsizeiptr>(f.instances.size() * sizeof(glm::mat4));
-    // A fresh store each frame, so the driver need not wait for last frame's draws.
-    if (bytes > instanceBytes_) {
-        instanceBytes_ = std::max<GLsizeiptr>(bytes, instanceBytes_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, instanceBytes_, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, instanceBytes_, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, f.instances.data());
+    fillInstances(f.instances);
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : f.batches) {
         const DrawItem& d = *b.item;
-        glBindVertexArray(d.mesh->vao);
-        for (GLuint c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(4 + c);
-            glVertexAttribPointer(
-                4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                reinterpret_cast<const void*>(static_cast<uintptr_t>(b.first) * sizeof(glm::mat4) +
-                                              c * sizeof(glm::vec4)));
-            glVertexAttribDivisor(4 + c, 1);
-        }
+        bindInstances(*d.mesh, b.first);
         if (d.mesh->twoSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         glUniform1i(uTwo, d.mesh->twoSided ? 1 : 0);
@@ -1048,16 +1101,23 @@ void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissi
     }
 }
 
-bool GlScene::castsSunShadow(const DrawItem& d, float reach) const {
-    const float sy = glm::length(Vec3{d.model[1]});
-    // Land, roads, track beds and water only receive: flat or wider than the map.
-    if (d.terrain || d.mesh->height * sy < 0.4f) return false;
-    const float r = d.mesh->radius *
-                    std::max({glm::length(Vec3{d.model[0]}), sy, glm::length(Vec3{d.model[2]})});
-    if (r > reach) return false;
+bool GlScene::castsSunShadow(const DrawItem& d, float reach, float groundY) const {
+    if (d.terrain) return false;
+    const float r =
+        d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
+                                   glm::length(Vec3{d.model[2]})});
+    // Roads, track beds and water lie flat on the land and only receive; a flat
+    // thing raised over it (a canopy, a bridge deck) casts.
+    if (flatBottom(d) < groundY + 1.f && d.mesh->height * glm::length(Vec3{d.model[1]}) < 0.4f)
+        return false;
+    if (r > reach * 4.f) return false;
     const glm::vec4 c = shadowMat_ * d.model * glm::vec4(d.mesh->center, 1.f);
     const float margin = 1.f + r / reach;
     return std::abs(c.x) <= margin && std::abs(c.y) <= margin;
+}
+
+float GlScene::flatBottom(const DrawItem& d) {
+    return (d.model * glm::vec4(d.mesh->center.x, d.mesh->bottom, d.mesh->center.z, 1.f)).y;
 }
 
 void GlScene::submit(const DrawItem& item) {

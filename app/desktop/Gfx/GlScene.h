@@ -217,8 +217,15 @@ private:
     /// 1 with the sun's map, 2 per pixel; 0 when the driver refuses it.
     GLuint instancedProgram(int kind);
     void drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv);
+    /// Puts the copies' matrices in the instance buffer (a fresh store each call).
+    void fillInstances(const std::vector<glm::mat4>& copies);
+    /// Points a mesh's per-copy matrix at copy `first` of the instance buffer.
+    void bindInstances(const GpuMesh& mesh, GLsizei first);
     /// Whether an item is drawn into this frame's sun map (after shadowMat_ is set).
-    bool castsSunShadow(const DrawItem& d, float reach) const;
+    /// `groundY` is the land's level near the eye.
+    bool castsSunShadow(const DrawItem& d, float reach, float groundY) const;
+    /// The world height of the middle of an item's lowest level.
+    static float flatBottom(const DrawItem& d);
 
     using PassClock = std::chrono::steady_clock;
     /// On a sampled frame: waits for the driver and adds the time since the last mark.
@@ -265,7 +272,7 @@ private:
         const DrawItem* item = nullptr;  // the nearest of the group, for its looks
         GLsizei first = 0, count = 0;    // its copies' matrices in the instance buffer
     };
-    GLuint instanced_[3]{};
+    GLuint instanced_[3]{}, depthInstancedProgram_ = 0;
     bool instancedBroken_ = false;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceBytes_ = 0;
@@ -277,6 +284,7 @@ private:
         std::vector<glm::vec4> lampPos, lampCol, lampDir;
         std::vector<int> lit, uploaded;
         std::vector<int> order;
+        std::vector<const DrawItem*> casters;
         std::vector<char> inBatch;
         std::vector<Batch> batches;
         std::vector<glm::mat4> instances;
