@@ -523,6 +523,18 @@ TEST(Quality, EveryStepChangesWhatIsDrawnOnEveryRenderer) {
         EXPECT_EQ(top.msaaSamples, software ? 0 : 4);
         EXPECT_EQ(top.perPixel, !software);
     }
+    // The sun's shadow map at the top two levels on every renderer, blobs below; a
+    // software renderer's map is small and read once a pixel, larger at the top.
+    for (bool software : {false, true}) {
+        SCOPED_TRACE(software);
+        for (int level = 0; level <= 5; ++level)
+            EXPECT_EQ(QualitySettings::forRenderer(level, software).shadowMap, level >= 4) << level;
+        const QualitySettings four = QualitySettings::forRenderer(4, software),
+                              five = QualitySettings::forRenderer(5, software);
+        EXPECT_GE(five.shadowSize, four.shadowSize);
+        EXPECT_GE(five.shadowMapReach, four.shadowMapReach);
+        if (software) EXPECT_LE(five.shadowSize, 2048);
+    }
     // Shadows: none at the lowest levels, blobs near the train, more of them at the top.
     struct Row {
         int level;

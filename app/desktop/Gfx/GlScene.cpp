@@ -378,7 +378,6 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
         // in its square, and the filtered read already blends four texels.
         q.shadowSize = level >= 5 ? 2048 : 1024;
         q.shadowMapReach = level >= 5 ? 45.f : 32.f;
-        q.shadowTaps = 1;
     }
     return q;
 }

@@ -45,7 +45,6 @@ struct QualitySettings {
     /// Half the side of the square the map covers, metres; it is fitted ahead of
     /// the eye, where the near things stand.
     float shadowMapReach = 80.f;
-    int shadowTaps = 4;  // filtered reads of the map per pixel (1 or 4)
     static QualitySettings forLevel(int level);
     /// The level's settings as a renderer draws them: a software rasterizer
     /// drops anti-aliasing and per-fragment lighting, so there every level still
