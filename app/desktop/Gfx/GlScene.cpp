@@ -375,8 +375,10 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
         q.perPixel = false;
         // The sun's map stays at the top two levels, small, fitted to the near
         // things and read once per pixel: the depth pass draws only what stands
-        // in its square, and the filtered read already blends four texels.
-        q.shadowSize = level >= 5 ? 2048 : 1024;
+        // in its square, and the filtered read already blends four texels. The
+        // top level's map stays under 10 MB: the busiest scene's window keeps
+        // within its 200 MB.
+        q.shadowSize = level >= 5 ? 1536 : 1024;
         q.shadowMapReach = level >= 5 ? 45.f : 32.f;
     }
     return q;
