@@ -14,6 +14,9 @@
 #include <map>
 #include <set>
 
+#include <SDL2/SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "DesktopTestScene.h"
 #include "app/desktop/Audio/SdlAudioBackend.h"
 #include "app/desktop/Audio/Synth.h"
@@ -520,6 +523,18 @@ TEST(Quality, EveryStepChangesWhatIsDrawnOnEveryRenderer) {
         EXPECT_EQ(top.msaaSamples, software ? 0 : 4);
         EXPECT_EQ(top.perPixel, !software);
     }
+    // The sun's shadow map at the top two levels on every renderer, blobs below; a
+    // software renderer's map is small and read once a pixel, larger at the top.
+    for (bool software : {false, true}) {
+        SCOPED_TRACE(software);
+        for (int level = 0; level <= 5; ++level)
+            EXPECT_EQ(QualitySettings::forRenderer(level, software).shadowMap, level >= 4) << level;
+        const QualitySettings four = QualitySettings::forRenderer(4, software),
+                              five = QualitySettings::forRenderer(5, software);
+        EXPECT_GE(five.shadowSize, four.shadowSize);
+        EXPECT_GE(five.shadowMapReach, four.shadowMapReach);
+        if (software) EXPECT_LE(five.shadowSize, 2048);
+    }
     // Shadows: none at the lowest levels, blobs near the train, more of them at the top.
     struct Row {
         int level;
@@ -532,6 +547,77 @@ TEST(Quality, EveryStepChangesWhatIsDrawnOnEveryRenderer) {
         EXPECT_EQ(q.blobShadows, r.blobs);
         EXPECT_GE(q.shadowReach, r.minReach);
     }
+}
+
+// --- the 3D pass's draw calls ------------------------------------------------------------
+
+// A hidden window on SDL's off-screen video driver (no display needed), with the
+// game's OpenGL context; skipped where the system has no way to make one.
+class OffscreenGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no OpenGL context off screen: " << SDL_GetError();
+    }
+    void TearDown() override {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// A field of N alike props (one mesh, one colour), as a scene's trees or fence posts
+// are submitted, costs the same few draw calls whatever N is; a lamp among them
+// gives the props it reaches calls of their own, and the props stay drawn.
+TEST_F(OffscreenGl, AlikePropsCostAFewDrawCallsHoweverManyThereAre) {
+    GlScene scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(error)) << error;
+    View view;
+    // Above the field, looking down on all of it.
+    view.eye = {19.f, 45.f, -25.f};
+    view.view = glm::lookAt(view.eye, Vec3{19.f, 0.f, 19.f}, Vec3{0.f, 1.f, 0.f});
+    view.projection = glm::perspective(glm::radians(70.f), 320.f / 180.f, 0.3f, 500.f);
+    auto frame = [&](int props, bool lamp) {
+        View v = view;
+        if (lamp) {
+            v.lights.push_back({LightDesc::Point, {19.f, 1.f, 19.f}});
+            v.lights.back().range = 3.f;  // a dozen props or so
+        }
+        for (int level : {0, 5}) {
+            scene.setQuality(level);
+            scene.begin(320, 180, v);
+            DrawItem tree;
+            tree.mesh = &scene.shape("cylinder");
+            tree.color = Color{0.2f, 0.5f, 0.2f, 1.f};
+            for (int i = 0; i < props; ++i) {
+                tree.model =
+                    glm::translate(glm::mat4(1.f), Vec3{(i % 20) * 2.f, 0.f, (i / 20) * 2.f});
+                scene.submit(tree);
+            }
+            scene.end();
+            EXPECT_EQ(scene.drawnLastFrame(), props) << "quality " << level;
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+        return scene.drawCallsLastFrame();
+    };
+    const int few = frame(10, false), many = frame(400, false);
+    EXPECT_EQ(few, many) << "draw calls grow with the props";
+    EXPECT_LE(many, 8);
+    // The lamp's props are drawn one by one (their lamp list), the rest together.
+    const int lit = frame(400, true);
+    EXPECT_GT(lit, many);
+    EXPECT_LT(lit, many + 30);
 }
 
 // --- sound backend -------------------------------------------------------------------------

@@ -4,9 +4,26 @@
 // over a fresh build (ART_FRESH), it matches the committed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "app/desktop/Gfx/ModelLoader.h"
 #include "engine/core/World.h"
@@ -50,7 +67,132 @@ float shareFacingOut(const ModelData& m) {
     return total ? static_cast<float>(agree) / static_cast<float>(total) : 0.f;
 }
 
+std::string base64(const void* data, size_t size) {
+    static const char* const kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* b = static_cast<const unsigned char*>(data);
+    std::string out;
+    for (size_t i = 0; i < size; i += 3) {
+        const unsigned v =
+            b[i] << 16 | (i + 1 < size ? b[i + 1] << 8 : 0) | (i + 2 < size ? b[i + 2] : 0);
+        out += kDigits[v >> 18 & 63];
+        out += kDigits[v >> 12 & 63];
+        out += i + 1 < size ? kDigits[v >> 6 & 63] : '=';
+        out += i + 2 < size ? kDigits[v & 63] : '=';
+    }
+    return out;
+}
+
+// A 2x2 picture as PNG: red, green over blue, white (rows top to bottom).
+std::string pngCorners() {
+    const unsigned char px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* to, void* data, int size) {
+            static_cast<std::string*>(to)->append(static_cast<const char*>(data),
+                                                  static_cast<size_t>(size));
+        },
+        &out, 2, 2, 4, px, 8);
+    return out;
+}
+
+// A one-triangle glTF file with everything in data URIs: its material "Painted"
+// takes `image` (a URI) as its base-colour picture, a pink factor and a yellow glow.
+// The corner at the origin has texture coordinates (0, 0): the image's top left.
+void writeTriangle(const fs::path& file, const std::string& image) {
+    const float pos[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float nor[] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float uv[] = {0, 0, 1, 0, 0, 1};
+    std::string bytes;
+    bytes.append(reinterpret_cast<const char*>(pos), sizeof pos);
+    bytes.append(reinterpret_cast<const char*>(nor), sizeof nor);
+    bytes.append(reinterpret_cast<const char*>(uv), sizeof uv);
+    std::ofstream(file) << R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+"nodes": [{"name": "Panel", "mesh": 0}],
+"meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+  "material": 0}]}],
+"materials": [{"name": "Painted", "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.5, 1],
+  "baseColorTexture": {"index": 0}}, "emissiveFactor": [1, 1, 0]}],
+"textures": [{"source": 0}], "images": [{"uri": ")"
+                        << image << R"("}],
+"buffers": [{"byteLength": 96, "uri": "data:application/octet-stream;base64,)"
+                        << base64(bytes.data(), bytes.size()) << R"("}],
+"bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36},
+  {"buffer": 0, "byteOffset": 36, "byteLength": 36}, {"buffer": 0, "byteOffset": 72, "byteLength": 24}],
+"accessors": [
+  {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+  {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+  {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC2"}]})";
+}
+
 }  // namespace
+
+// A material's base-colour picture comes with the part, laid so the renderer (which
+// reads the first stored row at v = 0) shows the image's top left at the corner the
+// file gives (0, 0); a picture that is broken or missing leaves the part in its
+// colour, with a warning naming the file and the material.
+TEST(Models, ABaseColourPictureComesWithItsPartAndABrokenOneFallsBackToTheColour) {
+    const fs::path dir = fs::temp_directory_path() / "ih_model_texture_test";
+    fs::create_directories(dir);
+    const std::string png = pngCorners();
+    ASSERT_FALSE(png.empty());
+    const std::string garbage = "not a picture at all";
+    struct Row {
+        const char* file;
+        std::string image;
+        bool textured;
+        const char* warning;  // a word the warning must hold, "" for none
+    };
+    const Row rows[] = {
+        {"good.gltf", "data:image/png;base64," + base64(png.data(), png.size()), true, ""},
+        {"broken.gltf", "data:image/png;base64," + base64(garbage.data(), garbage.size()), false,
+         "broken.gltf"},
+        {"missing.gltf", "nowhere.png", false, "nowhere.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        writeTriangle(dir / row.file, row.image);
+        std::string error;
+        const auto m = readModel(dir / row.file, error);
+        ASSERT_TRUE(m.has_value()) << error;
+        const ModelPart* p = part(*m, "Painted");
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->baseColor.g, 0.5f, 1e-3f);  // the factor stays, picture or not
+        EXPECT_NEAR(p->emissive.x, 1.f, 1e-3f);
+        EXPECT_NEAR(p->emissive.z, 0.f, 1e-3f);
+        EXPECT_EQ(!p->texture.rgba.empty(), row.textured);
+        if (*row.warning) {
+            ASSERT_EQ(m->warnings.size(), 1u);
+            EXPECT_NE(m->warnings[0].find(row.warning), std::string::npos) << m->warnings[0];
+            EXPECT_NE(m->warnings[0].find("Painted"), std::string::npos) << m->warnings[0];
+        } else {
+            EXPECT_TRUE(m->warnings.empty()) << m->warnings[0];
+        }
+        if (!row.textured) continue;
+        ASSERT_EQ(p->texture.width, 2);
+        ASSERT_EQ(p->texture.height, 2);
+        // Each corner samples the picture where the file says: (0, 0) top left red,
+        // (1, 0) top right green, (0, 1) bottom left blue.
+        struct Corner {
+            Vec3 at;
+            unsigned char rgb[3];
+        };
+        for (const Corner& c : {Corner{{0, 0, 0}, {255, 0, 0}}, Corner{{1, 0, 0}, {0, 255, 0}},
+                                Corner{{0, 1, 0}, {0, 0, 255}}}) {
+            const MeshVertex* v = nullptr;
+            for (const MeshVertex& mv : m->mesh.vertices)
+                if (glm::length(mv.position - Vec3{c.at.x, c.at.y, -c.at.z}) < 1e-4f) v = &mv;
+            ASSERT_NE(v, nullptr);
+            const int x = std::clamp(static_cast<int>(v->uv.x * 2.f), 0, 1),
+                      y = std::clamp(static_cast<int>(v->uv.y * 2.f), 0, 1);
+            const uint8_t* texel = p->texture.pixel(x, y);
+            EXPECT_EQ(texel[0], c.rgb[0]) << "corner " << c.at.x << "," << c.at.y;
+            EXPECT_EQ(texel[1], c.rgb[1]);
+            EXPECT_EQ(texel[2], c.rgb[2]);
+        }
+    }
+    fs::remove_all(dir);
+}
 
 TEST(Models, TrainsStandOnTheRailFaceForwardAndCarryTheirAttachmentPoints) {
     struct Row {

@@ -12,8 +12,10 @@
 //
 // Each picture is checked for what can be checked cheaply: it is drawn (many
 // colours, none filling it), and the train's livery colour is on screen where
-// the train stands (around the projected place of its cars). Looking at the
-// pictures is what proves the rest.
+// the train stands (around the projected place of its cars). Level 1 is taken at
+// the top quality, where the sun casts shadows from a depth map, and once more at
+// the default (blobs under the cars only): the ground where the train's shadow
+// falls must be darker in the first. Looking at the pictures proves the rest.
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,7 @@ struct Picture {
     std::string what;
     Color livery{0.f};                  // the train's colour, alpha 0 for none
     std::vector<OnScreen> trainAt;      // its cars' places on screen when taken
+    std::string sunless;                // the same view without the sun's map, when asked
     std::vector<std::string> failures;  // found while taking it
 };
 
@@ -197,6 +200,33 @@ void checkPicture(const Picture& p) {
     EXPECT_GE(share, 0.03) << "the livery (hue " << livery.h << ") covers " << share * 100
                            << " % around the train's cars, first at " << p.trainAt.front().x << ","
                            << p.trainAt.front().y;
+    if (p.sunless.empty()) return;
+
+    // The sun's shadows around the train (its own on the ballast, the canopy's on
+    // the platform): there a good share of the pixels is darker than in the same
+    // view without the sun's map (where only blobs lie under the cars, hidden by
+    // them). Without shadows the two differ by a few far details only.
+    int sw = 0, sh = 0;
+    const std::vector<unsigned char> sunless = readPicture(p.sunless, sw, sh);
+    ASSERT_FALSE(sunless.empty()) << "no picture " << p.sunless;
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    auto brightness = [](const unsigned char* c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; };
+    size_t darker = 0, compared = 0;
+    for (const OnScreen& at : p.trainAt) {
+        const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+        for (int y = std::max(0, cy - half); y < std::min(h, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x < std::min(w, cx + half); ++x) {
+                const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+                ++compared;
+                darker += brightness(&px[i]) < 0.8 * brightness(&sunless[i]);
+            }
+    }
+    const double shaded = static_cast<double>(darker) / static_cast<double>(compared);
+    std::printf("showcase: %s: %.1f %% around the train darker with the sun's shadows\n",
+                p.what.c_str(), shaded * 100);
+    EXPECT_GE(shaded, 0.03) << "no sun shadow around the train: " << shaded * 100
+                            << " % of the pixels darker than without the sun's map";
 }
 
 // --- the camera and the takes --------------------------------------------------------
@@ -218,9 +248,9 @@ protected:
     /// moves show in the next frame only.
     Step take(std::string name, std::string what,
               std::function<std::vector<SceneObject*>(World&)> cars = {},
-              std::function<SceneObject*(World&)> body = {}) {
+              std::function<SceneObject*(World&)> body = {}, std::string sunless = {}) {
         auto asked = std::make_shared<bool>(false);
-        return {"picture " + name, [this, asked, name, what, cars, body](World& w) {
+        return {"picture " + name, [this, asked, name, what, cars, body, sunless](World& w) {
                     if (*asked) return true;
                     *asked = true;
                     Picture p;
@@ -229,6 +259,7 @@ protected:
                     fs::remove(p.file);
                     if (body) p.livery = liveryOf(*body(w));
                     if (cars) p.trainAt = projectCars(w, cars(w));
+                    if (!sunless.empty()) p.sunless = (shotDir() / (sunless + ".png")).string();
                     auto* capture = w.findService<ScreenCapture>();
                     if (!capture || !capture->capture(p.file)) p.failures.push_back("not captured");
                     pictures_.push_back(std::move(p));
@@ -446,7 +477,9 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     const int level = GetParam();
     const std::string name = "passenger-" + std::to_string(level);
     const std::string title = "level " + std::to_string(level);
-    World& world = start(kScene, level, Device::kDefaultQuality);
+    // Level 1 at the top quality, with the sun's shadow map; the others at the default.
+    const bool top = level == 1;
+    World& world = start(kScene, level, top ? Device::kMaxQuality : Device::kDefaultQuality);
     Moves m{handsNamed("mouse"), {}, {}};
     m.press("instructions OK", kInstructionsOk, {}, 3.0);
     m.add({until(
@@ -458,7 +491,21 @@ TEST_P(PassengerShowcase, AtTheStartAndAtThePlatform) {
     m.add({until(
                "the driving panel", [](World& w) { return pressable(w, kBrake); }, 3.0),
            act("the camera behind the train", snapFollowCameras), cameraSettled(1.0),
-           take(name + "-start", title + " at its start", trainCars, locomotiveBody)});
+           take(name + "-start", title + " at its start", trainCars, locomotiveBody,
+                top ? name + "-start-blobs" : "")});
+    if (top) {
+        // The same view at the default quality, the sun's map off; then back.
+        auto quality = [](int level) {
+            return [level](World& w) {
+                auto* device = w.findService<Device>();
+                if (!device) throw std::runtime_error("no device to set the quality on");
+                device->setQualityLevel(level);
+            };
+        };
+        m.add({act("the default quality", quality(Device::kDefaultQuality)), waitSeconds(0.1),
+               take(name + "-start-blobs", title + " at its start, blob shadows"),
+               act("the top quality again", quality(Device::kMaxQuality))});
+    }
     if (*pointsFor(level)) {
         // The points follow the buttons while the train stands in the zone
         // before them: the train is put there first.

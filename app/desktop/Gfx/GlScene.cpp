@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,6 +30,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 aTint;
+#ifdef INSTANCED
+layout(location = 4) in mat4 aModel;  // one per drawn copy
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -44,10 +48,18 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vTint;
 out vec3 vLight;
+#ifdef SUN_SHADOW
+out vec3 vSun;
+#endif
 void main() {
+#ifdef INSTANCED
+    vec4 w = aModel * vec4(aPos, 1.0);
+    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+#else
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+#endif
+    vWorld = w.xyz;
 #ifdef TERRAIN
     vUv = w.xz * uUv.xy;  // the land's detail repeats by the metre, wherever the tile is
 #else
@@ -56,7 +68,13 @@ void main() {
     vTint = aTint;
 #ifndef PER_PIXEL
     vec3 n = normalize(vNormal);
-    vLight = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55 + uSunColor * max(dot(n, uSunDir), 0.0) * 0.85;
+    vLight = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
+#ifdef SUN_SHADOW
+    // The sun apart: the fragment scales it by what the shadow map lets through.
+    vSun = uSunColor * max(dot(n, uSunDir), 0.0) * 0.85;
+#else
+    vLight += uSunColor * max(dot(n, uSunDir), 0.0) * 0.85;
+#endif
 #else
     vLight = vec3(0.0);
 #endif
@@ -70,6 +88,9 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vTint;
 in vec3 vLight;
+#ifdef SUN_SHADOW
+in vec3 vSun;
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmissive;  // lamps and lit windows glow whatever the light
@@ -92,19 +113,26 @@ uniform int uShadowOn;
 uniform sampler2DShadow uShadow;
 uniform mat4 uShadowMat;
 uniform float uShadowTexel;
-// The share of the sun that reaches a point: four taps of the sun's depth map.
+// The share of the sun that reaches a point: filtered taps of the sun's depth map
+// (each compares four texels), fading out towards the edge of the square it covers.
 float sunShare(vec3 world, float ndl) {
     if (uShadowOn == 0) return 1.0;
     vec4 p = uShadowMat * vec4(world, 1.0);
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    vec2 off = abs(s.xy - 0.5) * 2.0;
+    float edge = max(off.x, off.y);
+    if (edge >= 1.0 || s.z >= 1.0) return 1.0;
     float bias = uShadowTexel * 0.25 * (1.0 + 2.0 * (1.0 - ndl));
+#ifdef ONE_TAP
+    float lit = texture(uShadow, vec3(s.xy, s.z - bias));
+#else
     float t = uShadowTexel * 0.75;
-    float lit = texture(uShadow, vec3(s.xy + vec2(-t, -t), s.z - bias)) +
-                texture(uShadow, vec3(s.xy + vec2(t, -t), s.z - bias)) +
-                texture(uShadow, vec3(s.xy + vec2(-t, t), s.z - bias)) +
-                texture(uShadow, vec3(s.xy + vec2(t, t), s.z - bias));
-    return lit * 0.25;
+    float lit = (texture(uShadow, vec3(s.xy + vec2(-t, -t), s.z - bias)) +
+                 texture(uShadow, vec3(s.xy + vec2(t, -t), s.z - bias)) +
+                 texture(uShadow, vec3(s.xy + vec2(-t, t), s.z - bias)) +
+                 texture(uShadow, vec3(s.xy + vec2(t, t), s.z - bias))) * 0.25;
+#endif
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, edge));
 }
 void main() {
 #ifdef TERRAIN
@@ -142,6 +170,11 @@ void main() {
     }
 #else
     vec3 light = vLight;
+#ifdef SUN_SHADOW
+    // The surface's own slope against the sun, from the lit share it was given.
+    float sunNdl = vSun.g / max(uSunColor.g * 0.85, 1e-3);
+    if (sunNdl > 0.001) light += vSun * sunShare(vWorld, sunNdl);
+#endif
     vec3 specular = vec3(0.0);
     vec3 n = normalize(vNormal);
 #endif
@@ -239,11 +272,17 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
 )";
 
+// The same for many copies of one mesh in one call.
+const char* kDepthInstancedVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+)";
+
 const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
-
-constexpr int kShadowSize = 2048;
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
@@ -323,8 +362,8 @@ QualitySettings QualitySettings::forLevel(int level) {
         case 1: q = {0.6f, 1.f, 0, 2, false, true, 0, true, false, 20.f}; break;
         case 2: q = {0.7f, 1.f, 0, 2, false, true, 1, true, false, 40.f}; break;
         case 3: q = {0.8f, 1.f, 0, 4, false, true, 1, true, false, 60.f}; break;
-        case 4: q = {0.9f, 1.f, 2, 8, true, true, 2, true, true, 100.f, true}; break;
-        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true, 160.f, true}; break;
+        case 4: q = {0.9f, 1.f, 2, 8, true, true, 2, true, true, 100.f, true, 2048, 60.f}; break;
+        case 5: q = {1.f, 1.f, 4, 8, true, true, 2, true, true, 160.f, true, 2048, 80.f}; break;
     }
     return q;
 }
@@ -334,7 +373,13 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
     if (software) {
         q.msaaSamples = 0;
         q.perPixel = false;
-        q.shadowMap = false;  // a second pass over the scene: blobs stay
+        // The sun's map stays at the top two levels, small, fitted to the near
+        // things and read once per pixel: the depth pass draws only what stands
+        // in its square, and the filtered read already blends four texels. The
+        // top level's map stays under 10 MB: the busiest scene's window keeps
+        // within its 200 MB.
+        q.shadowSize = level >= 5 ? 1536 : 1024;
+        q.shadowMapReach = level >= 5 ? 45.f : 32.f;
     }
     return q;
 }
@@ -343,9 +388,9 @@ int PassTimes::format(char* out, size_t size) const {
     const double n = frames > 0 ? frames : 1;
     return std::snprintf(out, size,
                          "sky %.2f ms, meshes %.2f ms, blobs %.2f ms, shadow map %.2f ms, "
-                         "see-through %.2f ms, copy %.2f ms, UI %.2f ms",
-                         sky / n, meshes / n, blobs / n, shadowMap / n, clear / n, copy / n,
-                         ui / n);
+                         "see-through %.2f ms, copy %.2f ms, UI %.2f ms; %.0f draw calls",
+                         sky / n, meshes / n, blobs / n, shadowMap / n, clear / n, copy / n, ui / n,
+                         drawCalls / n);
 }
 
 GlScene::GlScene() = default;
@@ -391,8 +436,11 @@ GlScene::~GlScene() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    for (GLuint p : {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_,
-                     terrainProgram_, terrainPixelProgram_, skyDetailProgram_}) {
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    for (GLuint p :
+         {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_, instanced_[0],
+          instanced_[1], instanced_[2], depthInstancedProgram_, terrainProgram_,
+          terrainPixelProgram_, skyDetailProgram_, meshShadowProgram_, terrainShadowProgram_}) {
         if (p) glDeleteProgram(p);
     }
 }
@@ -416,6 +464,15 @@ bool GlScene::init(std::string& error) {
     terrainProgram_ =
         link((terrainLine + kMeshVsBody).c_str(), (terrainLine + kMeshFsBody).c_str(), error);
     if (!terrainProgram_) return false;
+    // Lit per vertex, the sun's share read once per fragment: the shadowed levels
+    // of a software renderer.
+    const std::string shadowLine = "#define SUN_SHADOW 1\n#define ONE_TAP 1\n";
+    meshShadowProgram_ = link(("#version 330 core\n" + shadowLine + kMeshVsBody).c_str(),
+                              ("#version 330 core\n" + shadowLine + kMeshFsBody).c_str(), error);
+    if (!meshShadowProgram_) return false;
+    terrainShadowProgram_ = link((terrainLine + shadowLine + kMeshVsBody).c_str(),
+                                 (terrainLine + shadowLine + kMeshFsBody).c_str(), error);
+    if (!terrainShadowProgram_) return false;
     skyProgram_ = link(kSkyVs, kSkyFs, error);
     if (!skyProgram_) return false;
     const std::string skyDetail = std::string("#version 330 core\n#define DETAIL 1\n") +
@@ -426,6 +483,9 @@ bool GlScene::init(std::string& error) {
     if (!blobProgram_) return false;
     depthProgram_ = link(kDepthVs, kDepthFs, error);
     if (!depthProgram_) return false;
+    // Without it the copies go one by one.
+    std::string instancedError;
+    depthInstancedProgram_ = link(kDepthInstancedVs, kDepthFs, instancedError);
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view name = renderer ? renderer : "";
@@ -493,6 +553,7 @@ GpuMesh GlScene::upload(const MeshData& data) {
     for (const MeshVertex& v : data.vertices) r = std::max(r, glm::length(v.position - m.center));
     m.radius = r;
     m.bottom = data.vertices.empty() ? 0.f : lo.y;
+    m.height = data.vertices.empty() ? 0.f : hi.y - lo.y;
     m.footprint = data.vertices.empty() ? 0.f : std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f;
     return m;
 }
@@ -517,9 +578,25 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
         if (!model) return shape(fallback, detail);  // the loader has said why, once
         auto m = std::make_unique<GpuMesh>(upload(model->mesh));
         for (const ModelPart& p : model->parts) {
-            m->parts.push_back({static_cast<GLsizei>(p.firstIndex),
-                                static_cast<GLsizei>(p.indexCount), p.baseColor, p.emissive,
-                                p.livery});
+            GpuPart part{static_cast<GLsizei>(p.firstIndex), static_cast<GLsizei>(p.indexCount),
+                         p.baseColor, p.emissive, p.livery};
+            if (!p.texture.rgba.empty()) {
+                std::string key(name);
+                key += '#';
+                key += p.material;
+                part.texture = upload(key, p.texture);
+            }
+            // A glow picture lights the part by its mean: windows and lamps are
+            // small on screen, and a second picture per fragment is not worth it.
+            if (!p.emissiveTexture.rgba.empty()) {
+                Vec3 mean{0.f};
+                const Picture& g = p.emissiveTexture;
+                for (size_t i = 0; i + 3 < g.rgba.size(); i += 4)
+                    mean += Vec3{g.rgba[i], g.rgba[i + 1], g.rgba[i + 2]};
+                mean /= 255.f * static_cast<float>(g.rgba.size() / 4);
+                part.emissive *= mean;
+            }
+            m->parts.push_back(part);
         }
         return *meshes_.emplace(std::string(name), std::move(m)).first->second;
     }
@@ -603,7 +680,11 @@ GLuint GlScene::texture(std::string_view name) {
     if (name.empty()) return 0;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
-    Picture img = makeTexture(name, 256);
+    return upload(name, makeTexture(name, 256));
+}
+
+GLuint GlScene::upload(std::string_view name, const Picture& img) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -747,16 +828,23 @@ void GlScene::drawSky() {
     glBindTexture(GL_TEXTURE_2D, texture("clouds"));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
     glDepthMask(GL_TRUE);
 }
 
 bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     if (shadowBroken_) return false;
+    const int size = std::clamp(settings_.shadowSize, 256, 4096);
+    if (shadowFbo_ && shadowTexSize_ != size) {
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+        shadowFbo_ = shadowTex_ = 0;
+    }
     if (!shadowFbo_) {
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -779,44 +867,91 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
             return false;
         }
+        shadowTexSize_ = size;
     }
-    // A square around the eye as wide as the quality's shadow reach, seen from
-    // the sun; its centre moves in whole texels so edges do not crawl.
-    const float reach = std::clamp(std::min(settings_.shadowReach, view_.farClip), 20.f, 160.f);
+    // A square seen from the sun, as wide as the quality's reach, centred ahead of
+    // the eye so it covers what is near and in view; its centre moves in whole
+    // texels so edges do not crawl.
+    const float reach = std::clamp(std::min(settings_.shadowMapReach, view_.farClip), 10.f, 160.f);
     const Vec3 toSun = glm::normalize(view_.sunDirection);
     const Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3{0.f, 0.f, 1.f} : Vec3{0.f, 1.f, 0.f};
+    const glm::mat4 inv = glm::inverse(viewProj_);
+    const glm::vec4 nearPt = inv * glm::vec4(0.f, 0.f, -1.f, 1.f),
+                    farPt = inv * glm::vec4(0.f, 0.f, 1.f, 1.f);
+    Vec3 ahead = Vec3{farPt} / farPt.w - Vec3{nearPt} / nearPt.w;
+    ahead.y = 0.f;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3{0.f};
     glm::mat4 look = glm::lookAt(Vec3{0.f}, -toSun, up);
-    const float texel = 2.f * reach / static_cast<float>(kShadowSize);
-    Vec3 centre{look * glm::vec4(view_.eye, 1.f)};
+    const float texel = 2.f * reach / static_cast<float>(size);
+    Vec3 centre{look * glm::vec4(view_.eye + ahead * (reach * 0.6f), 1.f)};
     centre.x = std::floor(centre.x / texel) * texel;
     centre.y = std::floor(centre.y / texel) * texel;
     const Vec3 worldCentre{glm::inverse(look) * glm::vec4(centre, 1.f)};
-    const glm::mat4 lightView = glm::lookAt(worldCentre + toSun * reach * 2.f, worldCentre, up);
-    const glm::mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 0.f, reach * 4.f);
+    const float depth = std::max(reach * 4.f, 200.f);
+    const glm::mat4 lightView = glm::lookAt(worldCentre + toSun * depth * 0.5f, worldCentre, up);
+    const glm::mat4 lightProj = glm::ortho(-reach, reach, -reach, reach, 0.f, depth);
     shadowMat_ = lightProj * lightView;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
+    // A slope-scaled offset against acne on surfaces the sun grazes.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(depthProgram_);
     glUniformMatrix4fv(loc(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
     const GLint uModel = loc(depthProgram_, "uModel");
+    // Casters by mesh: copies of one mesh (trees, posts, coaches) go in one call.
+    std::vector<const DrawItem*>& casters = frame_.casters;
+    casters.clear();
+    // The level of the land near the eye: the lowest thing standing in the square.
+    float groundY = 1e30f;
     for (const DrawItem* d : opaque) {
         const Vec3 c{d->model * glm::vec4(d->mesh->center, 1.f)};
-        const float r = d->mesh->radius *
-                        std::max({glm::length(Vec3{d->model[0]}), glm::length(Vec3{d->model[1]}),
-                                  glm::length(Vec3{d->model[2]})});
-        // The ground and anything out of the square only receive.
-        if (r > reach || glm::length(c - worldCentre) > reach * 1.5f + r) continue;
-        glBindVertexArray(d->mesh->vao);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
-        glDrawElements(GL_TRIANGLES, d->mesh->count, GL_UNSIGNED_INT, nullptr);
+        if (glm::length(Vec2{c.x - worldCentre.x, c.z - worldCentre.z}) < reach)
+            groundY = std::min(groundY, flatBottom(*d));
+    }
+    for (const DrawItem* d : opaque) {
+        if (castsSunShadow(*d, reach, groundY)) casters.push_back(d);
+    }
+    std::stable_sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
+        return std::less<const GpuMesh*>{}(a->mesh, b->mesh);
+    });
+    std::vector<glm::mat4>& copies = frame_.instances;
+    copies.clear();
+    frame_.batches.clear();
+    for (size_t g = 0; g < casters.size();) {
+        size_t e = g + 1;
+        while (e < casters.size() && casters[e]->mesh == casters[g]->mesh) ++e;
+        if (e - g >= kMinBatch && depthInstancedProgram_) {
+            frame_.batches.push_back(
+                {casters[g], static_cast<GLsizei>(copies.size()), static_cast<GLsizei>(e - g)});
+            for (size_t k = g; k < e; ++k) copies.push_back(casters[k]->model);
+        } else {
+            for (size_t k = g; k < e; ++k) {
+                glBindVertexArray(casters[k]->mesh->vao);
+                glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(casters[k]->model));
+                glDrawElements(GL_TRIANGLES, casters[k]->mesh->count, GL_UNSIGNED_INT, nullptr);
+                ++drawCalls_;
+            }
+        }
+        g = e;
+    }
+    if (!frame_.batches.empty()) {
+        glUseProgram(depthInstancedProgram_);
+        glUniformMatrix4fv(loc(depthInstancedProgram_, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(shadowMat_));
+        fillInstances(copies);
+        for (const Batch& b : frame_.batches) {
+            bindInstances(*b.item->mesh, b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, b.item->mesh->count, GL_UNSIGNED_INT, nullptr,
+                                    b.count);
+            ++drawCalls_;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     mark(&PassTimes::shadowMap);
@@ -825,12 +960,173 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     return true;
 }
 
+void GlScene::fillInstances(const std::vector<glm::mat4>& copies) {
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(copies.size() * sizeof(glm::mat4));
+    instanceBytes_ = std::max(instanceBytes_, bytes);
+    // A fresh store each time, so the driver need not wait for the last draws from it.
+    glBufferData(GL_ARRAY_BUFFER, instanceBytes_, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, copies.data());
+}
+
+void GlScene::bindInstances(const GpuMesh& mesh, GLsizei first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(
+            4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(glm::mat4) +
+                                          c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+}
+
+GLuint GlScene::partLook(const GpuPart& part, const DrawItem& d, GLint uColor, GLint uUv) {
+    // The livery parts wear the renderer's colour; the others keep their own. A
+    // part's own picture is laid by its own coordinates and multiplied by that
+    // colour (so a livery still tints a textured livery part); otherwise a livery
+    // part takes the renderer's texture at the renderer's scale.
+    const Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
+    glUniform4f(uColor, c.r, c.g, c.b, c.a);
+    if (part.texture) {
+        glUniform4f(uUv, 1.f, 1.f, 0.f, 0.f);
+        return part.texture;
+    }
+    glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
+    return part.livery ? d.texture : 0;
+}
+
+size_t GlScene::gatherBatches(const std::vector<const DrawItem*>& opaque, int maxLamps) {
+    FrameLists& f = frame_;
+    f.inBatch.assign(opaque.size(), 0);
+    f.batches.clear();
+    f.instances.clear();
+    f.order.clear();
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const DrawItem& d = *opaque[i];
+        // An item a lamp reaches keeps its own lamp list.
+        bool lamp = false;
+        if (maxLamps > 0) {
+            const Vec3 c{d.model * glm::vec4(d.mesh->center, 1.f)};
+            const float r = d.mesh->radius *
+                            std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
+                                      glm::length(Vec3{d.model[2]})});
+            for (const glm::vec4& l : f.lampPos) {
+                if (glm::length(Vec3{l} - c) < l.w + r) {
+                    lamp = true;
+                    break;
+                }
+            }
+        }
+        if (!lamp) f.order.push_back(static_cast<int>(i));
+    }
+    // Alike items side by side, each group near to far (the sort is stable).
+    auto key = [&](int i) {
+        const DrawItem& d = *opaque[static_cast<size_t>(i)];
+        return std::make_tuple(d.mesh, d.texture, d.color.r, d.color.g, d.color.b, d.color.a,
+                               d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
+    };
+    std::stable_sort(f.order.begin(), f.order.end(), [&](int a, int b) { return key(a) < key(b); });
+    size_t total = 0;
+    for (size_t g = 0; g < f.order.size();) {
+        size_t e = g + 1;
+        while (e < f.order.size() && key(f.order[e]) == key(f.order[g])) ++e;
+        if (e - g >= kMinBatch) {
+            Batch b;
+            b.item = opaque[static_cast<size_t>(f.order[g])];
+            b.first = static_cast<GLsizei>(f.instances.size());
+            b.count = static_cast<GLsizei>(e - g);
+            for (size_t k = g; k < e; ++k) {
+                const auto i = static_cast<size_t>(f.order[k]);
+                f.inBatch[i] = 1;
+                f.instances.push_back(opaque[i]->model);
+            }
+            f.batches.push_back(b);
+            total += e - g;
+        }
+        g = e;
+    }
+    return total;
+}
+
+GLuint GlScene::instancedProgram(int kind) {
+    // Built on first use: most frames of the menus never need them.
+    GLuint& p = instanced_[std::clamp(kind, 0, 2)];
+    if (p || instancedBroken_) return p;
+    std::string head = "#version 330 core\n#define INSTANCED 1\n";
+    if (kind == 1) head += "#define SUN_SHADOW 1\n#define ONE_TAP 1\n";
+    if (kind == 2) head += "#define PER_PIXEL 1\n";
+    std::string error;
+    p = link((head + kMeshVsBody).c_str(), (head + kMeshFsBody).c_str(), error);
+    if (!p) {
+        logWarning("desktop: instanced drawing refused, each copy drawn alone: {}", error);
+        instancedBroken_ = true;
+    }
+    return p;
+}
+
+void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv) {
+    const FrameLists& f = frame_;
+    fillInstances(f.instances);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : f.batches) {
+        const DrawItem& d = *b.item;
+        bindInstances(*d.mesh, b.first);
+        if (d.mesh->twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glUniform1i(uTwo, d.mesh->twoSided ? 1 : 0);
+        glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
+        if (d.mesh->parts.empty()) {
+            glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1i(uHasTex, d.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            glDrawElementsInstanced(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
+            ++drawCalls_;
+        } else {
+            for (const GpuPart& part : d.mesh->parts) {
+                const GLuint tex = partLook(part, d, uColor, uUv);
+                glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
+                glUniform1i(uHasTex, tex ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
+                                        reinterpret_cast<const void*>(
+                                            static_cast<uintptr_t>(part.first) * sizeof(uint32_t)),
+                                        b.count);
+                ++drawCalls_;
+            }
+            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
+        }
+        drawn_ += b.count;
+    }
+}
+
+bool GlScene::castsSunShadow(const DrawItem& d, float reach, float groundY) const {
+    if (d.terrain) return false;
+    const float r =
+        d.mesh->radius * std::max({glm::length(Vec3{d.model[0]}), glm::length(Vec3{d.model[1]}),
+                                   glm::length(Vec3{d.model[2]})});
+    // Roads, track beds and water lie flat on the land and only receive; a flat
+    // thing raised over it (a canopy, a bridge deck) casts.
+    if (flatBottom(d) < groundY + 1.f && d.mesh->height * glm::length(Vec3{d.model[1]}) < 0.4f)
+        return false;
+    if (r > reach * 4.f) return false;
+    const glm::vec4 c = shadowMat_ * d.model * glm::vec4(d.mesh->center, 1.f);
+    const float margin = 1.f + r / reach;
+    return std::abs(c.x) <= margin && std::abs(c.y) <= margin;
+}
+
+float GlScene::flatBottom(const DrawItem& d) {
+    return (d.model * glm::vec4(d.mesh->center.x, d.mesh->bottom, d.mesh->center.z, 1.f)).y;
+}
+
 void GlScene::submit(const DrawItem& item) {
     if (item.mesh && item.mesh->count > 0 && item.color.a > 0.003f) items_.push_back(item);
 }
 
 void GlScene::end() {
-    drawn_ = culled_ = 0;
+    drawn_ = culled_ = drawCalls_ = 0;
     std::vector<const DrawItem*>& opaque = frame_.opaque;
     std::vector<const DrawItem*>& clear = frame_.clear;
     std::vector<const DrawItem*>& land = frame_.land;
@@ -860,8 +1156,7 @@ void GlScene::end() {
 
     // The target's clear goes with the sky; sorting and culling with the meshes.
     mark(&PassTimes::sky);
-    const bool sunShadows =
-        settings_.shadowMap && settings_.perPixel && !opaque.empty() && drawShadowMap(opaque);
+    const bool sunShadows = settings_.shadowMap && !opaque.empty() && drawShadowMap(opaque);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -869,7 +1164,9 @@ void GlScene::end() {
     // matrix mirrors them into GL's, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    GLuint p = settings_.perPixel ? meshPixelProgram_ : meshProgram_;
+    GLuint p = settings_.perPixel ? meshPixelProgram_
+               : sunShadows       ? meshShadowProgram_
+                                  : meshProgram_;
     // What every item of a frame shares, set on each program the frame draws with.
     auto frameUniforms = [&](GLuint p) {
         glUseProgram(p);
@@ -888,7 +1185,8 @@ void GlScene::end() {
         glUniform1i(loc(p, "uShadow"), 1);
         glUniform1i(loc(p, "uShadowOn"), sunShadows ? 1 : 0);
         glUniformMatrix4fv(loc(p, "uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
-        glUniform1f(loc(p, "uShadowTexel"), 1.f / static_cast<float>(kShadowSize));
+        glUniform1f(loc(p, "uShadowTexel"),
+                    1.f / static_cast<float>(shadowTexSize_ > 0 ? shadowTexSize_ : 1));
     };
     frameUniforms(p);
     glActiveTexture(GL_TEXTURE1);
@@ -986,29 +1284,51 @@ void GlScene::end() {
             glUniform1i(uHasTex, d.texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, d.texture);
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls_;
         } else {
             // The livery parts wear the renderer's material; the rest keep their own.
             for (const GpuPart& part : d.mesh->parts) {
-                Color c = part.livery ? d.color : Color{Vec3{part.color}, d.color.a};
-                GLuint tex = part.livery ? d.texture : 0;
-                glUniform4f(uColor, c.r, c.g, c.b, c.a);
+                const GLuint tex = partLook(part, d, uColor, uUv);
                 glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
                 glUniform1i(uHasTex, tex ? 1 : 0);
                 glBindTexture(GL_TEXTURE_2D, tex);
                 glDrawElements(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(static_cast<uintptr_t>(part.first) *
                                                              sizeof(uint32_t)));
+                ++drawCalls_;
             }
             glUniform3f(uEmissive, 0.f, 0.f, 0.f);
         }
         ++drawn_;
     };
     glDisable(GL_BLEND);
-    for (const DrawItem* d : opaque) drawOne(*d);
+    // Repeated scenery (trees, houses, posts, coaches of one livery): items of one
+    // mesh, colour and texture that no lamp reaches are drawn together, one
+    // instanced call per group (per part for a model), after the rest.
+    const size_t batched = gatherBatches(opaque, maxLamps);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        if (!frame_.inBatch[i]) drawOne(*opaque[i]);
+    }
     const GLuint meshes = p;
+    if (batched > 0) {
+        const GLuint inst = instancedProgram(settings_.perPixel ? 2 : sunShadows ? 1 : 0);
+        if (inst) {
+            useProgram(inst);
+            glUniform1i(uLightCount, 0);
+            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
+            drawBatches(uColor, uHasTex, uTwo, uEmissive, uUv);
+        } else {
+            // The driver refused the instanced build: each copy on its own.
+            for (size_t i = 0; i < opaque.size(); ++i) {
+                if (frame_.inBatch[i]) drawOne(*opaque[i]);
+            }
+        }
+    }
     if (!land.empty()) {
         // After the things standing on it, so what they cover fails the depth test.
-        useProgram(settings_.perPixel ? terrainPixelProgram_ : terrainProgram_);
+        useProgram(settings_.perPixel ? terrainPixelProgram_
+                   : sunShadows       ? terrainShadowProgram_
+                                      : terrainProgram_);
         glUniform1i(uTwo, 0);
         for (const DrawItem* d : land) drawOne(*d);
     }
@@ -1060,6 +1380,7 @@ void GlScene::end() {
             m[3] = glm::vec4(c.x, ground, c.z, 1.f);
             glUniformMatrix4fv(bModel, 1, GL_FALSE, glm::value_ptr(m));
             glDrawElements(GL_TRIANGLES, blobQuad_->count, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls_;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
@@ -1098,7 +1419,10 @@ void GlScene::end() {
     }
     glViewport(0, 0, windowW_, windowH_);
     mark(&PassTimes::copy);
-    if (sampling_) ++passes_.frames;
+    if (sampling_) {
+        ++passes_.frames;
+        passes_.drawCalls += drawCalls_;
+    }
 }
 
 }  // namespace ih::desktop

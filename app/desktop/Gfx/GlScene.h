@@ -39,8 +39,12 @@ struct QualitySettings {
     bool blobShadows = true;   // soft dark discs under movable things
     bool perPixel = true;      // sun, sky light and fog per fragment (else per vertex)
     float shadowReach = 80.f;  // metres from the eye within which blobs are drawn
-    /// A sun shadow map instead of blobs (the top levels on a hardware renderer).
+    /// A sun shadow map instead of blobs (the top two levels).
     bool shadowMap = false;
+    int shadowSize = 2048;  // the map's side, texels
+    /// Half the side of the square the map covers, metres; it is fitted ahead of
+    /// the eye, where the near things stand.
+    float shadowMapReach = 80.f;
     static QualitySettings forLevel(int level);
     /// The level's settings as a renderer draws them: a software rasterizer
     /// drops anti-aliasing and per-fragment lighting, so there every level still
@@ -54,6 +58,7 @@ struct GpuPart {
     Color color{1.f};
     Vec3 emissive{0.f};
     bool livery = false;  // takes the drawn item's colour and texture
+    GLuint texture = 0;   // the model's own picture for the part, by its coordinates
 };
 
 struct GpuMesh {
@@ -65,6 +70,7 @@ struct GpuMesh {
     Vec3 center{0.f};  // bounding sphere, local units
     float radius = 1.f;
     float bottom = 0.f;     // lowest local y (where a model's blob shadow goes)
+    float height = 0.f;     // local y extent: flat things cast no sun shadow
     float footprint = 1.f;  // half the larger of the local x and z extents
 };
 
@@ -110,8 +116,9 @@ struct DrawItem {
 struct PassTimes {
     static constexpr int kSampleEvery = 16;
     double sky = 0, meshes = 0, blobs = 0, shadowMap = 0, clear = 0, copy = 0, ui = 0;
-    int frames = 0;  // sampled frames summed
-    /// The mean of the sampled frames, as "sky 0.40 ms, meshes 3.10 ms, ...".
+    double drawCalls = 0;  // the 3D pass's, the sun's depth pass included
+    int frames = 0;        // sampled frames summed
+    /// The mean of the sampled frames, as "sky 0.40 ms, meshes 3.10 ms, ...; 120 draw calls".
     int format(char* out, size_t size) const;
 };
 
@@ -178,6 +185,8 @@ public:
     /// Items drawn and culled in the last frame (the stats line, tests).
     int drawnLastFrame() const { return drawn_; }
     int culledLastFrame() const { return culled_; }
+    /// The 3D pass's draw calls in the last frame, the sun's depth pass included.
+    int drawCallsLastFrame() const { return drawCalls_; }
 
     /// Times the passes when on (the --stats line); off, drawing never waits.
     void setPassTiming(bool on) { timing_ = on; }
@@ -189,6 +198,10 @@ public:
 
 private:
     GpuMesh upload(const MeshData& data);
+    /// A picture kept under `name` with its mip levels (once; later calls return it).
+    GLuint upload(std::string_view name, const Picture& picture);
+    /// Sets a model part's colour and texture scale; returns the texture it wears.
+    static GLuint partLook(const GpuPart& part, const DrawItem& d, GLint uColor, GLint uUv);
     void resizeTarget(int width, int height);
     void freeTarget();
     bool visible(const DrawItem& item) const;
@@ -196,6 +209,22 @@ private:
     /// Draws the opaque items' depth as the sun sees them around the eye; false
     /// when the target cannot be made (the frame then falls back to blobs).
     bool drawShadowMap(const std::vector<const DrawItem*>& opaque);
+    /// Groups the lamp-free opaque items that share a mesh, colour and texture
+    /// (frame_.batches, inBatch); returns how many items the groups hold.
+    size_t gatherBatches(const std::vector<const DrawItem*>& opaque, int maxLamps);
+    /// The mesh program drawing copies from a per-copy matrix: 0 lit per vertex,
+    /// 1 with the sun's map, 2 per pixel; 0 when the driver refuses it.
+    GLuint instancedProgram(int kind);
+    void drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv);
+    /// Puts the copies' matrices in the instance buffer (a fresh store each call).
+    void fillInstances(const std::vector<glm::mat4>& copies);
+    /// Points a mesh's per-copy matrix at copy `first` of the instance buffer.
+    void bindInstances(const GpuMesh& mesh, GLsizei first);
+    /// Whether an item is drawn into this frame's sun map (after shadowMat_ is set).
+    /// `groundY` is the land's level near the eye.
+    bool castsSunShadow(const DrawItem& d, float reach, float groundY) const;
+    /// The world height of the middle of an item's lowest level.
+    static float flatBottom(const DrawItem& d);
 
     using PassClock = std::chrono::steady_clock;
     /// On a sampled frame: waits for the driver and adds the time since the last mark.
@@ -210,11 +239,14 @@ private:
     bool software_ = false;
     GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
     GLuint terrainProgram_ = 0, terrainPixelProgram_ = 0, skyDetailProgram_ = 0;
+    // Lit per vertex with the sun's share per fragment from the shadow map.
+    GLuint meshShadowProgram_ = 0, terrainShadowProgram_ = 0;
     double time_ = 0;
     bool timeSet_ = false;
     PassClock::time_point born_ = PassClock::now();
     GLuint emptyVao_ = 0;
     GLuint depthProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowTexSize_ = 0;
     bool shadowBroken_ = false;  // the driver refused the shadow target once
     glm::mat4 shadowMat_{1.f};
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
@@ -233,13 +265,28 @@ private:
     glm::mat4 viewProj_{1.f};
     glm::vec4 planes_[6]{};
     std::vector<DrawItem> items_;
-    int drawn_ = 0, culled_ = 0;
+    /// Fewer alike items than this are drawn one by one.
+    static constexpr size_t kMinBatch = 3;
+    struct Batch {
+        const DrawItem* item = nullptr;  // the nearest of the group, for its looks
+        GLsizei first = 0, count = 0;    // its copies' matrices in the instance buffer
+    };
+    GLuint instanced_[3]{}, depthInstancedProgram_ = 0;
+    bool instancedBroken_ = false;
+    GLuint instanceVbo_ = 0;
+    GLsizeiptr instanceBytes_ = 0;
+    int drawn_ = 0, culled_ = 0, drawCalls_ = 0;
     // end()'s working lists, kept from frame to frame so a steady frame allocates nothing.
     struct FrameLists {
         std::vector<const DrawItem*> opaque, clear, land;
         std::vector<LightDesc> lamps;
         std::vector<glm::vec4> lampPos, lampCol, lampDir;
         std::vector<int> lit, uploaded;
+        std::vector<int> order;
+        std::vector<const DrawItem*> casters;
+        std::vector<char> inBatch;
+        std::vector<Batch> batches;
+        std::vector<glm::mat4> instances;
     } frame_;
     std::string shapeKey_;  // shape()'s look-up key, built in place
 };

@@ -1,6 +1,7 @@
 #include "app/desktop/Gfx/ModelLoader.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -11,10 +12,95 @@
 
 #include "engine/core/Log.h"
 
+// Only the decoder of the picture kinds glTF carries, private to this unit.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace ih::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A decoded picture with its rows turned over: assimp gives glTF's texture
+// coordinates with v = 0 at the image's foot, where the renderer reads its first row.
+bool decodePicture(const unsigned char* data, int bytes, Picture& out, std::string& why) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* px = stbi_load_from_memory(data, bytes, &w, &h, &channels, 4);
+    if (!px) {
+        why = stbi_failure_reason() ? stbi_failure_reason() : "unreadable picture";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px + static_cast<size_t>(h - 1 - y) * row, row, &out.rgba[y * row]);
+    stbi_image_free(px);
+    return true;
+}
+
+// The picture a material names for `type`: embedded in the file ("*0", or by name
+// in a binary glTF) or a file beside the model. False with `why` when it is named
+// but cannot be read; true with an empty picture when none is named.
+bool materialPicture(const aiScene& scene, const aiMaterial& m, aiTextureType type,
+                     const fs::path& file, Picture& out, std::string& why) {
+    aiString name;
+    if (m.GetTexture(type, 0, &name) != AI_SUCCESS || name.length == 0) return true;
+    const std::string ref = name.C_Str();
+    if (const aiTexture* t = scene.GetEmbeddedTexture(ref.c_str())) {
+        if (t->mHeight == 0) {
+            if (decodePicture(reinterpret_cast<const unsigned char*>(t->pcData),
+                              static_cast<int>(t->mWidth), out, why))
+                return true;
+            why = "texture '" + ref + "': " + why;
+            return false;
+        }
+        // Raw texels, blue-green-red-alpha, rows top to bottom.
+        out.width = static_cast<int>(t->mWidth);
+        out.height = static_cast<int>(t->mHeight);
+        out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const aiTexel& s =
+                    t->pcData[static_cast<size_t>(out.height - 1 - y) * t->mWidth + x];
+                uint8_t* d = out.pixel(x, y);
+                d[0] = s.r, d[1] = s.g, d[2] = s.b, d[3] = s.a;
+            }
+        return true;
+    }
+    if (ref.rfind("data:", 0) == 0) {
+        why = "texture: an embedded picture the importer could not take";
+        return false;
+    }
+    const fs::path beside = file.parent_path() / ref;
+    std::error_code ec;
+    const auto size = fs::file_size(beside, ec);
+    std::vector<unsigned char> bytes(ec ? 0 : size);
+    if (FILE* f = ec ? nullptr : std::fopen(beside.string().c_str(), "rb")) {
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        if (got == bytes.size() &&
+            decodePicture(bytes.data(), static_cast<int>(bytes.size()), out, why))
+            return true;
+        why = "texture " + beside.string() + ": " + (got == bytes.size() ? why : "short read");
+        return false;
+    }
+    why = "texture " + beside.string() + ": no such file";
+    return false;
+}
 
 glm::mat4 toGlm(const aiMatrix4x4& a) {
     // assimp stores rows; glm columns.
@@ -141,6 +227,22 @@ std::optional<ModelData> readModel(const fs::path& file, std::string& error) {
         m.Get(AI_MATKEY_COLOR_EMISSIVE, glow);
         p.emissive = Vec3{glow.r, glow.g, glow.b};
         p.livery = p.material == kLiveryMaterial;
+        // A picture that will not read leaves the part in its colour, said once.
+        std::string why;
+        for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+            if (!materialPicture(*scene, m, type, file, p.texture, why)) {
+                model.warnings.push_back("model " + file.string() + ", material '" + p.material +
+                                         "': " + why);
+                p.texture = {};
+                break;
+            }
+            if (!p.texture.rgba.empty()) break;
+        }
+        if (!materialPicture(*scene, m, aiTextureType_EMISSIVE, file, p.emissiveTexture, why)) {
+            model.warnings.push_back("model " + file.string() + ", material '" + p.material +
+                                     "': " + why);
+            p.emissiveTexture = {};
+        }
         const auto base0 = static_cast<uint32_t>(model.mesh.vertices.size());
         p.firstIndex = static_cast<uint32_t>(model.mesh.indices.size());
         p.indexCount = static_cast<uint32_t>(part.indices.size());
@@ -182,6 +284,8 @@ const ModelData* ModelLoader::load(std::string_view relativePath) {
         data = std::make_unique<ModelData>(std::move(*m));
         logDebug("desktop: model {} loaded: {} triangles, {} materials", relativePath,
                  data->triangles(), data->parts.size());
+        for (const std::string& w : data->warnings)
+            logWarning("desktop: {}; its colour instead", w);
     } else {
         logWarning("desktop: {}; drawing a box instead", error);
     }

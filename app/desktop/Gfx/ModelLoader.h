@@ -18,6 +18,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "app/desktop/Gfx/MeshBuilder.h"
+#include "app/desktop/Gfx/TextureMaker.h"
 #include "engine/core/Math.h"
 
 namespace ih::desktop {
@@ -33,6 +34,11 @@ struct ModelPart {
     Color baseColor{1.f};
     Vec3 emissive{0.f};
     bool livery = false;  // tinted by the renderer's material colour
+    /// The material's base-colour picture (empty for none), sampled by the
+    /// mesh's first texture coordinates and multiplied by the part's colour.
+    /// Rows are stored as the renderer uploads them: the first row is v = 0.
+    Picture texture;
+    Picture emissiveTexture;  // multiplied by `emissive`, where the file has one
 };
 
 struct ModelNode {
@@ -46,6 +52,9 @@ struct ModelData {
     std::vector<ModelPart> parts;
     std::vector<ModelNode> nodes;
     Vec3 boundsMin{0.f}, boundsMax{0.f};
+    /// What could not be read but left the model usable (a broken texture: its
+    /// part keeps its colour), each naming the file.
+    std::vector<std::string> warnings;
     /// A node by its exact name, or nullptr.
     const ModelNode* node(std::string_view name) const;
     size_t triangles() const { return mesh.indices.size() / 3; }
