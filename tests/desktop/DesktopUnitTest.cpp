@@ -533,7 +533,9 @@ TEST(Quality, EveryStepChangesWhatIsDrawnOnEveryRenderer) {
                               five = QualitySettings::forRenderer(5, software);
         EXPECT_GE(five.shadowSize, four.shadowSize);
         EXPECT_GE(five.shadowMapReach, four.shadowMapReach);
-        if (software) EXPECT_LE(five.shadowSize, 2048);
+        if (software) {
+            EXPECT_LE(five.shadowSize, 2048);
+        }
     }
     // Shadows: none at the lowest levels, blobs near the train, more of them at the top.
     struct Row {

@@ -214,7 +214,8 @@ TEST_F(QualityShots, TheLowestAndHighestLevelsLookDifferent) {
     };
     // The same level twice gives (nearly) the same picture, so what differs
     // between the levels is the quality's doing.
-    EXPECT_LT(differing(high, again), 0.03);  // the birds and the mill turn meanwhile
+    // The birds, the mill, the traffic and their shadows move meanwhile.
+    EXPECT_LT(differing(high, again), 0.04);
     const double byQuality = differing(low, high);
     EXPECT_GT(byQuality, 0.08);
     std::printf("quality 0 and 5 differ in %.1f %% of the pixels\n", byQuality * 100.0);

@@ -43,7 +43,9 @@ uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec2 uFogRange;
+uniform mat4 uShadowMat;
 out vec3 vWorld;
+out vec3 vShadow;  // the point in the sun's depth map, [0, 1] in each axis
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vTint;
@@ -60,6 +62,9 @@ void main() {
     vNormal = uNormalMat * aNormal;
 #endif
     vWorld = w.xyz;
+    // The sun's projection is orthographic: its map position is affine in the world
+    // position, so working it out per vertex gives every fragment the exact value.
+    vShadow = (uShadowMat * w).xyz * 0.5 + 0.5;
 #ifdef TERRAIN
     vUv = w.xz * uUv.xy;  // the land's detail repeats by the metre, wherever the tile is
 #else
@@ -84,6 +89,7 @@ void main() {
 
 const char* kMeshFsBody = R"(
 in vec3 vWorld;
+in vec3 vShadow;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vTint;
@@ -111,14 +117,11 @@ uniform vec4 uLightColor[8];  // rgb * intensity, kind (1 point, 2 spot)
 uniform vec4 uLightDir[8];    // spot axis, cosine of the half cone
 uniform int uShadowOn;
 uniform sampler2DShadow uShadow;
-uniform mat4 uShadowMat;
 uniform float uShadowTexel;
 // The share of the sun that reaches a point: filtered taps of the sun's depth map
 // (each compares four texels), fading out towards the edge of the square it covers.
-float sunShare(vec3 world, float ndl) {
+float sunShare(vec3 s, float ndl) {
     if (uShadowOn == 0) return 1.0;
-    vec4 p = uShadowMat * vec4(world, 1.0);
-    vec3 s = p.xyz / p.w * 0.5 + 0.5;
     vec2 off = abs(s.xy - 0.5) * 2.0;
     float edge = max(off.x, off.y);
     if (edge >= 1.0 || s.z >= 1.0) return 1.0;
@@ -161,7 +164,7 @@ void main() {
     if (uTwoSided != 0 && dot(n, v) < 0.0) n = -n;
     vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) * 0.55;
     float ndl = max(dot(n, uSunDir), 0.0);
-    float sun = ndl > 0.0 ? sunShare(vWorld, ndl) : 0.0;
+    float sun = ndl > 0.0 ? sunShare(vShadow, ndl) : 0.0;
     light += uSunColor * ndl * 0.85 * sun;
     vec3 specular = vec3(0.0);
     if (uSpecular != 0) {
@@ -173,7 +176,7 @@ void main() {
 #ifdef SUN_SHADOW
     // The surface's own slope against the sun, from the lit share it was given.
     float sunNdl = vSun.g / max(uSunColor.g * 0.85, 1e-3);
-    if (sunNdl > 0.001) light += vSun * sunShare(vWorld, sunNdl);
+    if (sunNdl > 0.001) light += vSun * sunShare(vShadow, sunNdl);
 #endif
     vec3 specular = vec3(0.0);
     vec3 n = normalize(vNormal);
