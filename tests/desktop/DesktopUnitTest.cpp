@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -567,12 +570,25 @@ protected:
         window_ = SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_) context_ = SDL_GL_CreateContext(window_);
         if (!context_) GTEST_SKIP() << "no OpenGL context off screen: " << SDL_GetError();
+        pinLoadedLibraries();
     }
     void TearDown() override {
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         unsetenv("SDL_VIDEODRIVER");
+    }
+    // The driver's libraries stay loaded after the subsystem quits: the leak checker
+    // then names them at exit (and the suppressions for the driver apply) instead of
+    // reporting frames of a library that is gone.
+    static void pinLoadedLibraries() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && info->dlpi_name[0] == '/')
+                    (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+                return 0;
+            },
+            nullptr);
     }
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
