@@ -1081,28 +1081,37 @@ void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissi
         else glEnable(GL_CULL_FACE);
         glUniform1i(uTwo, d.mesh->twoSided ? 1 : 0);
         glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
-        if (d.mesh->parts.empty()) {
-            glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform1i(uHasTex, d.texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, d.texture);
-            glDrawElementsInstanced(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
-            ++drawCalls_;
-        } else {
-            for (const GpuPart& part : d.mesh->parts) {
-                const GLuint tex = partLook(part, d, uColor, uUv);
-                glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
-                glUniform1i(uHasTex, tex ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, tex);
-                glDrawElementsInstanced(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
-                                        reinterpret_cast<const void*>(
-                                            static_cast<uintptr_t>(part.first) * sizeof(uint32_t)),
-                                        b.count);
-                ++drawCalls_;
-            }
-            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
-        }
+        drawMeshParts(d, uColor, uHasTex, uEmissive, uUv, b.count);
         drawn_ += b.count;
     }
+}
+
+void GlScene::drawMeshParts(const DrawItem& d, GLint uColor, GLint uHasTex, GLint uEmissive,
+                            GLint uUv, GLsizei copies) {
+    auto draw = [copies](GLsizei count, GLsizei first) {
+        const void* at =
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+        if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, at, copies);
+        else glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, at);
+    };
+    if (d.mesh->parts.empty()) {
+        glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform1i(uHasTex, d.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        draw(d.mesh->count, 0);
+        ++drawCalls_;
+        return;
+    }
+    // The livery parts wear the renderer's material; the rest keep their own.
+    for (const GpuPart& part : d.mesh->parts) {
+        const GLuint tex = partLook(part, d, uColor, uUv);
+        glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
+        glUniform1i(uHasTex, tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        draw(part.count, part.first);
+        ++drawCalls_;
+    }
+    glUniform3f(uEmissive, 0.f, 0.f, 0.f);
 }
 
 bool GlScene::castsSunShadow(const DrawItem& d, float reach, float groundY) const {
@@ -1282,26 +1291,7 @@ void GlScene::end() {
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4f(uUv, d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
         glActiveTexture(GL_TEXTURE0);
-        if (d.mesh->parts.empty()) {
-            glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform1i(uHasTex, d.texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, d.texture);
-            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-            ++drawCalls_;
-        } else {
-            // The livery parts wear the renderer's material; the rest keep their own.
-            for (const GpuPart& part : d.mesh->parts) {
-                const GLuint tex = partLook(part, d, uColor, uUv);
-                glUniform3f(uEmissive, part.emissive.x, part.emissive.y, part.emissive.z);
-                glUniform1i(uHasTex, tex ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, tex);
-                glDrawElements(GL_TRIANGLES, part.count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<uintptr_t>(part.first) *
-                                                             sizeof(uint32_t)));
-                ++drawCalls_;
-            }
-            glUniform3f(uEmissive, 0.f, 0.f, 0.f);
-        }
+        drawMeshParts(d, uColor, uHasTex, uEmissive, uUv, 0);
         ++drawn_;
     };
     glDisable(GL_BLEND);

@@ -216,6 +216,10 @@ private:
     /// 1 with the sun's map, 2 per pixel; 0 when the driver refuses it.
     GLuint instancedProgram(int kind);
     void drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv);
+    /// One item's mesh, whole or part by part with each part's look; `copies` > 0 draws
+    /// that many instances of it (the instanced program bound), 0 the item alone.
+    void drawMeshParts(const DrawItem& d, GLint uColor, GLint uHasTex, GLint uEmissive, GLint uUv,
+                       GLsizei copies);
     /// Puts the copies' matrices in the instance buffer (a fresh store each call).
     void fillInstances(const std::vector<glm::mat4>& copies);
     /// Points a mesh's per-copy matrix at copy `first` of the instance buffer.
