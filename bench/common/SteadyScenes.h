@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +54,41 @@ inline const SteadyScene* steadyScene(std::string_view name) {
     for (const SteadyScene& s : kSteadyScenes)
         if (name == s.name) return &s;
     return nullptr;
+}
+
+/// The options both steady-frame programs take; --warm and --size are the window's.
+struct SteadyOptions {
+    const SteadyScene* play = steadyScene("passenger");
+    int level = -1;  // the play's own when not given
+    int frames = 0, sites = 0, depth = 8;
+    int warm = 120, width = 1280, height = 720;
+};
+
+/// Reads the command line into `out`, keeping its values for options not given; false
+/// with `error` naming an unknown option or play.
+inline bool parseSteadyOptions(int argc, char** argv, bool window, SteadyOptions& out,
+                               std::string& error) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view a = argv[i];
+        const char* v = argv[i + 1];
+        if (a == "--frames") out.frames = std::atoi(v);
+        else if (a == "--level") out.level = std::atoi(v);
+        else if (a == "--sites") out.sites = std::atoi(v);
+        else if (a == "--depth") out.depth = std::atoi(v);
+        else if (a == "--play") out.play = steadyScene(v);
+        else if (window && a == "--warm") out.warm = std::atoi(v);
+        else if (window && a == "--size") std::sscanf(v, "%dx%d", &out.width, &out.height);
+        else {
+            error = "unknown option " + std::string(a);
+            return false;
+        }
+        if (!out.play) {
+            error = "--play is passenger, cargo, race or traffic";
+            return false;
+        }
+    }
+    if (out.level < 0) out.level = out.play->level;
+    return true;
 }
 
 /// A play started for counting: the game on a fresh store in its own temporary folder,

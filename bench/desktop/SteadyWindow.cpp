@@ -71,26 +71,17 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    int warm = 120, frames = 300, level = -1, width = 1280, height = 720, sites = 0, depth = 8;
-    const bench::SteadyScene* play = bench::steadyScene("passenger");
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view a = argv[i];
-        if (a == "--warm") warm = std::atoi(argv[i + 1]);
-        else if (a == "--frames") frames = std::atoi(argv[i + 1]);
-        else if (a == "--level") level = std::atoi(argv[i + 1]);
-        else if (a == "--sites") sites = std::atoi(argv[i + 1]);
-        else if (a == "--depth") depth = std::atoi(argv[i + 1]);
-        else if (a == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (a == "--play") play = bench::steadyScene(argv[i + 1]);
-        else return fail("unknown option " + std::string(a));
-        if (!play) return fail("--play is passenger, cargo, race or traffic");
-    }
-    if (frames <= 0 || warm < 0) return fail("--frames must be positive, --warm not negative");
-    if (level < 0) level = play->level;
+    bench::SteadyOptions o;
+    o.frames = 300;
+    std::string error;
+    if (!bench::parseSteadyOptions(argc, argv, true, o, error)) return fail(error);
+    if (o.frames <= 0 || o.warm < 0) return fail("--frames must be positive, --warm not negative");
+    const bench::SteadyScene* play = o.play;
+    const int warm = o.warm, frames = o.frames, level = o.level, width = o.width, height = o.height,
+              sites = o.sites, depth = o.depth;
 
     Log::setEchoLevel(LogLevel::Warning);
     bench::SteadyStart started;
-    std::string error;
     if (!bench::startSteadyPlay(*play, level, false, argv[0], started, error)) return fail(error);
     const std::filesystem::path& work = started.work;
     World& world = started.app->world();

@@ -38,27 +38,16 @@ int fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     using namespace ih;
-    int frames = 0;
-    int level = -1;
-    int sites = 0, depth = 8;
-    const bench::SteadyScene* play = bench::steadyScene("passenger");
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view a = argv[i];
-        if (a == "--frames") frames = std::atoi(argv[i + 1]);
-        else if (a == "--level") level = std::atoi(argv[i + 1]);
-        else if (a == "--sites") sites = std::atoi(argv[i + 1]);
-        else if (a == "--depth") depth = std::atoi(argv[i + 1]);
-        else if (a == "--play") play = bench::steadyScene(argv[i + 1]);
-        else return fail("unknown option " + std::string(a));
-        if (!play) return fail("--play is passenger, cargo, race or traffic");
-    }
-    if (frames < 0) return fail("--frames must be positive");
-    if (frames == 0) frames = play->stretch;
-    if (level < 0) level = play->level;
+    bench::SteadyOptions o;
+    std::string error;
+    if (!bench::parseSteadyOptions(argc, argv, false, o, error)) return fail(error);
+    if (o.frames < 0) return fail("--frames must be positive");
+    const bench::SteadyScene* play = o.play;
+    const int frames = o.frames == 0 ? play->stretch : o.frames, level = o.level, sites = o.sites,
+              depth = o.depth;
 
     Log::setEcho(false);
     bench::SteadyStart started;
-    std::string error;
     if (!bench::startSteadyPlay(*play, level, true, argv[0], started, error)) return fail(error);
     const std::filesystem::path& work = started.work;
     World& world = started.app->world();

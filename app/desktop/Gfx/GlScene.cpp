@@ -378,9 +378,8 @@ QualitySettings QualitySettings::forRenderer(int level, bool software) {
         q.perPixel = false;
         // The sun's map stays at the top two levels, small, fitted to the near
         // things and read once per pixel: the depth pass draws only what stands
-        // in its square, and the filtered read already blends four texels. The
-        // top level's map stays under 10 MB: the busiest scene's window keeps
-        // within its 200 MB.
+        // in its square, and the filtered read already blends four texels. A
+        // 2048² map at the top level took the busiest scene's window 6 MB higher.
         q.shadowSize = level >= 5 ? 1536 : 1024;
         q.shadowMapReach = level >= 5 ? 45.f : 32.f;
     }
@@ -584,9 +583,13 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
             GpuPart part{static_cast<GLsizei>(p.firstIndex), static_cast<GLsizei>(p.indexCount),
                          p.baseColor, p.emissive, p.livery};
             if (!p.texture.rgba.empty()) {
-                std::string key(name);
-                key += '#';
-                key += p.material;
+                // Keyed by the picture itself: the models share a dozen detail
+                // pictures, each uploaded once however many parts wear it.
+                const std::string_view bytes(reinterpret_cast<const char*>(p.texture.rgba.data()),
+                                             p.texture.rgba.size());
+                const std::string key =
+                    fmt::format("picture:{}x{}:{:016x}", p.texture.width, p.texture.height,
+                                std::hash<std::string_view>{}(bytes));
                 part.texture = upload(key, p.texture);
             }
             // A glow picture lights the part by its mean: windows and lamps are
@@ -921,8 +924,11 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     for (const DrawItem* d : opaque) {
         if (castsSunShadow(*d, reach, groundY)) casters.push_back(d);
     }
-    std::stable_sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
-        return std::less<const GpuMesh*>{}(a->mesh, b->mesh);
+    // By mesh, then by item: the depth a map keeps does not depend on the drawing
+    // order, and std::sort takes no heap buffer each frame as a stable sort does.
+    std::sort(casters.begin(), casters.end(), [](const DrawItem* a, const DrawItem* b) {
+        const std::less<const void*> before;
+        return a->mesh != b->mesh ? before(a->mesh, b->mesh) : before(a, b);
     });
     std::vector<glm::mat4>& copies = frame_.instances;
     copies.clear();
@@ -1025,13 +1031,18 @@ size_t GlScene::gatherBatches(const std::vector<const DrawItem*>& opaque, int ma
         }
         if (!lamp) f.order.push_back(static_cast<int>(i));
     }
-    // Alike items side by side, each group near to far (the sort is stable).
+    // Alike items side by side, each group near to far: the position in the near-to-far
+    // list is the last key, which gives a stable sort's order without the buffer a
+    // stable sort takes from the heap every frame.
     auto key = [&](int i) {
         const DrawItem& d = *opaque[static_cast<size_t>(i)];
         return std::make_tuple(d.mesh, d.texture, d.color.r, d.color.g, d.color.b, d.color.a,
                                d.uvScale.x, d.uvScale.y, d.uvOffset.x, d.uvOffset.y);
     };
-    std::stable_sort(f.order.begin(), f.order.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::sort(f.order.begin(), f.order.end(), [&](int a, int b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb || (ka == kb && a < b);
+    });
     size_t total = 0;
     for (size_t g = 0; g < f.order.size();) {
         size_t e = g + 1;
