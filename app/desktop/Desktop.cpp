@@ -557,6 +557,9 @@ void DesktopRun::draw() {
 
     gl_->beginUi();
     ImGui_ImplOpenGL3_NewFrame();
+    // Once the backend has handed the font's pixels to the driver the atlas's own
+    // copies (4 MB at the UI's glyph size) only take memory.
+    ImGui::GetIO().Fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     // Laid out into a list kept from frame to frame: no allocation once it has grown.

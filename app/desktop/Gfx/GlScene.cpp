@@ -321,6 +321,10 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached as well as deleted: an attached shader lives as long as its program,
+    // and a software renderer's compiled shader is megabytes the program no longer needs.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -439,55 +443,12 @@ GlScene::~GlScene() {
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-    for (GLuint p :
-         {meshProgram_, meshPixelProgram_, skyProgram_, blobProgram_, depthProgram_, instanced_[0],
-          instanced_[1], instanced_[2], depthInstancedProgram_, terrainProgram_,
-          terrainPixelProgram_, skyDetailProgram_, meshShadowProgram_, terrainShadowProgram_}) {
-        if (p) glDeleteProgram(p);
+    for (const ProgramSlot& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
     }
 }
 
 bool GlScene::init(std::string& error) {
-    const std::string vsPixel =
-        std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshVsBody;
-    const std::string fsPixel =
-        std::string("#version 330 core\n#define PER_PIXEL 1\n") + kMeshFsBody;
-    const std::string vsVertex = std::string("#version 330 core\n") + kMeshVsBody;
-    const std::string fsVertex = std::string("#version 330 core\n") + kMeshFsBody;
-    meshPixelProgram_ = link(vsPixel.c_str(), fsPixel.c_str(), error);
-    if (!meshPixelProgram_) return false;
-    meshProgram_ = link(vsVertex.c_str(), fsVertex.c_str(), error);
-    if (!meshProgram_) return false;
-    const std::string terrainLine = "#version 330 core\n#define TERRAIN 1\n";
-    terrainPixelProgram_ =
-        link((terrainLine + "#define PER_PIXEL 1\n" + kMeshVsBody).c_str(),
-             (terrainLine + "#define PER_PIXEL 1\n" + kMeshFsBody).c_str(), error);
-    if (!terrainPixelProgram_) return false;
-    terrainProgram_ =
-        link((terrainLine + kMeshVsBody).c_str(), (terrainLine + kMeshFsBody).c_str(), error);
-    if (!terrainProgram_) return false;
-    // Lit per vertex, the sun's share read once per fragment: the shadowed levels
-    // of a software renderer.
-    const std::string shadowLine = "#define SUN_SHADOW 1\n#define ONE_TAP 1\n";
-    meshShadowProgram_ = link(("#version 330 core\n" + shadowLine + kMeshVsBody).c_str(),
-                              ("#version 330 core\n" + shadowLine + kMeshFsBody).c_str(), error);
-    if (!meshShadowProgram_) return false;
-    terrainShadowProgram_ = link((terrainLine + shadowLine + kMeshVsBody).c_str(),
-                                 (terrainLine + shadowLine + kMeshFsBody).c_str(), error);
-    if (!terrainShadowProgram_) return false;
-    skyProgram_ = link(kSkyVs, kSkyFs, error);
-    if (!skyProgram_) return false;
-    const std::string skyDetail = std::string("#version 330 core\n#define DETAIL 1\n") +
-                                  (kSkyFs + std::strlen("#version 330 core\n"));
-    skyDetailProgram_ = link(kSkyVs, skyDetail.c_str(), error);
-    if (!skyDetailProgram_) return false;
-    blobProgram_ = link(vsVertex.c_str(), kBlobFs, error);
-    if (!blobProgram_) return false;
-    depthProgram_ = link(kDepthVs, kDepthFs, error);
-    if (!depthProgram_) return false;
-    // Without it the copies go one by one.
-    std::string instancedError;
-    depthInstancedProgram_ = link(kDepthInstancedVs, kDepthFs, instancedError);
     glGenVertexArrays(1, &emptyVao_);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string_view name = renderer ? renderer : "";
@@ -505,6 +466,103 @@ bool GlScene::init(std::string& error) {
     quad.indices = {0, 1, 2, 0, 2, 3};
     blobQuad_ = std::make_unique<GpuMesh>(upload(quad));
     setQuality(qualityLevel_);
+    ready_ = true;
+    return linkForQuality(&error);
+}
+
+namespace {
+
+// The sources of a program: the mesh family is one body with the variant's defines.
+std::pair<std::string, std::string> meshSources(const char* defines) {
+    const std::string head = std::string("#version 330 core\n") + defines;
+    return {head + kMeshVsBody, head + kMeshFsBody};
+}
+
+}  // namespace
+
+GLuint GlScene::program(Prog kind) {
+    ProgramSlot& slot = programs_[static_cast<size_t>(kind)];
+    if (slot.tried) return slot.id;
+    slot.tried = true;
+    // Lit per vertex with the sun's share read once per fragment: the shadowed levels
+    // of a software renderer.
+    constexpr const char* kShadow = "#define SUN_SHADOW 1\n#define ONE_TAP 1\n";
+    std::pair<std::string, std::string> src;
+    switch (kind) {
+        case Prog::Mesh: src = meshSources(""); break;
+        case Prog::MeshPixel: src = meshSources("#define PER_PIXEL 1\n"); break;
+        case Prog::MeshShadow: src = meshSources(kShadow); break;
+        case Prog::Terrain: src = meshSources("#define TERRAIN 1\n"); break;
+        case Prog::TerrainPixel:
+            src = meshSources("#define TERRAIN 1\n#define PER_PIXEL 1\n");
+            break;
+        case Prog::TerrainShadow:
+            src = meshSources((std::string("#define TERRAIN 1\n") + kShadow).c_str());
+            break;
+        case Prog::Instanced: src = meshSources("#define INSTANCED 1\n"); break;
+        case Prog::InstancedShadow:
+            src = meshSources((std::string("#define INSTANCED 1\n") + kShadow).c_str());
+            break;
+        case Prog::InstancedPixel:
+            src = meshSources("#define INSTANCED 1\n#define PER_PIXEL 1\n");
+            break;
+        case Prog::Sky: src = {kSkyVs, kSkyFs}; break;
+        case Prog::SkyDetail:
+            src = {kSkyVs, std::string("#version 330 core\n#define DETAIL 1\n") +
+                               (kSkyFs + std::strlen("#version 330 core\n"))};
+            break;
+        case Prog::Blob: src = {meshSources("").first, kBlobFs}; break;
+        case Prog::Depth: src = {kDepthVs, kDepthFs}; break;
+        case Prog::DepthInstanced: src = {kDepthInstancedVs, kDepthFs}; break;
+        case Prog::Count: return 0;
+    }
+    std::string error;
+    slot.id = link(src.first.c_str(), src.second.c_str(), error);
+    if (!slot.id) {
+        programError_ = error;
+        logWarning("desktop: the driver refused shader program {}, drawing without it: {}",
+                   static_cast<int>(kind), error);
+    }
+    return slot.id;
+}
+
+GLuint GlScene::meshProgramFor(bool land, bool instanced, bool sunShadows) {
+    const int variant = settings_.perPixel ? 2 : sunShadows ? 1 : 0;
+    GLuint p = 0;
+    if (instanced) {
+        // 0 here draws each copy on its own.
+        return program(variant == 2   ? Prog::InstancedPixel
+                       : variant == 1 ? Prog::InstancedShadow
+                                      : Prog::Instanced);
+    }
+    if (land) {
+        p = program(variant == 2   ? Prog::TerrainPixel
+                    : variant == 1 ? Prog::TerrainShadow
+                                   : Prog::Terrain);
+        if (!p) p = program(Prog::Terrain);
+    } else if (variant > 0) {
+        p = program(variant == 2 ? Prog::MeshPixel : Prog::MeshShadow);
+    }
+    return p ? p : program(Prog::Mesh);
+}
+
+bool GlScene::linkForQuality(std::string* error) {
+    std::vector<Prog> wanted = {settings_.perPixel ? Prog::SkyDetail : Prog::Sky};
+    if (settings_.perPixel) {
+        wanted.insert(wanted.end(), {Prog::MeshPixel, Prog::TerrainPixel});
+    } else if (settings_.shadowMap) {
+        // The plain programs only for a frame the sun's map cannot be drawn in.
+        wanted.insert(wanted.end(), {Prog::MeshShadow, Prog::TerrainShadow});
+    } else {
+        wanted.insert(wanted.end(), {Prog::Mesh, Prog::Terrain});
+    }
+    if (settings_.shadowMap) wanted.push_back(Prog::Depth);
+    else if (settings_.blobShadows) wanted.push_back(Prog::Blob);
+    for (Prog k : wanted) {
+        if (program(k)) continue;
+        if (error) *error = programError_;
+        return false;
+    }
     return true;
 }
 
@@ -519,6 +577,7 @@ void GlScene::setQuality(int level) {
     }
     settings_ = next;
     qualityLevel_ = level;
+    if (ready_) linkForQuality(nullptr);
 }
 
 GpuMesh GlScene::upload(const MeshData& data) {
@@ -814,7 +873,9 @@ void GlScene::drawSky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    const GLuint sky = settings_.perPixel ? skyDetailProgram_ : skyProgram_;
+    GLuint sky = program(settings_.perPixel ? Prog::SkyDetail : Prog::Sky);
+    if (!sky) sky = program(Prog::Sky);
+    if (!sky) return;  // the clear's colour stands in for it
     glUseProgram(sky);
     glm::mat4 inv = glm::inverse(viewProj_);
     glUniformMatrix4fv(loc(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -840,6 +901,8 @@ void GlScene::drawSky() {
 
 bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     if (shadowBroken_) return false;
+    const GLuint depthProgram = program(Prog::Depth);
+    if (!depthProgram) return false;
     const int size = std::clamp(settings_.shadowSize, 256, 4096);
     if (shadowFbo_ && shadowTexSize_ != size) {
         glDeleteFramebuffers(1, &shadowFbo_);
@@ -849,8 +912,11 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     if (!shadowFbo_) {
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+        // Sixteen bits: the sun's square is at most a few hundred metres deep, so a
+        // step is a few millimetres, far inside the bias; half the memory of 24 bits
+        // (which a software renderer keeps in 32).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -908,9 +974,9 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     // A slope-scaled offset against acne on surfaces the sun grazes.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
-    glUseProgram(depthProgram_);
-    glUniformMatrix4fv(loc(depthProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
-    const GLint uModel = loc(depthProgram_, "uModel");
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(loc(depthProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(shadowMat_));
+    const GLint uModel = loc(depthProgram, "uModel");
     // Casters by mesh: copies of one mesh (trees, posts, coaches) go in one call.
     std::vector<const DrawItem*>& casters = frame_.casters;
     casters.clear();
@@ -933,10 +999,12 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
     std::vector<glm::mat4>& copies = frame_.instances;
     copies.clear();
     frame_.batches.clear();
+    // Without it the copies go one by one.
+    const GLuint depthInstanced = program(Prog::DepthInstanced);
     for (size_t g = 0; g < casters.size();) {
         size_t e = g + 1;
         while (e < casters.size() && casters[e]->mesh == casters[g]->mesh) ++e;
-        if (e - g >= kMinBatch && depthInstancedProgram_) {
+        if (e - g >= kMinBatch && depthInstanced) {
             frame_.batches.push_back(
                 {casters[g], static_cast<GLsizei>(copies.size()), static_cast<GLsizei>(e - g)});
             for (size_t k = g; k < e; ++k) copies.push_back(casters[k]->model);
@@ -951,8 +1019,8 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
         g = e;
     }
     if (!frame_.batches.empty()) {
-        glUseProgram(depthInstancedProgram_);
-        glUniformMatrix4fv(loc(depthInstancedProgram_, "uViewProj"), 1, GL_FALSE,
+        glUseProgram(depthInstanced);
+        glUniformMatrix4fv(loc(depthInstanced, "uViewProj"), 1, GL_FALSE,
                            glm::value_ptr(shadowMat_));
         fillInstances(copies);
         for (const Batch& b : frame_.batches) {
@@ -1065,22 +1133,6 @@ size_t GlScene::gatherBatches(const std::vector<const DrawItem*>& opaque, int ma
     return total;
 }
 
-GLuint GlScene::instancedProgram(int kind) {
-    // Built on first use: most frames of the menus never need them.
-    GLuint& p = instanced_[std::clamp(kind, 0, 2)];
-    if (p || instancedBroken_) return p;
-    std::string head = "#version 330 core\n#define INSTANCED 1\n";
-    if (kind == 1) head += "#define SUN_SHADOW 1\n#define ONE_TAP 1\n";
-    if (kind == 2) head += "#define PER_PIXEL 1\n";
-    std::string error;
-    p = link((head + kMeshVsBody).c_str(), (head + kMeshFsBody).c_str(), error);
-    if (!p) {
-        logWarning("desktop: instanced drawing refused, each copy drawn alone: {}", error);
-        instancedBroken_ = true;
-    }
-    return p;
-}
-
 void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv) {
     const FrameLists& f = frame_;
     fillInstances(f.instances);
@@ -1187,9 +1239,7 @@ void GlScene::end() {
     // matrix mirrors them into GL's, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    GLuint p = settings_.perPixel ? meshPixelProgram_
-               : sunShadows       ? meshShadowProgram_
-                                  : meshProgram_;
+    GLuint p = meshProgramFor(false, false, sunShadows);
     // What every item of a frame shares, set on each program the frame draws with.
     auto frameUniforms = [&](GLuint p) {
         glUseProgram(p);
@@ -1315,7 +1365,7 @@ void GlScene::end() {
     }
     const GLuint meshes = p;
     if (batched > 0) {
-        const GLuint inst = instancedProgram(settings_.perPixel ? 2 : sunShadows ? 1 : 0);
+        const GLuint inst = meshProgramFor(false, true, sunShadows);
         if (inst) {
             useProgram(inst);
             glUniform1i(uLightCount, 0);
@@ -1330,9 +1380,7 @@ void GlScene::end() {
     }
     if (!land.empty()) {
         // After the things standing on it, so what they cover fails the depth test.
-        useProgram(settings_.perPixel ? terrainPixelProgram_
-                   : sunShadows       ? terrainShadowProgram_
-                                      : terrainProgram_);
+        useProgram(meshProgramFor(true, false, sunShadows));
         glUniform1i(uTwo, 0);
         for (const DrawItem* d : land) drawOne(*d);
     }
@@ -1346,10 +1394,11 @@ void GlScene::end() {
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
 
-    if (settings_.blobShadows && !sunShadows) {
-        glUseProgram(blobProgram_);
-        glUniformMatrix4fv(loc(blobProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-        glUniform4f(loc(blobProgram_, "uUv"), 1.f, 1.f, 0.f, 0.f);
+    const GLuint blob = settings_.blobShadows && !sunShadows ? program(Prog::Blob) : 0;
+    if (blob) {
+        glUseProgram(blob);
+        glUniformMatrix4fv(loc(blob, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform4f(loc(blob, "uUv"), 1.f, 1.f, 0.f, 0.f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -1357,7 +1406,7 @@ void GlScene::end() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2.f, -2.f);
         glBindVertexArray(blobQuad_->vao);
-        GLint bModel = loc(blobProgram_, "uModel");
+        GLint bModel = loc(blob, "uModel");
         const float blobReach = std::min(view_.farClip, settings_.shadowReach);
         for (const DrawItem* d : opaque) {
             if (!d->castsBlob) continue;

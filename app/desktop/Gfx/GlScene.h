@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -212,9 +213,6 @@ private:
     /// Groups the lamp-free opaque items that share a mesh, colour and texture
     /// (frame_.batches, inBatch); returns how many items the groups hold.
     size_t gatherBatches(const std::vector<const DrawItem*>& opaque, int maxLamps);
-    /// The mesh program drawing copies from a per-copy matrix: 0 lit per vertex,
-    /// 1 with the sun's map, 2 per pixel; 0 when the driver refuses it.
-    GLuint instancedProgram(int kind);
     void drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissive, GLint uUv);
     /// One item's mesh, whole or part by part with each part's look; `copies` > 0 draws
     /// that many instances of it (the instanced program bound), 0 the item alone.
@@ -241,15 +239,46 @@ private:
     PassClock::time_point mark_{};
     PassTimes passes_;
     bool software_ = false;
-    GLuint meshProgram_ = 0, meshPixelProgram_ = 0, skyProgram_ = 0, blobProgram_ = 0;
-    GLuint terrainProgram_ = 0, terrainPixelProgram_ = 0, skyDetailProgram_ = 0;
-    // Lit per vertex with the sun's share per fragment from the shadow map.
-    GLuint meshShadowProgram_ = 0, terrainShadowProgram_ = 0;
+    // The shader programs a frame may draw with. Each is linked the first time a
+    // frame (or a change of quality) needs it: a software renderer keeps every linked
+    // program's compiled form, and a level draws with a third of them.
+    enum class Prog : uint8_t {
+        Mesh,        // lit per vertex: every level's things, and every fallback
+        MeshPixel,   // lit per fragment (a GPU's top levels)
+        MeshShadow,  // per vertex, the sun's share per fragment from the map
+        Terrain,     // the land's detail blended from its texture's channels
+        TerrainPixel,
+        TerrainShadow,
+        Instanced,  // the mesh programs for copies drawn in one call
+        InstancedShadow,
+        InstancedPixel,
+        Sky,
+        SkyDetail,
+        Blob,
+        Depth,  // the sun's map
+        DepthInstanced,
+        Count
+    };
+    struct ProgramSlot {
+        GLuint id = 0;
+        bool tried = false;  // linked or refused: never tried again
+    };
+    std::array<ProgramSlot, static_cast<size_t>(Prog::Count)> programs_{};
+    std::string programError_;  // the last refusal's log
+    bool ready_ = false;        // init() has run: a change of quality links its programs
+    /// The program, linked on first use; 0 when the driver refused it (said once).
+    GLuint program(Prog kind);
+    /// The mesh family's program for this frame's lighting, falling back to the plain
+    /// per-vertex one when the driver refuses the variant.
+    GLuint meshProgramFor(bool land, bool instanced, bool sunShadows);
+    /// Links what frames at the current quality draw with, so a quality's first frame
+    /// does not wait for it and a refusal is said when the quality is chosen.
+    bool linkForQuality(std::string* error);
     double time_ = 0;
     bool timeSet_ = false;
     PassClock::time_point born_ = PassClock::now();
     GLuint emptyVao_ = 0;
-    GLuint depthProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowTexSize_ = 0;
     bool shadowBroken_ = false;  // the driver refused the shadow target once
     glm::mat4 shadowMat_{1.f};
@@ -275,8 +304,6 @@ private:
         const DrawItem* item = nullptr;  // the nearest of the group, for its looks
         GLsizei first = 0, count = 0;    // its copies' matrices in the instance buffer
     };
-    GLuint instanced_[3]{}, depthInstancedProgram_ = 0;
-    bool instancedBroken_ = false;
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceBytes_ = 0;
     int drawn_ = 0, culled_ = 0, drawCalls_ = 0;
