@@ -638,6 +638,40 @@ TEST_F(OffscreenGl, AlikePropsCostAFewDrawCallsHoweverManyThereAre) {
     EXPECT_LT(lit, many + 30);
 }
 
+// A software renderer keeps every linked program's compiled form: a level links only
+// what its quality draws with, and a change of quality links the rest as it needs them.
+TEST_F(OffscreenGl, AQualityLinksOnlyTheProgramsItDrawsWith) {
+    GlScene scene;
+    std::string error;
+    scene.setQuality(0);
+    ASSERT_TRUE(scene.init(error)) << error;
+    View view;
+    view.eye = {0.f, 4.f, -8.f};
+    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
+    view.projection = glm::perspective(glm::radians(70.f), 320.f / 180.f, 0.3f, 200.f);
+    auto frame = [&] {
+        scene.begin(320, 180, view);
+        DrawItem box;
+        box.mesh = &scene.shape("cube");
+        box.color = Color{0.8f, 0.3f, 0.2f, 1.f};
+        scene.submit(box);
+        scene.end();
+        EXPECT_EQ(scene.drawnLastFrame(), 1);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    };
+    frame();
+    const int low = scene.programsLinked();
+    EXPECT_GE(low, 2);  // the things' and the sky's at least
+    EXPECT_LE(low, 4);  // and none of the shadowed or per-pixel variants
+    scene.setQuality(5);
+    frame();
+    const int top = scene.programsLinked();
+    EXPECT_GT(top, low);
+    scene.setQuality(0);
+    frame();
+    EXPECT_EQ(scene.programsLinked(), top) << "a program is linked once";
+}
+
 // --- sound backend -------------------------------------------------------------------------
 
 class Sound : public ::testing::Test {

@@ -188,6 +188,12 @@ public:
     int culledLastFrame() const { return culled_; }
     /// The 3D pass's draw calls in the last frame, the sun's depth pass included.
     int drawCallsLastFrame() const { return drawCalls_; }
+    /// How many shader programs are linked: those of the qualities drawn so far.
+    int programsLinked() const {
+        int n = 0;
+        for (const ProgramSlot& p : programs_) n += p.id != 0;
+        return n;
+    }
 
     /// Times the passes when on (the --stats line); off, drawing never waits.
     void setPassTiming(bool on) { timing_ = on; }
