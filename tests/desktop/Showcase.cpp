@@ -584,7 +584,9 @@ TEST_F(MemoryBudget, TheBusiestSceneStaysWithinTwoHundredMegabytes) {
     if (statusKb("VmHWM") == 0) GTEST_SKIP() << "no /proc/self/status here";
     start("TrainRacescene", 9, Device::kMaxQuality);
     setenv("IH_PLAY_SIZE", "1280x720", 1);
-    play({waitSeconds(1.0)});
+    // Long enough for the peak bench/desktop/memory.sh finds in its ten seconds: the
+    // lamps, the rival and the far scenery come into view, each with its shaders.
+    play({waitSeconds(5.0)});
     unsetenv("IH_PLAY_SIZE");
     const long peak = statusKb("VmHWM");
     std::printf("memory: peak resident set %.1f MB\n", static_cast<double>(peak) / 1024.0);
