@@ -131,6 +131,8 @@ private:
     void pollEvents();
     /// The generated textures the loaded scene's materials name, the renderer's own left out.
     std::vector<std::string> sceneTextureNames() const;
+    /// Reads the model files the loaded scene's live renderers draw, into sceneModels_.
+    void loadSceneModels();
     /// The sound clips read on their thread, into the catalog.
     void takeClips();
     /// The game controller subsystem, once the first frame is shown.
@@ -183,6 +185,9 @@ private:
     // own, the first scene's materials' by the loading thread once the scene is in.
     std::future<desktop::Pictures> pictures_;
     desktop::Pictures scenePictures_;
+    // The first scene's model files, read by the loading thread into a loader the
+    // renderer takes over (the renderer reads them on first draw otherwise).
+    desktop::ModelLoader sceneModels_;
     TimedPhysics timedPhysics_;
     bool sdlUp_ = false, imguiUp_ = false;
     bool padsUp_ = false, padsInit_ = false;  // asked for; started
@@ -278,6 +283,7 @@ bool DesktopRun::start() {
                 if (!options_.whileOpening()) return false;
                 scenePictures_ =
                     desktop::makeTextures(sceneTextureNames(), desktop::kRendererTextureSize);
+                loadSceneModels();
                 return true;
             });
         } catch (const std::system_error&) {
@@ -334,6 +340,8 @@ bool DesktopRun::start() {
     if (loading.valid() && !loading.get()) return false;
     if (pictures_.valid()) gl_->takePictures(pictures_.get());
     gl_->takePictures(std::move(scenePictures_));
+    // Taken only while the renderer has read none itself, from the same folder.
+    if (sceneModels_.root() == gl_->models().root()) gl_->models() = std::move(sceneModels_);
 #endif
     desktop::markStart("scene");
     window_.drawableSize(width_, height_);
@@ -383,6 +391,14 @@ std::vector<std::string> DesktopRun::sceneTextureNames() const {
             names.push_back(m->texture);
     }
     return names;
+}
+
+void DesktopRun::loadSceneModels() {
+    for (const Renderer* r : world_.findObjectsOfType<Renderer>()) {
+        if (!r->isLive() || !r->mesh) continue;
+        const std::string_view path = desktop::modelPath(r->mesh->shape);
+        if (!path.empty()) sceneModels_.load(path.substr(0, path.rfind('|')));
+    }
 }
 
 void DesktopRun::takeClips() { desktop::addSynthClips(world_.assets(), clips_.get()); }
