@@ -11,6 +11,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "app/desktop/Gfx/GlScene.h"
 #include "app/desktop/Gfx/SceneWalk.h"
 #include "app/desktop/Gfx/Screenshot.h"
+#include "app/desktop/Gfx/TextureMaker.h"
 #include "app/desktop/Gfx/WindowCapture.h"
 #include "app/desktop/Input/Bindings.h"
 #include "app/desktop/Input/PointerRouter.h"
@@ -41,6 +43,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/BusyIndicator.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Input.h"
@@ -126,6 +129,10 @@ public:
 
 private:
     void pollEvents();
+    /// The generated textures the loaded scene's materials name, the renderer's own left out.
+    std::vector<std::string> sceneTextureNames() const;
+    /// Reads the model files the loaded scene's live renderers draw, into sceneModels_.
+    void loadSceneModels();
     /// The sound clips read on their thread, into the catalog.
     void takeClips();
     /// The game controller subsystem, once the first frame is shown.
@@ -173,6 +180,14 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::atomic<bool> stopClips_{false};  // the run ends: make no more clips
     std::future<std::vector<std::shared_ptr<AudioClip>>> clips_;  // valid until taken
+    // The generated pictures made while the window opens, handed to the renderer
+    // before the first frame: its own (the sky's, the land's) on a thread of their
+    // own, the first scene's materials' by the loading thread once the scene is in.
+    std::future<desktop::Pictures> pictures_;
+    desktop::Pictures scenePictures_;
+    // The first scene's model files, read by the loading thread into a loader the
+    // renderer takes over (the renderer reads them on first draw otherwise).
+    desktop::ModelLoader sceneModels_;
     TimedPhysics timedPhysics_;
     bool sdlUp_ = false, imguiUp_ = false;
     bool padsUp_ = false, padsInit_ = false;  // asked for; started
@@ -253,10 +268,24 @@ bool DesktopRun::start() {
     } catch (const std::system_error&) {
         // No thread to spare: made below.
     }
+    try {
+        pictures_ = std::async(std::launch::async, [] {
+            return desktop::makeTextures(desktop::rendererTextureNames(),
+                                         desktop::kRendererTextureSize);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first frame makes them.
+    }
     std::future<bool> loading;
     if (options_.whileOpening) {
         try {
-            loading = std::async(std::launch::async, options_.whileOpening);
+            loading = std::async(std::launch::async, [this] {
+                if (!options_.whileOpening()) return false;
+                scenePictures_ =
+                    desktop::makeTextures(sceneTextureNames(), desktop::kRendererTextureSize);
+                loadSceneModels();
+                return true;
+            });
         } catch (const std::system_error&) {
             // No thread to spare: done below.
         }
@@ -309,6 +338,10 @@ bool DesktopRun::start() {
 
 #ifndef __EMSCRIPTEN__
     if (loading.valid() && !loading.get()) return false;
+    if (pictures_.valid()) gl_->takePictures(pictures_.get());
+    gl_->takePictures(std::move(scenePictures_));
+    // Taken only while the renderer has read none itself, from the same folder.
+    if (sceneModels_.root() == gl_->models().root()) gl_->models() = std::move(sceneModels_);
 #endif
     desktop::markStart("scene");
     window_.drawableSize(width_, height_);
@@ -345,6 +378,27 @@ bool DesktopRun::start() {
                      : -1;
     last_ = Clock::now();
     return true;
+}
+
+std::vector<std::string> DesktopRun::sceneTextureNames() const {
+    std::vector<std::string> names;
+    const std::vector<std::string>& own = desktop::rendererTextureNames();
+    for (const Renderer* r : world_.findObjectsOfType<Renderer>()) {
+        const Material* m = r->drawnMaterial();
+        if (!m || m->texture.empty() || std::find(own.begin(), own.end(), m->texture) != own.end())
+            continue;
+        if (std::find(names.begin(), names.end(), m->texture) == names.end())
+            names.push_back(m->texture);
+    }
+    return names;
+}
+
+void DesktopRun::loadSceneModels() {
+    for (const Renderer* r : world_.findObjectsOfType<Renderer>()) {
+        if (!r->isLive() || !r->mesh) continue;
+        const std::string_view path = desktop::modelPath(r->mesh->shape);
+        if (!path.empty()) sceneModels_.load(path.substr(0, path.rfind('|')));
+    }
 }
 
 void DesktopRun::takeClips() { desktop::addSynthClips(world_.assets(), clips_.get()); }
@@ -653,7 +707,15 @@ bool DesktopRun::frame() {
     const double drawing = secondsSince(drawStart);
     if (frame_ == 1) {
         desktop::markStart("swap");
-        if (options_.stats) printStartMarks();
+        if (options_.stats) {
+            printStartMarks();
+            // The first frame's passes on their own: it is the one that compiles and
+            // uploads, and a steady frame's average would hide it.
+            char passes[256];
+            gl_->takePassTimes().format(passes, sizeof passes);
+            std::printf("first frame passes: %s\n", passes);
+            std::fflush(stdout);
+        }
     }
     if (shootNow) return false;
 

@@ -32,7 +32,9 @@ struct DesktopOptions {
     int width = 1280, height = 720;
     /// Work on the world (loading the first scene) done on a second thread while
     /// the window and its context open; the front end leaves the world alone
-    /// until it returns (the store's full-screen choice is read before). Without
+    /// until it returns (the store's full-screen choice is read before). After it
+    /// the same thread makes the pictures the loaded scene's materials name and
+    /// reads the model files its renderers draw, for the first frame. Without
     /// threads it runs first. False ends the run with status 2 (it says why).
     std::function<bool()> whileOpening;
 };

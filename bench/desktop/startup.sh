@@ -56,11 +56,39 @@ time_runs "glxinfo -B" glxinfo -B
 time_runs "empty scene" "$fps_bin" --empty 1 --frames 1
 time_runs "MainMenu" "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1
 # The game's own account of its phases (--stats, main() to the first frame shown, in
-# the main thread's order; the first scene loads on a second thread meanwhile), once
-# more with the sound cache filled.
-rm -f "$work/prefs.json"
-"$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1 \
-  --stats 2>/dev/null | sed -n 's/^start: /  MainMenu phases: /p'
+# the main thread's order; the first scene loads on a second thread meanwhile) and of
+# the first frame's passes, RUNS more times with the sound cache filled: each figure
+# is its median over the runs (one slow run on a busy machine moves none of them).
+: >"$work/stats"
+i=0
+while [ $i -lt "$runs" ]; do
+  rm -f "$work/prefs.json"
+  "$game_bin" --assets "$root/assets" --prefs "$work/prefs.json" --scene MainMenu --frames 1 \
+    --stats 2>/dev/null >>"$work/stats"
+  i=$((i + 1))
+done
+# medians PREFIX: the figures of the lines that start with PREFIX ("name 1.5" items),
+# each the median over the lines, in the lines' order.
+medians() {
+  grep "^$1" "$work/stats" |
+    sed "s/^$1//; s/ (ms each; \([0-9.]*\) ms in all)/ in all \1/; s/; [0-9]* draw calls//; s/ ms//g; s/, /,/g; s/\([0-9]\) \([a-z]\)/\1,\2/g" |
+    awk -F, '
+      { for (k = 1; k <= NF; k++) {
+          name[k] = $k; sub(/ [^ ]*$/, "", name[k])
+          value[k, NR] = $k; sub(/.* /, "", value[k, NR])
+        }
+        n = NF; runs = NR }
+      END {
+        for (k = 1; k <= n; k++) {
+          for (r = 1; r <= runs; r++) a[r] = value[k, r] + 0
+          for (x = 2; x <= runs; x++)
+            for (y = x; y > 1 && a[y - 1] > a[y]; y--) { t = a[y]; a[y] = a[y - 1]; a[y - 1] = t }
+          printf " %s %.1f%s", name[k], a[int((runs + 1) / 2)], k < n ? "," : ""
+        }
+      }'
+}
+printf '  MainMenu phases (ms, median of %s):%s\n' "$runs" "$(medians 'start: ')"
+printf '  MainMenu first frame (ms, median of %s):%s\n' "$runs" "$(medians 'first frame passes: ')"
 # The same with the cache turned off: what every start cost before it.
 export IRONHORSE_CACHE_DIR=
 for name in "empty scene" MainMenu; do

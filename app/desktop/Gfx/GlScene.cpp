@@ -745,8 +745,15 @@ GLuint GlScene::texture(std::string_view name) {
     if (name.empty()) return 0;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
-    return upload(name, makeTexture(name, 256));
+    if (auto made = premade_.find(name); made != premade_.end()) {
+        const GLuint t = upload(name, made->second);
+        premade_.erase(made);
+        return t;
+    }
+    return upload(name, makeTexture(name, kRendererTextureSize));
 }
+
+void GlScene::takePictures(Pictures made) { premade_.merge(made); }
 
 GLuint GlScene::upload(std::string_view name, const Picture& img) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;

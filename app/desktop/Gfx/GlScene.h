@@ -24,6 +24,7 @@
 
 #include "app/desktop/Gfx/MeshBuilder.h"
 #include "app/desktop/Gfx/ModelLoader.h"
+#include "app/desktop/Gfx/TextureMaker.h"
 #include "engine/core/Math.h"
 
 namespace ih::desktop {
@@ -174,6 +175,9 @@ public:
     ModelLoader& models() { return models_; }
     /// The generated texture for a name, made on first use (0 for "").
     GLuint texture(std::string_view name);
+    /// Pictures made ahead (on another thread, while the window opened): texture()
+    /// uploads each when first asked instead of making it then.
+    void takePictures(Pictures made);
 
     /// Starts a frame of `width` x `height` window pixels: sizes the target and
     /// draws the sky.
@@ -290,6 +294,7 @@ private:
     glm::mat4 shadowMat_{1.f};
     std::map<std::string, std::unique_ptr<GpuMesh>, std::less<>> meshes_;
     std::map<std::string, GLuint, std::less<>> textures_;
+    Pictures premade_;  // made ahead, not yet uploaded (takePictures)
     std::unique_ptr<GpuMesh> blobQuad_;
     ModelLoader models_;
 

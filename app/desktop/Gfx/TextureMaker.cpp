@@ -281,4 +281,21 @@ Picture makeTexture(std::string_view name, int size) {
     });
 }
 
+Pictures makeTextures(const std::vector<std::string>& names, int size) {
+    Pictures made;
+    for (const std::string& name : names) {
+        if (name.empty() || made.contains(name)) continue;
+        made.emplace(name, makeTexture(name, size));
+    }
+    return made;
+}
+
+const std::vector<std::string>& rendererTextureNames() {
+    // The renderer's own names, kept in step with the units that ask for them (the
+    // sky in GlScene, the land in Terrain, the ballast in SceneWalk). A name missed
+    // here costs only time: the renderer makes it when it first draws it.
+    static const std::vector<std::string> names{"clouds", "terrain", "rock"};
+    return names;
+}
+
 }  // namespace ih::desktop

@@ -11,6 +11,9 @@
 // clouds (a soft grey noise).
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +35,20 @@ Picture makeTexture(std::string_view name, int size = 128);
 
 /// Whether `name` is one of the maker's own pictures (not the fallback checker).
 bool isKnownTexture(std::string_view name);
+
+/// The edge length of the pictures the renderer makes for materials, the sky and the land.
+inline constexpr int kRendererTextureSize = 256;
+
+/// Pictures made ahead of their first use, by name.
+using Pictures = std::map<std::string, Picture, std::less<>>;
+
+/// The pictures for `names` (each once, "" skipped) at `size`, the same as makeTexture
+/// gives for each. Pure CPU work, safe on any thread: the window makes the first
+/// frame's pictures this way while its context opens.
+Pictures makeTextures(const std::vector<std::string>& names, int size);
+
+/// The generated pictures the renderer itself asks for in most frames, whatever the
+/// scene's materials name: the sky's clouds, the land's detail, the track's ballast.
+const std::vector<std::string>& rendererTextureNames();
 
 }  // namespace ih::desktop
