@@ -26,6 +26,13 @@ constexpr float kAboveBed = 0.06f;
 constexpr float kEndMargin = 2.f;
 // Keep clear of the bed's long edges by this much, metres.
 constexpr float kEdgeMargin = 0.1f;
+// On a curve the bed's boxes (chords of up to two metres, each 5 cm longer at
+// both ends) open wedges between them on the outside; a ray there falls
+// through. Within this share of the lateral reach where that starts, the bed
+// is whole.
+constexpr float kCurveShare = 0.5f;
+constexpr float kBoxOverlap = 0.1f;
+constexpr float kBoxLength = 2.f;
 
 }  // namespace
 
@@ -84,8 +91,19 @@ bool RailSensor::trackAnswer(const ih::RailCar& car, ih::Vec3 origin, ih::Vec3 d
     if (!(distance >= kAboveBed + kBedTolerance && distance <= kRayLength - kBedTolerance)) {
         return false;
     }
+    // How sharply the line turns here, radians per metre, from the chords on
+    // either side of the sensor's.
+    float turn = 0.f;
+    if (k > 0 && k + 2 < s.size()) {
+        const ih::Vec3 before = glm::normalize(chord(k - 1)), after = glm::normalize(chord(k + 1));
+        const float apart = 0.5f * (s[k + 2].distance - s[k - 1].distance);
+        const float cosine = std::clamp(glm::dot(before, after), -1.f, 1.f);
+        if (apart > 1e-4f) turn = std::acos(cosine) / apart;
+    }
+    float reach = bed->width * 0.5f - kEdgeMargin;
+    if (turn > 0.f) reach = std::min(reach, kCurveShare * kBoxOverlap / (kBoxLength * turn));
     const ih::Vec3 foot = origin + down * distance;
-    if (std::abs(glm::dot(foot - centre, side)) > bed->width * 0.5f - kEdgeMargin) return false;
+    if (std::abs(glm::dot(foot - centre, side)) > reach) return false;
     out.bedDistance = distance;
     out.bed = bed;
     return true;

@@ -383,7 +383,7 @@ TEST_F(SensorTrack, TrackAnswerMatchesTheRay) {
     struct Case {
         const char* name;
         std::vector<ih::Vec3> points;
-        float along;    // the car's place: metres along the first chord
+        float along;    // the car's place: metres along the piece
         float sensorY;  // below the car's origin, which rides 1 m above the line
         float sensorZ;
         bool obstacle;  // a box over the bed, in the ray's way
@@ -392,6 +392,11 @@ TEST_F(SensorTrack, TrackAnswerMatchesTheRay) {
     const std::vector<ih::Vec3> straight{{0, 0, 0}, {0, 0, 200}};
     const std::vector<ih::Vec3> grade{{0, 0, 0}, {0, 8, 200}};
     const std::vector<ih::Vec3> curve{{0, 0, 0}, {0, 0, 60}, {20, 0, 110}, {70, 0, 130}};
+    std::vector<ih::Vec3> sharp{{0, 0, -20}};  // a straight lead-in, then the circle
+    for (int i = 0; i <= 12; ++i) {
+        const float a = 0.25f * static_cast<float>(i);  // radians round a 12 m circle
+        sharp.push_back({12.f - 12.f * std::cos(a), 0.f, 12.f * std::sin(a)});
+    }
     const Case cases[] = {
         {"straight, middle", straight, 100.f, -0.75f, 5.f, false, true},
         {"straight, sensor at the car's origin", straight, 100.f, -0.75f, 0.f, false, true},
@@ -406,14 +411,17 @@ TEST_F(SensorTrack, TrackAnswerMatchesTheRay) {
         {"curve", curve, 70.f, -0.75f, 5.f, false, true},
         {"curve, rear sensor", curve, 75.f, -0.75f, -5.f, false, true},
         {"curve, a box in the way", curve, 70.f, -0.75f, 5.f, true, true},
+        // Radius 12 m: 4 m ahead of the car the sensor is 0.67 m outside the
+        // line, where the bed's boxes leave wedges between them.
+        {"sharp curve, sensor far outside", sharp, 32.f, -0.75f, 4.f, false, false},
+        {"sharp curve, sensor at the car", sharp, 32.f, -0.75f, 0.f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         build(c.points);
-        const ih::Vec3 dir = glm::normalize(c.points[1] - c.points[0]);
         ih::SceneObject& car =
-            makeCar(c.points[0] + dir * c.along + ih::Vec3(0, 1, 0), c.sensorY, c.sensorZ);
+            makeCar(piece->pointAt(c.along) + ih::Vec3(0, 1, 0), c.sensorY, c.sensorZ);
         const auto& rail = *car.getComponent<ih::RailCar>();
         ASSERT_TRUE(rail.onTrack());
         ih::SceneObject& s = sensor->object();
