@@ -96,7 +96,9 @@ bool RailSensor::trackAnswer(const ih::RailCar& car, ih::Vec3 origin, ih::Vec3 d
     float turn = 0.f;
     if (k > 0 && k + 2 < s.size()) {
         const ih::Vec3 before = glm::normalize(chord(k - 1)), after = glm::normalize(chord(k + 1));
-        const float apart = 0.5f * (s[k + 2].distance - s[k - 1].distance);
+        // From the middle of the chord before to the middle of the one after.
+        const float apart =
+            0.5f * (s[k + 1].distance + s[k + 2].distance - s[k - 1].distance - s[k].distance);
         const float cosine = std::clamp(glm::dot(before, after), -1.f, 1.f);
         if (apart > 1e-4f) turn = std::acos(cosine) / apart;
     }
