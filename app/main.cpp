@@ -7,6 +7,13 @@
 #include <system_error>
 #include <vector>
 
+#if defined(IRONHORSE_WINDOW_PROGRAM)
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #include "app/Boot.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -43,6 +50,32 @@ ih::DesktopOptions desktopOptions(const ih::StartOptions& o) {
     d.stats = o.stats;
     d.fullscreen = o.fullscreen;
     return d;
+}
+#endif
+
+#if defined(IRONHORSE_WINDOW_PROGRAM)
+// The window's program: beside this one (a build folder), else where the
+// installed layout puts it relative to this program's folder.
+std::filesystem::path windowProgram(const std::filesystem::path& exe) {
+    const auto dir = exe.parent_path();
+    auto beside = dir / IRONHORSE_WINDOW_PROGRAM;
+    std::error_code ec;
+    if (std::filesystem::exists(beside, ec)) return beside;
+    return (dir / IRONHORSE_INSTALLED_WINDOW).lexically_normal();
+}
+
+// This program is the headless one; a window run goes on in the front end's
+// program, which takes the same arguments (and the same process, so a caller
+// waiting on it sees no difference). Returns only when that cannot start.
+int execWindow(const std::filesystem::path& exe, int argc, char** argv) {
+    std::string program = windowProgram(exe).string();
+    std::vector<char*> args{program.data()};
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(program.c_str(), args.data());
+    std::cerr << "ironhorse: cannot start the window (" << program << "): " << std::strerror(errno)
+              << '\n';
+    return 2;
 }
 #endif
 
@@ -125,6 +158,9 @@ int main(int argc, char** argv) {
     }
     const auto exe = executablePath(argc > 0 ? argv[0] : nullptr);
     if (options->validate) return ih::runValidate(*options, exe, std::cout, std::cerr);
+#if defined(IRONHORSE_WINDOW_PROGRAM)
+    if (!options->headless) return execWindow(exe, argc, argv);
+#endif
 
     try {
         auto app = std::make_unique<ih::App>(*options, exe);

@@ -6,7 +6,8 @@
 #
 # Each script runs RUNS times on a fresh store; the line gives the game seconds the
 # script plays, the best and median wall time and the multiple at the median.
-# Without scripts: the first, a middle and a late passenger level.
+# Without scripts: the first, a middle and a late passenger level. IRONHORSE_BIN
+# names another program to time (an older build, side by side in one run).
 set -eu
 build=${1:-build}
 runs=${2:-3}
@@ -14,7 +15,7 @@ runs=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 case $build in /*) ;; *) build=$root/$build ;; esac
-bin=$build/app/ironhorse
+bin=${IRONHORSE_BIN:-$build/app/ironhorse}
 if [ ! -x "$bin" ]; then
   echo "playthrough: $bin is not built" >&2
   exit 2

@@ -174,8 +174,25 @@ bool DrivingReadout::read(Reading& r) {
 bool DrivingReadout::alongTrack(ih::Vec3 point, float& ahead) const {
     const ih::RailCar* car = car_.get();
     if (!car || !car->track()) return false;
-    float gap = 0.f;
-    const float s = car->track()->nearestDistance(point, &gap);
+    ih::TrackPiece* track = car->track();
+    const Along* known = nullptr;
+    for (const Along& a : along_) {
+        if (a.point == point && a.revision == track->revision() && a.track.get() == track) {
+            known = &a;
+            break;
+        }
+    }
+    if (!known) {
+        Along& a = along_[nextAlong_];
+        nextAlong_ = (nextAlong_ + 1) % along_.size();
+        a.track = track;
+        a.revision = track->revision();
+        a.point = point;
+        a.distance = track->nearestDistance(point, &a.gap);
+        known = &a;
+    }
+    const float gap = known->gap;
+    const float s = known->distance;
     if (gap > kBesideTrack) return false;
     ahead = (s - car->distanceOnTrack()) * travelSign_;
     return true;

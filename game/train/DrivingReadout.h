@@ -16,6 +16,7 @@
 // DrivingReadout for the physical train of the passenger and cargo scenes,
 // RaceReadout (game/race) for the race's spline-driven train.
 
+#include <array>
 #include <string>
 
 #include "engine/core/World.h"
@@ -142,6 +143,19 @@ private:
     // This frame's reading of the locomotive's piece of track.
     ih::Ref<ih::RailCar> car_;
     float travelSign_ = 1.f;
+
+    // Where the stops lie along the piece, kept while neither the stop nor the
+    // piece moves: finding the nearest point of a long line every frame for
+    // every stop is most of the readout's cost.
+    struct Along {
+        ih::Ref<ih::TrackPiece> track;
+        int revision = -1;
+        ih::Vec3 point{0.f};
+        float distance = 0.f;
+        float gap = 0.f;
+    };
+    mutable std::array<Along, 8> along_{};
+    mutable size_t nextAlong_ = 0;
 };
 
 }  // namespace game

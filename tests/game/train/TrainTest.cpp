@@ -346,3 +346,120 @@ TEST(SharedMethodsTable, TargetSpeedAndSoftAcceleration) {
 }
 
 }  // namespace
+
+// The sensor's answer from the track against the full ray through the physics
+// world, for a car bound at many places: on the straight, on a grade, in a
+// curve, near a piece's ends and with something standing in the ray's way.
+// Wherever the track answers, the full ray meets that same bed at that
+// distance; and the sensor's flags always equal the full ray's.
+class SensorTrack : public ih::test::TestWorld {
+protected:
+    void build(std::vector<ih::Vec3> points, const char* tag = "Rails") {
+        physics = ih::PhysicsWorld::install(world());
+        auto& track = world().createObject("Track");
+        track.setTag(tag);
+        piece = &track.addComponent<ih::TrackPiece>();
+        piece->points.clear();
+        for (const ih::Vec3& p : points) piece->points.push_back(p);
+        bed = &track.addComponent<ih::RailCollider>();
+    }
+    ih::SceneObject& makeCar(ih::Vec3 at, float sensorY, float sensorZ) {
+        auto& car = world().createObject("Car");
+        car.setPosition(at);
+        car.addComponent<ih::Rigidbody>().mass = 1000.f;
+        car.addComponent<ih::RailCar>();
+        auto& s = world().createObject("Sensor", &car);
+        s.setLocalPosition({0, sensorY, sensorZ});
+        sensor = &s.addComponent<RailSensor>();
+        world().frame(1.f / 50);  // binds the car, then the sensor looks
+        return car;
+    }
+    ih::TrackPiece* piece = nullptr;
+    ih::RailCollider* bed = nullptr;
+    RailSensor* sensor = nullptr;
+};
+
+TEST_F(SensorTrack, TrackAnswerMatchesTheRay) {
+    struct Case {
+        const char* name;
+        std::vector<ih::Vec3> points;
+        float along;    // the car's place: metres along the piece
+        float sensorY;  // below the car's origin, which rides 1 m above the line
+        float sensorZ;
+        bool obstacle;  // a box over the bed, in the ray's way
+        bool answered;  // the track answers (else only the ray can)
+    };
+    const std::vector<ih::Vec3> straight{{0, 0, 0}, {0, 0, 200}};
+    const std::vector<ih::Vec3> grade{{0, 0, 0}, {0, 8, 200}};
+    const std::vector<ih::Vec3> curve{{0, 0, 0}, {0, 0, 60}, {20, 0, 110}, {70, 0, 130}};
+    std::vector<ih::Vec3> sharp{{0, 0, -20}};  // a straight lead-in, then the circle
+    for (int i = 0; i <= 12; ++i) {
+        const float a = 0.25f * static_cast<float>(i);  // radians round a 12 m circle
+        sharp.push_back({12.f - 12.f * std::cos(a), 0.f, 12.f * std::sin(a)});
+    }
+    const Case cases[] = {
+        {"straight, middle", straight, 100.f, -0.75f, 5.f, false, true},
+        {"straight, sensor at the car's origin", straight, 100.f, -0.75f, 0.f, false, true},
+        {"straight, rear sensor", straight, 100.f, -0.75f, -5.f, false, true},
+        {"straight, ray too short for the bed", straight, 100.f, -0.3f, 5.f, false, false},
+        {"straight, sensor almost on the bed", straight, 100.f, -0.97f, 5.f, false, false},
+        {"straight, sensor beyond the far end", straight, 197.f, -0.75f, 5.f, false, false},
+        {"straight, sensor close to the start", straight, 6.f, -0.75f, -5.f, false, false},
+        {"straight, a box in the way", straight, 100.f, -0.75f, 5.f, true, true},
+        {"grade", grade, 100.f, -0.75f, 5.f, false, true},
+        {"grade, rear sensor", grade, 100.f, -0.75f, -5.f, false, true},
+        {"curve", curve, 70.f, -0.75f, 5.f, false, true},
+        {"curve, rear sensor", curve, 75.f, -0.75f, -5.f, false, true},
+        {"curve, a box in the way", curve, 70.f, -0.75f, 5.f, true, true},
+        // Radius 12 m: 4 m ahead of the car the sensor is 0.67 m outside the
+        // line, where the bed's boxes leave wedges between them.
+        {"sharp curve, sensor far outside", sharp, 32.f, -0.75f, 4.f, false, false},
+        {"sharp curve, sensor at the car", sharp, 32.f, -0.75f, 0.f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        build(c.points);
+        ih::SceneObject& car =
+            makeCar(piece->pointAt(c.along) + ih::Vec3(0, 1, 0), c.sensorY, c.sensorZ);
+        const auto& rail = *car.getComponent<ih::RailCar>();
+        ASSERT_TRUE(rail.onTrack());
+        ih::SceneObject& s = sensor->object();
+        if (c.obstacle) {
+            // Small enough not to touch the car's own body: 10 cm under the sensor.
+            auto& box = world().createObject("Box");
+            box.setPosition(s.position() - s.up() * 0.1f);
+            box.addComponent<ih::BoxCollider>().size = {0.1f, 0.05f, 0.1f};
+            world().frame(1.f / 50);
+        }
+        ih::RaycastHit full;
+        const bool hit = physics->raycast(s.position(), -s.up(), RailSensor::kRayLength, full);
+        RailSensor::TrackAnswer answer;
+        const bool answered =
+            RailSensor::trackAnswer(rail, s.position(), glm::normalize(-s.up()), answer);
+        EXPECT_EQ(answered, c.answered);
+        if (answered) {
+            ASSERT_TRUE(hit);
+            if (!c.obstacle) {
+                EXPECT_EQ(full.collider, answer.bed);
+                EXPECT_NEAR(full.distance, answer.bedDistance, 0.02f);
+            }
+        }
+        EXPECT_EQ(sensor->grounded, hit);
+        EXPECT_EQ(sensor->onRails, hit && full.compareTag("Rails"));
+        if (c.obstacle) {
+            EXPECT_FALSE(sensor->onRails);
+        }
+    }
+}
+
+TEST_F(SensorTrack, BedOfAnotherTagIsNotRails) {
+    build({{0, 0, 0}, {0, 0, 200}}, "Road");
+    makeCar({0, 1, 100}, -0.75f, 0.f);
+    EXPECT_TRUE(sensor->grounded);
+    EXPECT_FALSE(sensor->onRails);
+    bed->setEnabled(false);
+    world().frame(1.f / 50);
+    world().frame(1.f / 50);
+    EXPECT_FALSE(sensor->grounded);
+}
