@@ -721,9 +721,11 @@ void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>>
             existing->samples = std::move(clip->samples);
             auto& all = releasedClips();
             std::lock_guard<std::mutex> hold(all.lock);
-            if (const Released* r = all.find(*clip); r && existing->samples.empty())
-                all.add(*existing,
-                        Released{existing->lifeToken(), r->name, r->folder, r->sampleCount});
+            if (const Released* r = all.find(*clip); r && existing->samples.empty()) {
+                Released copy = *r;  // before the table changes under `r`
+                copy.token = existing->lifeToken();
+                all.add(*existing, std::move(copy));
+            }
         } else {
             assets.add(clip);
         }
