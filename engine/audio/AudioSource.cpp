@@ -96,7 +96,9 @@ void AudioSource::play() {
     rate_ = rateOf(pitch);
     time = from;
     markSent();
-    if (auto* b = backend()) b->play(*this);
+    auto* b = backend();
+    reached_ = b != nullptr;
+    if (b) b->play(*this);
 }
 
 void AudioSource::stop() {
@@ -136,6 +138,13 @@ void AudioSource::onEnable() {
 
 void AudioSource::onUpdate() {
     settle();
+    if (state_ == State::Playing && !reached_) {
+        if (auto* b = backend()) {
+            markSent();
+            reached_ = true;
+            b->play(*this);
+        }
+    }
     if (state_ == State::Playing &&
         (volume != sentVolume_ || mute != sentMute_ || pitch != sentPitch_ || loop != sentLoop_)) {
         mark();

@@ -80,6 +80,9 @@ private:
     float sentPitch_ = 1.f;
     bool sentMute_ = false;
     bool sentLoop_ = false;
+    // Whether the backend heard the current play: one asked before the world had a
+    // backend (a scene loaded while the window opens) is passed on once there is one.
+    bool reached_ = false;
 };
 
 }  // namespace ih

@@ -21,6 +21,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "DesktopTestScene.h"
+#include "app/desktop/Audio/MixerAudio.h"
 #include "app/desktop/Audio/SdlAudioBackend.h"
 #include "app/desktop/Audio/Synth.h"
 #include "app/desktop/Gfx/GlScene.h"
@@ -249,6 +250,79 @@ TEST(Synth, CachedClipsMatchTheSynthesizerAndDamagedFilesAreRebuilt) {
     EXPECT_EQ(cachedSynthClip("nonsense", folder), nullptr);
     // An empty folder turns the cache off.
     EXPECT_EQ(cachedSynthClip("click", {})->samples, synthesizeClip("click")->samples);
+}
+
+// The window's clips hold no samples: each goes back to its cache file once read or
+// written there, and comes back from it sample for sample, from a mended file too. A
+// clip given samples since plays those. Where no file could be written the clips keep
+// their samples: there is nothing to read them again from.
+TEST(Synth, LoadedClipsGiveTheirSamplesBackToTheCacheAndReadTheSameOnesAgain) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ih-synth-release-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    struct Removal {
+        std::filesystem::path p;
+        ~Removal() { std::filesystem::remove_all(p); }
+    } removal{folder};
+
+    AssetCatalog assets;
+    addSynthClipObjects(assets);  // as the window does: objects first, sounds later
+    const auto race = assets.find<AudioClip>("music_race");
+    const auto horn = assets.find<AudioClip>("horn");
+    EXPECT_FALSE(synthClipReleased(*race));  // not read yet: nothing to read it from
+    auto clips = loadSynthClips(folder);     // the first start: made and written
+    ASSERT_EQ(clips.size(), synthClipNames().size());
+    addSynthClips(assets, clips);
+    for (std::string_view name : synthClipNames()) {
+        SCOPED_TRACE(std::string(name));
+        const auto clip = assets.find<AudioClip>(name);
+        const auto fresh = synthesizeClip(name);
+        EXPECT_TRUE(clip->samples.empty());
+        EXPECT_TRUE(synthClipReleased(*clip));
+        EXPECT_EQ(clip->lengthSeconds, fresh->lengthSeconds);
+        EXPECT_EQ(clip->sampleRate, fresh->sampleRate);
+    }
+    EXPECT_EQ(assets.find<AudioClip>("music_race").get(), race.get());  // the same objects
+    const auto raceSamples = synthesizeClip("music_race")->samples;
+    const auto hornSamples = synthesizeClip("horn")->samples;
+    EXPECT_EQ(releasedSynthSamples(*race), raceSamples);
+    EXPECT_EQ(releasedSynthSamples(*horn), hornSamples);
+    EXPECT_TRUE(race->samples.empty());  // read for the caller, not kept
+
+    // A second start reads the files and gives the samples back the same way.
+    auto again = loadSynthClips(folder);
+    for (const auto& clip : again) {
+        EXPECT_TRUE(clip->samples.empty()) << clip->name;
+        EXPECT_TRUE(synthClipReleased(*clip)) << clip->name;
+    }
+
+    // The horn's file gone or damaged while the game runs: the same samples, file mended.
+    const auto hornFile = folder / synthCacheFileName("horn");
+    const auto good = std::filesystem::file_size(hornFile);
+    std::filesystem::remove(hornFile);
+    EXPECT_EQ(releasedSynthSamples(*horn), hornSamples);
+    EXPECT_EQ(std::filesystem::file_size(hornFile), good);
+    std::filesystem::resize_file(hornFile, good - 8);
+    EXPECT_EQ(releasedSynthSamples(*horn), hornSamples);
+    EXPECT_EQ(std::filesystem::file_size(hornFile), good);
+
+    // Samples given to a released clip are its sound from then on.
+    horn->samples = {0.25f, -0.25f};
+    EXPECT_FALSE(synthClipReleased(*horn));
+    EXPECT_TRUE(releasedSynthSamples(*horn).empty());
+    // A clip of the same name that was never released, or an unknown one, is not.
+    AudioClip other;
+    other.name = "music_race";
+    EXPECT_FALSE(synthClipReleased(other));
+    EXPECT_TRUE(releasedSynthSamples(other).empty());
+
+    // No cache folder can be made (a file stands in its way): every clip keeps its samples.
+    const auto blocked = folder / "a-file";
+    std::ofstream(blocked) << "x";
+    for (const auto& clip : loadSynthClips(blocked / "cache")) {
+        EXPECT_FALSE(clip->samples.empty()) << clip->name;
+        EXPECT_FALSE(synthClipReleased(*clip)) << clip->name;
+    }
 }
 
 // --- meshes and textures --------------------------------------------------------------
@@ -723,6 +797,78 @@ TEST_F(Sound, SourcesPlayThroughTheMixer) {
     world.frame(0.02f);  // the source passes its new volume on in its frame
     src.stop();
     EXPECT_FALSE(src.isPlaying());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A song read again from its cache file gives the device the same samples as the song held
+// in memory, keeps none of its own, and the device's copy of a song nothing plays goes when
+// the next song is converted; effects and clips held in memory keep theirs.
+TEST_F(Sound, ReleasedSongsPlayTheirOwnSamplesOneSongAtATime) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ih-synth-mixer-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    struct Removal {
+        std::filesystem::path p;
+        ~Removal() { std::filesystem::remove_all(p); }
+    } removal{folder};
+    AssetCatalog assets;
+    addSynthClips(assets, loadSynthClips(folder));
+    const auto race = assets.find<AudioClip>("music_race");
+    const auto menu = assets.find<AudioClip>("music_menu");
+    const auto cargo = assets.find<AudioClip>("music_cargo");
+    const auto horn = assets.find<AudioClip>("horn");
+    ASSERT_TRUE(synthClipReleased(*race));
+    const auto held = synthesizeClip("music_race");  // the same song, held in memory
+
+    {
+        MixerAudio mixer;
+        ASSERT_TRUE(mixer.open());
+        const uint32_t raceVoice = mixer.play(*race, 1.f, true);
+        const uint32_t heldVoice = mixer.play(*held, 1.f, true);
+        ASSERT_NE(raceVoice, 0u);
+        ASSERT_NE(heldVoice, 0u);
+        ASSERT_TRUE(mixer.converted(*race));
+        ASSERT_TRUE(mixer.converted(*held));
+        EXPECT_EQ(*mixer.converted(*race), *mixer.converted(*held));
+        EXPECT_TRUE(race->samples.empty());
+        mixer.stop(heldVoice);
+        EXPECT_NE(mixer.play(*horn, 1.f, false), 0u);
+
+        // Two songs at once keep both; once the race is stopped the next song lets it go.
+        const uint32_t menuVoice = mixer.play(*menu, 1.f, true);
+        EXPECT_TRUE(mixer.converted(*race));
+        mixer.stop(raceVoice);
+        EXPECT_NE(mixer.play(*cargo, 1.f, true), 0u);
+        EXPECT_FALSE(mixer.converted(*race));
+        EXPECT_TRUE(mixer.converted(*menu));  // still playing
+        EXPECT_TRUE(mixer.converted(*horn));  // an effect: kept for its next play
+        EXPECT_TRUE(mixer.converted(*held));  // no file to read it from again
+        EXPECT_EQ(mixer.convertedBytes(),
+                  (mixer.converted(*menu)->size() + mixer.converted(*cargo)->size() +
+                   mixer.converted(*horn)->size() + mixer.converted(*held)->size()) *
+                      sizeof(int16_t));
+        // Played again, the race is read again: the same device samples.
+        mixer.stop(menuVoice);
+        EXPECT_NE(mixer.play(*race, 1.f, true), 0u);
+        EXPECT_EQ(*mixer.converted(*race), *mixer.converted(*held));
+        EXPECT_FALSE(mixer.converted(*menu));
+    }
+
+    // Through the backend a released clip starts at once: nothing is held for it.
+    World world;
+    auto backend = std::make_shared<SdlAudioBackend>();
+    ASSERT_FALSE(backend->silent());
+    world.setService<AudioBackend>(std::static_pointer_cast<AudioBackend>(backend));
+    auto& src = world.createObject("Music").addComponent<AudioSource>();
+    src.playOnAwake = false;
+    src.loop = true;
+    src.clip = race;
+    src.play();
+    EXPECT_EQ(backend->started(), 1);
+    EXPECT_EQ(backend->held(), 0u);
+    EXPECT_TRUE(backend->mixer().converted(*race));
+    src.stop();
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -12,11 +12,16 @@
 #include <cstdio>
 #include <string>
 
+#include "app/desktop/Audio/Synth.h"
 #include "engine/core/Log.h"
 
 namespace ih::desktop {
 namespace {
 constexpr int kChannels = 32;
+// A converted clip this large (a song: 2.4 MB and up, where the longest effect is 0.6 MB)
+// whose samples can be read again is let go once it is idle and another one is converted:
+// the device's copy of one song at a time.
+constexpr size_t kSongBytes = size_t{1} << 20;
 
 // The sound library behind SDL writes its own lines to stderr while it looks
 // for a device (eight of them on a machine without sound); the log line below
@@ -91,42 +96,65 @@ bool MixerAudio::open() {
     return true;
 }
 
+void MixerAudio::dropChunk(Chunks::iterator it) {
+    // No channel may go on playing samples that are gone.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
+    }
+    Mix_FreeChunk(it->second.chunk);
+    chunks_.erase(it);
+}
+
 void MixerAudio::dropDeadClips() {
     for (auto it = chunks_.begin(); it != chunks_.end();) {
-        if (it->second.token.expired() || !it->second.token.lock()->target) {
-            // The clip is gone; no channel can still play its samples only if we halt them.
-            for (int ch = 0; ch < kChannels; ++ch) {
-                if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
-            }
-            Mix_FreeChunk(it->second.chunk);
-            it = chunks_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.token.expired() || !it->second.token.lock()->target) dropChunk(it);
+        it = next;
+    }
+}
+
+bool MixerAudio::chunkPlays(const Mix_Chunk* chunk) const {
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) return true;
+    }
+    return false;
+}
+
+void MixerAudio::dropIdleSongs(const AudioClip& keep) {
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        auto next = std::next(it);
+        const Converted& c = it->second;
+        if (it->first != &keep && c.reread && c.pcm.size() * sizeof(int16_t) > kSongBytes &&
+            !chunkPlays(c.chunk))
+            dropChunk(it);
+        it = next;
     }
 }
 
 Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
+    // A clip whose samples went back to its cache file is read from it again for
+    // converting, and its floats are let go as soon as the device's copy is made.
+    const bool reread = clip.samples.empty() && synthClipReleased(clip);
     auto it = chunks_.find(&clip);
-    if (it != chunks_.end() && it->second.sampleCount == clip.samples.size() &&
-        !it->second.token.expired())
+    if (it != chunks_.end() && !it->second.token.expired() && it->second.reread == reread &&
+        (reread || it->second.sampleCount == clip.samples.size()))
         return it->second.chunk;
-    if (it != chunks_.end()) {
-        for (int ch = 0; ch < kChannels; ++ch) {
-            if (Mix_GetChunk(ch) == it->second.chunk) Mix_HaltChannel(ch);
-        }
-        Mix_FreeChunk(it->second.chunk);
-        chunks_.erase(it);
-    }
+    if (it != chunks_.end()) dropChunk(it);
+    std::vector<float> read;
+    if (reread) read = releasedSynthSamples(clip);
+    const std::vector<float>& samples = reread ? read : clip.samples;
     const int inChannels = std::max(clip.channels, 1);
-    const size_t frames = clip.samples.size() / static_cast<size_t>(inChannels);
+    const size_t frames = samples.size() / static_cast<size_t>(inChannels);
     if (frames == 0) return nullptr;
     // Linear resampling to the device rate; mono is spread to both sides.
     const double step = static_cast<double>(std::max(clip.sampleRate, 1)) / deviceRate_;
     const auto outFrames = static_cast<size_t>(static_cast<double>(frames) / step);
     Converted c;
     c.token = clip.lifeToken();
-    c.sampleCount = clip.samples.size();
+    c.sampleCount = samples.size();
+    c.reread = reread;
+    if (reread && outFrames * static_cast<size_t>(deviceChannels_) * sizeof(int16_t) > kSongBytes)
+        dropIdleSongs(clip);
     c.pcm.resize(outFrames * static_cast<size_t>(deviceChannels_));
     for (size_t f = 0; f < outFrames; ++f) {
         double pos = static_cast<double>(f) * step;
@@ -135,19 +163,31 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClip& clip) {
         auto t = static_cast<float>(pos - static_cast<double>(i0));
         for (int ch = 0; ch < deviceChannels_; ++ch) {
             int src = std::min(ch, inChannels - 1);
-            float a = clip.samples[i0 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
-            float b = clip.samples[i1 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
+            float a = samples[i0 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
+            float b = samples[i1 * static_cast<size_t>(inChannels) + static_cast<size_t>(src)];
             float v = std::clamp(a + (b - a) * t, -1.f, 1.f);
             c.pcm[f * static_cast<size_t>(deviceChannels_) + static_cast<size_t>(ch)] =
                 static_cast<int16_t>(std::lround(v * 32767.f));
         }
     }
+    std::vector<float>().swap(read);
     c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
                                 static_cast<Uint32>(c.pcm.size() * sizeof(int16_t)));
     if (!c.chunk) return nullptr;
     Mix_Chunk* chunk = c.chunk;
     chunks_.emplace(&clip, std::move(c));
     return chunk;
+}
+
+size_t MixerAudio::convertedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [clip, c] : chunks_) bytes += c.pcm.size() * sizeof(int16_t);
+    return bytes;
+}
+
+const std::vector<int16_t>* MixerAudio::converted(const AudioClip& clip) const {
+    auto it = chunks_.find(&clip);
+    return it == chunks_.end() ? nullptr : &it->second.pcm;
 }
 
 uint32_t MixerAudio::play(const AudioClip& clip, float volume, bool loop) {

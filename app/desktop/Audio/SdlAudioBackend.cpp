@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/desktop/Audio/Synth.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 
@@ -47,7 +48,8 @@ void SdlAudioBackend::poll() {
 }
 
 bool SdlAudioBackend::start(const Held& h) {
-    if (!ready() || !h.clip || h.clip->samples.empty()) return false;
+    if (!ready() || !h.clip) return false;
+    if (h.clip->samples.empty() && !synthClipReleased(*h.clip)) return false;  // not read yet
     const uint32_t voice = mixer_.play(*h.clip, h.volume, h.loop);
     if (!voice) return true;  // silent or no channel free: nothing to wait for
     ++started_;

@@ -55,6 +55,8 @@ public:
     int started() const { return started_; }
     /// Plays waiting for the device or their clip's samples (tests).
     size_t held() const { return held_.size(); }
+    /// The mixer, for what it holds (tests, stats).
+    const MixerAudio& mixer() const { return mixer_; }
 
 private:
     using Clock = std::chrono::steady_clock;

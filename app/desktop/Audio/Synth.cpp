@@ -9,9 +9,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -482,13 +484,14 @@ std::shared_ptr<AudioClip> readCached(std::string_view name, const std::filesyst
 }
 
 // Written beside its final name and renamed over it: a reader (another start at the same
-// time) sees the old file or the whole new one, never half of it.
-void writeCached(const AudioClip& clip, const std::filesystem::path& file) {
+// time) sees the old file or the whole new one, never half of it. True once the whole file
+// is in place.
+bool writeCached(const AudioClip& clip, const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
         logDebug("audio: no sound cache in {} ({})", file.parent_path().string(), ec.message());
-        return;
+        return false;
     }
     CacheHeader header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -510,11 +513,79 @@ void writeCached(const AudioClip& clip, const std::filesystem::path& file) {
         if (!out) {
             std::filesystem::remove(temp, ec);
             logDebug("audio: could not write the sound cache file {}", temp.string());
-            return;
+            return false;
         }
     }
     std::filesystem::rename(temp, file, ec);
     if (ec) std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+// The clip, read from its file in `folder` or made and written there; `onDisk` tells
+// whether a whole file of it is in the folder afterwards.
+std::shared_ptr<AudioClip> cachedClip(std::string_view name, const std::filesystem::path& folder,
+                                      bool& onDisk) {
+    onDisk = false;
+    if (std::find(synthClipNames().begin(), synthClipNames().end(), name) == synthClipNames().end())
+        return nullptr;
+    if (folder.empty()) return synthesizeClip(name);
+    const auto file = folder / synthCacheFileName(name);
+    if (auto clip = readCached(name, file)) {
+        onDisk = true;
+        return clip;
+    }
+    auto clip = synthesizeClip(name);
+    if (clip) onDisk = writeCached(*clip, file);
+    return clip;
+}
+
+// The clips that gave their samples back to their cache files, by object. The token tells
+// a clip that still lives from one destroyed and another made at its address.
+struct Released {
+    std::weak_ptr<LifeToken> token;
+    std::string name;
+    std::filesystem::path folder;
+    size_t sampleCount = 0;
+};
+
+struct ReleasedClips {
+    std::mutex lock;
+    std::unordered_map<const AudioClip*, Released> clips;
+
+    // Under `lock`: the entry of a clip that is still released, else nullptr.
+    const Released* find(const AudioClip& clip) {
+        auto it = clips.find(&clip);
+        if (it == clips.end()) return nullptr;
+        auto token = it->second.token.lock();
+        if (!token || token->target != &clip) {
+            clips.erase(it);
+            return nullptr;
+        }
+        // Samples given to the clip since are its sound from then on.
+        return clip.samples.empty() ? &it->second : nullptr;
+    }
+    // Under `lock`.
+    void add(const AudioClip& clip, Released r) {
+        std::erase_if(clips, [](const auto& e) {
+            auto token = e.second.token.lock();
+            return !token || token->target != e.first;
+        });
+        clips[&clip] = std::move(r);
+    }
+};
+
+ReleasedClips& releasedClips() {
+    static ReleasedClips r;
+    return r;
+}
+
+// Gives the clip's samples back to its whole file in `folder`.
+void release(AudioClip& clip, const std::filesystem::path& folder) {
+    Released r{clip.lifeToken(), clip.name, folder, clip.samples.size()};
+    std::vector<float>().swap(clip.samples);
+    auto& all = releasedClips();
+    std::lock_guard<std::mutex> hold(all.lock);
+    all.add(clip, std::move(r));
 }
 
 }  // namespace
@@ -572,14 +643,34 @@ std::string synthCacheFileName(std::string_view name) {
 
 std::shared_ptr<AudioClip> cachedSynthClip(std::string_view name,
                                            const std::filesystem::path& folder) {
-    if (std::find(synthClipNames().begin(), synthClipNames().end(), name) == synthClipNames().end())
-        return nullptr;
-    if (folder.empty()) return synthesizeClip(name);
-    const auto file = folder / synthCacheFileName(name);
-    if (auto clip = readCached(name, file)) return clip;
-    auto clip = synthesizeClip(name);
-    if (clip) writeCached(*clip, file);
-    return clip;
+    bool onDisk = false;
+    return cachedClip(name, folder, onDisk);
+}
+
+bool synthClipReleased(const AudioClip& clip) {
+    auto& all = releasedClips();
+    std::lock_guard<std::mutex> hold(all.lock);
+    return all.find(clip) != nullptr;
+}
+
+std::vector<float> releasedSynthSamples(const AudioClip& clip) {
+    Released r;
+    {
+        auto& all = releasedClips();
+        std::lock_guard<std::mutex> hold(all.lock);
+        const Released* found = all.find(clip);
+        if (!found) return {};
+        r = *found;
+    }
+    bool onDisk = false;
+    auto read = cachedClip(r.name, r.folder, onDisk);
+    if (read && read->samples.size() != r.sampleCount) {
+        // Only another build's file under the same name could do this (a change of sound
+        // without a new version): this build's own sound, of the length the game was given.
+        logDebug("audio: the sound cache gave {} another length; made again", r.name);
+        read = synthesizeClip(r.name);
+    }
+    return read ? std::move(read->samples) : std::vector<float>{};
 }
 
 void addSynthClips(AssetCatalog& assets) { addSynthClips(assets, synthCacheFolder()); }
@@ -599,7 +690,10 @@ std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::pa
     std::vector<std::shared_ptr<AudioClip>> clips;
     for (std::string_view name : synthClipNames()) {
         if (stop && stop->load(std::memory_order_relaxed)) break;
-        clips.push_back(cachedSynthClip(name, folder));
+        bool onDisk = false;
+        auto clip = cachedClip(name, folder, onDisk);
+        if (clip && onDisk) release(*clip, folder);
+        clips.push_back(std::move(clip));
     }
     return clips;
 }
@@ -617,13 +711,21 @@ void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>>
     for (auto& clip : clips) {
         if (!clip) continue;
         auto existing = assets.find<AudioClip>(clip->name);
-        if (existing && !existing->samples.empty()) continue;
+        if (existing && (!existing->samples.empty() || synthClipReleased(*existing))) continue;
         if (existing) {
-            // Keep the scene's object (sources may hold it); give it the sound.
+            // Keep the scene's object (sources may hold it); give it the sound, or where
+            // the sound was given back to its file, the file.
             existing->sampleRate = clip->sampleRate;
             existing->channels = clip->channels;
             existing->lengthSeconds = clip->lengthSeconds;
             existing->samples = std::move(clip->samples);
+            auto& all = releasedClips();
+            std::lock_guard<std::mutex> hold(all.lock);
+            if (const Released* r = all.find(*clip); r && existing->samples.empty()) {
+                Released copy = *r;  // before the table changes under `r`
+                copy.token = existing->lifeToken();
+                all.add(*existing, std::move(copy));
+            }
         } else {
             assets.add(clip);
         }

@@ -49,12 +49,27 @@ void addSynthClips(AssetCatalog& assets);
 /// addSynthClips that may run on another thread while the window opens. Once
 /// `stop` is set (a run that ends while they are still being made) it makes no
 /// more and returns those it has: quitting does not wait for the synthesiser.
+///
+/// The window keeps no clip's samples: each clip whose whole file is in the folder
+/// comes back released, its name, rate and length set, its samples empty, and the
+/// mixer reads them again from the file when it converts the clip for the device
+/// (releasedSynthSamples). Without a cache (an empty folder, or none could be
+/// written) the clips keep their samples.
 std::vector<std::shared_ptr<AudioClip>> loadSynthClips(const std::filesystem::path& folder,
                                                        const std::atomic<bool>* stop = nullptr);
 /// An object without samples for every clip the catalog lacks, so what asks for
 /// a clip by name finds it before its samples are read; addSynthClips fills them.
 void addSynthClipObjects(AssetCatalog& assets);
 /// Gives the catalog the clips loadSynthClips made, leaving alone those already there.
+/// A clip object already in the catalog takes on the clip's sound, released or not.
 void addSynthClips(AssetCatalog& assets, std::vector<std::shared_ptr<AudioClip>> clips);
+
+/// Whether the clip gave its samples back to its cache file (see loadSynthClips): its
+/// samples are empty but there to be read. Samples given to the clip since end it.
+bool synthClipReleased(const AudioClip& clip);
+/// A released clip's samples, read from its file (made again, and the file mended, when
+/// the file has gone or is damaged): the same samples it gave back. Empty for a clip that
+/// is not released. The clip keeps no copy.
+std::vector<float> releasedSynthSamples(const AudioClip& clip);
 
 }  // namespace ih::desktop

@@ -119,6 +119,38 @@ TEST_F(AudioSourceTest, TheBackendHearsVolumeMuteAndListenerVolume) {
     EXPECT_FALSE(menu.isPlaying());
 }
 
+// The window's first scene starts its sources before the sound backend is there: the
+// backend hears those still playing in their first frame with it, once each; those that
+// ended or were stopped meanwhile stay quiet.
+TEST_F(AudioSourceTest, PlaysAskedBeforeTheBackendReachItOnceItIsThere) {
+    AudioSource& menu = makeSource("Menuaudio", false);
+    menu.clip = music;
+    menu.loop = true;
+    AudioSource& jingle = makeSource("Jingle", false);
+    jingle.clip = click;
+    AudioSource& horn = makeSource("Horn", false);
+    horn.clip = music;
+    menu.play();
+    jingle.play();
+    horn.play();
+    horn.stop();
+    run(1.5f);  // the jingle (one second) is over
+    menu.volume = 0.5f;
+    audio = &HeadlessAudio::install(world());
+    run(0.5f);
+    auto events = audio->take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, "play");
+    EXPECT_EQ(events[0].clip, "music");
+    EXPECT_EQ(events[0].sourcePath, "/Menuaudio");
+    EXPECT_FLOAT_EQ(events[0].volume, 0.5f);
+    EXPECT_TRUE(menu.isPlaying());
+    menu.stop();
+    EXPECT_EQ(audio->take().size(), 1u);  // the stop, and no play again
+    run(0.5f);
+    EXPECT_TRUE(audio->take().empty());
+}
+
 TEST_F(AudioSourceTest, ListenerVolumeIsClamped) {
     struct Case {
         float set, volume;
