@@ -599,6 +599,15 @@ SyncEntry BulletScene::entryOf(ColliderSlot& c) const {
         e.center = c.centerSeen;
         e.localScale = c.localScaleSeen;
         e.size = c.key.b;
+    } else if (c.place == Place::Child && c.owner >= 0 && c.inPlaySeen && c.ownerKnown &&
+               c.key.kind != ShapeKind::Rail && !c.moved && !c.fresh) {
+        e.kind = SyncEntry::Kind::Child;
+        e.collider = &col;
+        e.object = &col.object();
+        e.shape = c.key.kind;
+        e.trigger = c.trigger;
+        e.localScale = c.localScaleSeen;
+        e.size = c.key.b;
     }
     return e;
 }
@@ -623,6 +632,12 @@ void BulletScene::syncColliders(uint64_t structure) {
     }
     for (SyncEntry& e : syncList) {
         if (e.kind == SyncEntry::Kind::Idle && e.collider->isTrigger == e.trigger) continue;
+        if (e.kind == SyncEntry::Kind::Child) {
+            const Collider& col = *e.collider;
+            if (col.isTrigger == e.trigger && e.object->localScale() == e.localScale &&
+                sizeOf(col, e.shape) == e.size)
+                continue;
+        }
         if (e.kind == SyncEntry::Kind::Standing) {
             // What syncCollider would look at for a standing collider, read from the
             // component and its object only; any difference takes the full path.

@@ -138,11 +138,12 @@ inline bool inPlay(const Component& c) {
 /// moved at its last sync) is checked from here without touching its slot: its pose
 /// serial, centre, trigger flag, scale and shape size against what it was placed from.
 /// An idle one (out of play) has only its trigger flag to check while the world's
-/// structure stays.
+/// structure stays; a solid of a body (a child of its compound, which the body's own
+/// refresh moves) its trigger flag, scale and size.
 /// The list is made again whenever a full sync runs (the structure moved, a body or a
 /// collider joined or left), so its pointers never outlive what they point at.
 struct SyncEntry {
-    enum class Kind : uint8_t { Full, Standing, Idle };
+    enum class Kind : uint8_t { Full, Standing, Idle, Child };
     Kind kind = Kind::Full;
     ShapeKind shape = ShapeKind::Box;
     bool trigger = false;
