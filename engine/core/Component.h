@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -18,6 +19,17 @@ class World;
 struct TypeInfo;
 class Collider;    // physics layer
 struct Collision;  // physics layer
+
+/// The engine's calls a component type may have its own body for. The world keeps a
+/// list of live components per every-frame call, so a pass visits only the components
+/// that do something in it (Registry::add fills TypeInfo::hooks from the class).
+enum Hook : uint8_t {
+    kHookFixedUpdate = 1 << 0,
+    kHookUpdate = 1 << 1,
+    kHookLateUpdate = 1 << 2,
+    kHookContacts = 1 << 3,  // any trigger or collision notice
+    kHookAll = 0xf,
+};
 
 class Component : public Trackable {
 public:
@@ -105,8 +117,66 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
-    int liveIndex_ = -1;             // slot in World's live list
-    std::vector<uint32_t> invokes_;  // Scheduler slots of pending delayed calls
+    int liveIndex_ = -1;               // slot in World's live list
+    int hookIndex_[3] = {-1, -1, -1};  // slots in World's per-call lists (fixed, update, late)
+    std::vector<uint32_t> invokes_;    // Scheduler slots of pending delayed calls
 };
+
+namespace detail {
+
+/// Which of the calls in Hook the class T has its own body for: the name looked up
+/// from a class below T is declared in Component only when no class from T up to it
+/// overrides it. A final class, or an override the probe may not name, counts as
+/// having all of them (the call is made, as it would be without the lists).
+template <class T>
+struct HookProbe : T {
+    template <class M>
+    static constexpr bool own(M) {
+        return !std::is_same_v<M, void (Component::*)()> &&
+               !std::is_same_v<M, void (Component::*)(Collider&)> &&
+               !std::is_same_v<M, void (Component::*)(const Collision&)>;
+    }
+    static constexpr uint8_t hooks() {
+        uint8_t h = 0;
+        if constexpr (requires { own(&HookProbe::onFixedUpdate); }) {
+            if (own(&HookProbe::onFixedUpdate)) h |= kHookFixedUpdate;
+        } else {
+            h |= kHookFixedUpdate;
+        }
+        if constexpr (requires { own(&HookProbe::onUpdate); }) {
+            if (own(&HookProbe::onUpdate)) h |= kHookUpdate;
+        } else {
+            h |= kHookUpdate;
+        }
+        if constexpr (requires { own(&HookProbe::onLateUpdate); }) {
+            if (own(&HookProbe::onLateUpdate)) h |= kHookLateUpdate;
+        } else {
+            h |= kHookLateUpdate;
+        }
+        if constexpr (requires {
+                          own(&HookProbe::onTriggerEnter);
+                          own(&HookProbe::onTriggerStay);
+                          own(&HookProbe::onTriggerExit);
+                          own(&HookProbe::onCollisionEnter);
+                          own(&HookProbe::onCollisionExit);
+                      }) {
+            if (own(&HookProbe::onTriggerEnter) || own(&HookProbe::onTriggerStay) ||
+                own(&HookProbe::onTriggerExit) || own(&HookProbe::onCollisionEnter) ||
+                own(&HookProbe::onCollisionExit))
+                h |= kHookContacts;
+        } else {
+            h |= kHookContacts;
+        }
+        return h;
+    }
+};
+
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t hooksOf() {
+    if constexpr (std::is_final_v<T>) return kHookAll;
+    else return detail::HookProbe<T>::hooks();
+}
 
 }  // namespace ih

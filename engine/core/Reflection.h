@@ -131,6 +131,9 @@ struct TypeInfo {
     std::string name;
     std::type_index cppType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    /// The calls of Hook the class has its own body for (all, unless Registry::add
+    /// looked at the class).
+    uint8_t hooks = kHookAll;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<StaticFieldInfo> statics;

@@ -491,6 +491,7 @@ TypeInfo& Registry::add(std::string name) {
     info->name = std::move(name);
     info->cppType = typeid(T);
     info->create = [] { return std::make_unique<T>(); };
+    info->hooks = hooksOf<T>();
     // clang-format off
     if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
         // clang-format on

@@ -20,6 +20,7 @@ World::World() {
         return o ? Json(o->path()) : Json(nullptr);
     };
     live_.reserve(1024);
+    for (auto& list : hookLists_) list.reserve(256);
     startQueue_.reserve(256);
     startScratch_.reserve(256);
     // Delayed calls come and go through play: room for a level's worth up front, so the
@@ -199,6 +200,12 @@ void World::goLive(Component& c) {
     c.live_ = true;
     c.liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(&c);
+    const uint8_t hooks = c.type_ ? c.type_->hooks : uint8_t{kHookAll};
+    for (int h = 0; h < kHookLists; ++h) {
+        if (!(hooks & (1 << h))) continue;
+        c.hookIndex_[h] = static_cast<int>(hookLists_[h].size());
+        hookLists_[h].push_back(&c);
+    }
     ++liveCount_;
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
@@ -216,6 +223,13 @@ void World::goDead(Component& c, bool deactivated) {
         liveHoles_ = true;
     }
     c.liveIndex_ = -1;
+    for (int h = 0; h < kHookLists; ++h) {
+        const int i = c.hookIndex_[h];
+        auto& list = hookLists_[h];
+        if (i >= 0 && i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)] == &c)
+            list[static_cast<size_t>(i)] = nullptr;
+        c.hookIndex_[h] = -1;
+    }
     --liveCount_;
     if (deactivated) routines_.stopAll(c);
     guard(c, "onDisable", [&] { c.onDisable(); });
@@ -447,12 +461,14 @@ void World::forEachObject(const std::function<void(SceneObject&)>& visit) const 
 // --- frame --------------------------------------------------------------------------------
 
 template <class F>
-void World::forEachLive(const char* call, F&& f) {
+void World::forEachLive(int list, const char* call, F&& f) {
     // Components that go live during the pass are past `n` and wait for the next
-    // frame; ones that stop being live are cleared to nullptr in place.
-    const size_t n = live_.size();
+    // frame; ones that stop being live are cleared to nullptr in place. By index: the
+    // list may grow during the pass.
+    std::vector<Component*>& components = hookLists_[list];
+    const size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = components[i];
         if (!c || !c->live_ || !c->started_) continue;
         guard(*c, call, [&] { f(*c); });
     }
@@ -492,7 +508,7 @@ void World::frame(float realSeconds) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         time_.time += step;
-        forEachLive("onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
+        forEachLive(0, "onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
         if (physics_) physics_->step(*this, time_.fixedDeltaTime);
         time_.inFixedStep = false;
     }
@@ -502,14 +518,14 @@ void World::frame(float realSeconds) {
 
     // 3. Start, then every-frame calls.
     runStarts();
-    forEachLive("onUpdate", [](Component& c) { c.onUpdate(); });
+    forEachLive(1, "onUpdate", [](Component& c) { c.onUpdate(); });
 
     // 4. Due delayed calls, then resumed sequences.
     scheduler_.runDue(*this, time_.time);
     routines_.resumeDue(*this);
 
     // 5. After-frame calls; 6. drawing (front-end hooks).
-    forEachLive("onLateUpdate", [](Component& c) { c.onLateUpdate(); });
+    forEachLive(2, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
     for (FrameHook* h : hooks_) h->afterLateUpdate(*this);
 
     // 7. End of frame.
@@ -526,6 +542,16 @@ void World::frame(float realSeconds) {
             live_[w++] = c;
         }
         live_.resize(w);
+        for (int h = 0; h < kHookLists; ++h) {
+            auto& list = hookLists_[h];
+            size_t k = 0;
+            for (Component* c : list) {
+                if (!c) continue;
+                c->hookIndex_[h] = static_cast<int>(k);
+                list[k++] = c;
+            }
+            list.resize(k);
+        }
         liveHoles_ = false;
     }
     if (prefs_) prefs_->flush();

@@ -179,6 +179,9 @@ public:
     void reparent(SceneObject& o, SceneObject* parent);
 
     size_t liveComponentCount() const { return liveCount_; }
+    /// Entries in the list of one every-frame call (0 fixed update, 1 update, 2 late
+    /// update), holes of this frame included; for tests and statistics.
+    size_t hookListSize(int list) const { return hookLists_[list].size(); }
 
 private:
     friend class SceneBuild;
@@ -208,12 +211,18 @@ private:
     void performLoad(std::string name);
     void runStarts();
     template <class F>
-    void forEachLive(const char* call, F&& f);
+    void forEachLive(int list, const char* call, F&& f);
     void flushPosted();
 
     std::vector<SceneObject*> roots_;
     std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> owned_;  // every object
     std::vector<Component*> live_;  // live components in the order they went live
+    /// The live components whose class has its own onFixedUpdate, onUpdate, onLateUpdate:
+    /// each in the order of live_, so a pass calls them in the order a walk of live_
+    /// would, without touching the many components that have nothing to do in it.
+    /// Like live_, a component that stops being live leaves a nullptr until the frame ends.
+    static constexpr int kHookLists = 3;
+    std::vector<Component*> hookLists_[kHookLists];
     size_t liveCount_ = 0;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_, startScratch_;

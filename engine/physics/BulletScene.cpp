@@ -227,6 +227,7 @@ void BulletScene::addCollider(Collider& c) {
     s->index = index;
     c.slot_ = index;
     colliders[static_cast<size_t>(index)] = std::move(s);
+    collidersChanged = true;
     syncCollider(*colliders[static_cast<size_t>(index)]);
 }
 
@@ -265,6 +266,7 @@ int BulletScene::removeCollider(const Collider& c) {
     setOwner(*s, -1);
     colliders[static_cast<size_t>(index)].reset();
     freeColliders.push_back(index);
+    collidersChanged = true;
     const_cast<Collider&>(c).slot_ = -1;
     return index;
 }
@@ -376,20 +378,28 @@ void BulletScene::detachCollider(ColliderSlot& c) {
     c.child = -1;
 }
 
+Vec4 BulletScene::sizeOf(const Collider& col, ShapeKind kind) {
+    switch (kind) {
+        case ShapeKind::Box: return Vec4(static_cast<const BoxCollider&>(col).size, 0.f);
+        case ShapeKind::Sphere:
+            return Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f);
+        case ShapeKind::Capsule: {
+            const auto& cc = static_cast<const CapsuleCollider&>(col);
+            return Vec4(cc.radius, cc.height, static_cast<float>(cc.direction), 0.f);
+        }
+        case ShapeKind::Rail: break;
+    }
+    return Vec4(0.f);
+}
+
 ShapeKey BulletScene::keyOf(const Collider& col) const {
     ShapeKey k;
     k.kind = col.shapeKind();
     k.a = colliders[static_cast<size_t>(col.slot_)]->scale;
     switch (k.kind) {
-        case ShapeKind::Box: k.b = Vec4(static_cast<const BoxCollider&>(col).size, 0.f); break;
+        case ShapeKind::Box:
         case ShapeKind::Sphere:
-            k.b = Vec4(static_cast<const SphereCollider&>(col).radius, 0.f, 0.f, 0.f);
-            break;
-        case ShapeKind::Capsule: {
-            const auto& cc = static_cast<const CapsuleCollider&>(col);
-            k.b = Vec4(cc.radius, cc.height, static_cast<float>(cc.direction), 0.f);
-            break;
-        }
+        case ShapeKind::Capsule: k.b = sizeOf(col, k.kind); break;
         case ShapeKind::Rail: {
             const auto& rc = static_cast<const RailCollider&>(col);
             k.b = Vec4(rc.width, rc.depth, 0.f, 0.f);
@@ -566,6 +576,81 @@ void BulletScene::syncCollider(ColliderSlot& c, uint64_t structure) {
         }
     } else {
         followPose(c);
+    }
+}
+
+SyncEntry BulletScene::entryOf(ColliderSlot& c) const {
+    SyncEntry e;
+    e.slot = &c;
+    const Collider& col = *c.collider;
+    if (c.place == Place::None && c.owner < 0 && !c.inPlaySeen && !c.ownerKnown) {
+        e.kind = SyncEntry::Kind::Idle;
+        e.collider = &col;
+        e.trigger = c.trigger;
+    } else if (c.place == Place::Own && c.owner < 0 && c.inPlaySeen && c.ownerKnown &&
+               c.key.kind != ShapeKind::Rail && !c.objects.empty() && !c.moved && !c.fresh &&
+               c.poseKnown) {
+        e.kind = SyncEntry::Kind::Standing;
+        e.collider = &col;
+        e.object = &col.object();
+        e.shape = c.key.kind;
+        e.trigger = c.trigger;
+        e.poseSeen = c.poseSeen;
+        e.center = c.centerSeen;
+        e.localScale = c.localScaleSeen;
+        e.size = c.key.b;
+    } else if (c.place == Place::Child && c.owner >= 0 && c.inPlaySeen && c.ownerKnown &&
+               c.key.kind != ShapeKind::Rail && !c.moved && !c.fresh) {
+        e.kind = SyncEntry::Kind::Child;
+        e.collider = &col;
+        e.object = &col.object();
+        e.shape = c.key.kind;
+        e.trigger = c.trigger;
+        e.localScale = c.localScaleSeen;
+        e.size = c.key.b;
+    }
+    return e;
+}
+
+void BulletScene::syncColliders(uint64_t structure) {
+    bodyOwned.clear();
+    const bool listGood =
+        structure != 0 && structure == syncListStructure && !bodiesChanged && !collidersChanged;
+    if (!listGood) {
+        // Something a standing collider's place depends on may have changed: every slot
+        // is synced in full and the list made again from what the syncs left.
+        syncList.clear();
+        for (auto& c : colliders) {
+            if (!c) continue;
+            syncCollider(*c, structure);
+            syncList.push_back(entryOf(*c));
+            if (c->place == Place::Own && c->owner >= 0) bodyOwned.push_back(c.get());
+        }
+        syncListStructure = structure;
+        collidersChanged = false;
+        return;
+    }
+    for (SyncEntry& e : syncList) {
+        if (e.kind == SyncEntry::Kind::Idle && e.collider->isTrigger == e.trigger) continue;
+        if (e.kind == SyncEntry::Kind::Child) {
+            const Collider& col = *e.collider;
+            if (col.isTrigger == e.trigger && e.object->localScale() == e.localScale &&
+                sizeOf(col, e.shape) == e.size)
+                continue;
+        }
+        if (e.kind == SyncEntry::Kind::Standing) {
+            // What syncCollider would look at for a standing collider, read from the
+            // component and its object only; any difference takes the full path.
+            const Collider& col = *e.collider;
+            if (col.isTrigger == e.trigger && col.center == e.center &&
+                e.object->localScale() == e.localScale && sizeOf(col, e.shape) == e.size &&
+                e.object->poseSerial() == e.poseSeen)
+                continue;
+        }
+        ColliderSlot& c = *e.slot;
+        syncCollider(c, structure);
+        e = entryOf(c);
+        if (c.place == Place::Own && c.owner >= 0) bodyOwned.push_back(&c);
     }
 }
 

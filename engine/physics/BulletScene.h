@@ -120,7 +120,8 @@ struct BodySlot {
     Ref<Rigidbody> carrierBody;
     uintptr_t carrierChain = 0;
     long carrierGeneration = -1;
-    uint64_t carrierStructure = 0;  // the world's structure generation when chain was taken
+    uint64_t carrierStructure = 0;   // the world's structure generation when chain was taken
+    RailCar* carrierKept = nullptr;  // carrier's target then: good while that structure stays
 };
 
 /// Fingerprint of the chain of objects from `object` up to the root: it changes
@@ -131,6 +132,29 @@ uintptr_t chainOf(const SceneObject& object);
 inline bool inPlay(const Component& c) {
     return c.isLive() && !c.destroyed() && !c.object().destroyed();
 }
+
+/// One collider slot as the per-step sync sees it, kept in slot order in one compact
+/// list. A standing collider (static, in play, placed on its own, not a rail bed, not
+/// moved at its last sync) is checked from here without touching its slot: its pose
+/// serial, centre, trigger flag, scale and shape size against what it was placed from.
+/// An idle one (out of play) has only its trigger flag to check while the world's
+/// structure stays; a solid of a body (a child of its compound, which the body's own
+/// refresh moves) its trigger flag, scale and size.
+/// The list is made again whenever a full sync runs (the structure moved, a body or a
+/// collider joined or left), so its pointers never outlive what they point at.
+struct SyncEntry {
+    enum class Kind : uint8_t { Full, Standing, Idle, Child };
+    Kind kind = Kind::Full;
+    ShapeKind shape = ShapeKind::Box;
+    bool trigger = false;
+    ColliderSlot* slot = nullptr;
+    const Collider* collider = nullptr;
+    const SceneObject* object = nullptr;
+    uint64_t poseSeen = 0;
+    Vec3 center{0.f};
+    Vec3 localScale{1.f};
+    Vec4 size{0.f};
+};
 
 struct BulletScene;
 
@@ -173,6 +197,14 @@ struct BulletScene : BulletMemory {
     uint32_t nextSerial = 1;
     /// A body joined, left or changed its live state: colliders look up their owner again.
     bool bodiesChanged = true;
+    /// A collider joined or left since the sync list was made.
+    bool collidersChanged = true;
+    /// The per-step sync's list (SyncEntry) and the structure generation it was made at.
+    std::vector<SyncEntry> syncList;
+    uint64_t syncListStructure = 0;
+    /// Colliders placed on their own that belong to a body, in slot order, as of the last
+    /// sync: the ones that may have to follow a train.
+    std::vector<ColliderSlot*> bodyOwned;
     /// The world whose objects these are (for its structure generation); may be null.
     const World* world = nullptr;
     /// world's structure generation now, 0 when there is no world (0 never matches).
@@ -231,6 +263,13 @@ struct BulletScene : BulletMemory {
     /// world's `structure` generation (the per-step sync), what only a change of structure
     /// can change is not looked at again while it stays the same.
     void syncCollider(ColliderSlot& c, uint64_t structure = 0);
+    /// Every collider brought up to date, in slot order, as syncCollider(c, structure)
+    /// for each would; a standing or idle one is checked from the sync list only.
+    void syncColliders(uint64_t structure);
+    /// What the sync list holds for the slot after a full sync of it.
+    SyncEntry entryOf(ColliderSlot& c) const;
+    /// The shape's size fields as keyOf() reads them (not for rail beds).
+    static Vec4 sizeOf(const Collider& col, ShapeKind kind);
     /// Moves a collider placed on its own to where its object is now.
     void followPose(ColliderSlot& c);
     void detachCollider(ColliderSlot& c);

@@ -113,7 +113,8 @@ void forEachReceiver(World& world, SceneObject& object, const char* call, F&& f)
     // By index: a handler may add components to the object.
     for (size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if (!c->isLive()) continue;
+        // A class without a notice handler of its own would hear it for nothing.
+        if (!c->isLive() || !(c->type().hooks & kHookContacts)) continue;
         world.guard(*c, call, [&] { f(*c); });
     }
 }

@@ -122,11 +122,16 @@ void FixedStep::run(float dt, Vec3 gravity) {
 RailCar* FixedStep::carrierOf(BodySlot& b) {
     // The chain of parents changes only with the world's structure.
     const uint64_t structure = scene_.structure();
+    const long generation = trains_.generation() + componentsGeneration_;
+    // Nor can the car stop being live or go away without moving the structure on: while
+    // neither moved, the answer is the one kept, and neither the car nor its reference
+    // is read.
+    if (structure != 0 && structure == b.carrierStructure && generation == b.carrierGeneration)
+        return b.carrierKept;
     const uintptr_t chain = structure != 0 && structure == b.carrierStructure
                                 ? b.carrierChain
                                 : chainOf(b.body->object());
     b.carrierStructure = structure;
-    const long generation = trains_.generation() + componentsGeneration_;
     RailCar* car = b.carrier.get();
     if (chain != b.carrierChain || generation != b.carrierGeneration || (car && !car->isLive())) {
         car = Trains::carrierOf(*b.body);
@@ -135,6 +140,7 @@ RailCar* FixedStep::carrierOf(BodySlot& b) {
         b.carrierChain = chain;
         b.carrierGeneration = generation;
     }
+    b.carrierKept = car;
     return car;
 }
 
@@ -147,8 +153,14 @@ Mode FixedStep::modeOf(BodySlot& b) {
 void FixedStep::syncComponents() {
     for (auto& t : tracks_)
         if (TrackPiece* p = t.get(); p && p->refresh()) trains_.trackMoved();
-    for (auto& b : scene_.bodies) {
-        if (b && inPlay(*b->body) != b->live) scene_.bodiesChanged = true;
+    // Whether a body is in play changes only with the world's structure.
+    const uint64_t structure = scene_.structure();
+    const bool sameStructure = structure != 0 && structure == bodiesStructure_;
+    bodiesStructure_ = structure;
+    if (!sameStructure) {
+        for (auto& b : scene_.bodies) {
+            if (b && inPlay(*b->body) != b->live) scene_.bodiesChanged = true;
+        }
     }
     if (scene_.bodiesChanged) {
         // A body joined, left or changed its live state: carriers and cars'
@@ -158,24 +170,22 @@ void FixedStep::syncComponents() {
     }
     for (auto& b : scene_.bodies) {
         if (!b) continue;
-        b->live = inPlay(*b->body);
+        if (!sameStructure || scene_.bodiesChanged) b->live = inPlay(*b->body);
         const Mode m = modeOf(*b);
         if (m != b->mode) {
             b->mode = m;
             b->dirty = true;
         }
     }
-    const uint64_t structure = scene_.structure();
-    for (auto& c : scene_.colliders)
-        if (c) scene_.syncCollider(*c, structure);
+    scene_.syncColliders(scene_.structure());
     scene_.bodiesChanged = false;
 }
 
 void FixedStep::followTrains() {
     // Triggers of rail cars (a rear detector) are objects of their own: they go
     // where the train has just put them, not where it stood before the step.
-    for (auto& c : scene_.colliders) {
-        if (!c || c->place != Place::Own || c->owner < 0) continue;
+    for (ColliderSlot* c : scene_.bodyOwned) {
+        if (c->place != Place::Own || c->owner < 0) continue;
         const BodySlot* b = scene_.bodyAt(c->owner);
         if (b && (b->mode == Mode::Rail || b->mode == Mode::Carried)) scene_.followPose(*c);
     }
@@ -252,9 +262,10 @@ void FixedStep::placeBodies(float dt, Vec3 gravity) {
     }
 }
 
-float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance) {
+bool FixedStep::facePath(const Rigidbody& body, Vec3 direction, float distance,
+                         FaceSweepPath& out) {
     const BodySlot* b = scene_.slotOf(body);
-    if (!b || !b->inWorld || b->children.empty() || !b->compound) return distance;
+    if (!b || !b->inWorld || b->children.empty() || !b->compound) return false;
     // The car's solids in its own axes; the face is the side it moves towards.
     btVector3 mn, mx;
     b->compound->getAabb(btTransform::getIdentity(), mn, mx);
@@ -263,25 +274,48 @@ float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance
     const Vec3 local = glm::inverse(q) * direction;
     const float sign = local.z >= 0.f ? 1.f : -1.f;
     const Vec3 half((hi.x - lo.x) * 0.5f - kFaceInset, (hi.y - lo.y) * 0.5f - kFaceInset, 0.01f);
-    if (half.x <= 0.f || half.y <= 0.f) return distance;
+    if (half.x <= 0.f || half.y <= 0.f) return false;
     const float faceZ = sign > 0.f ? hi.z : lo.z;
     const Vec3 start((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f,
                      faceZ - sign * (kSweepBackoff + half.z));
-    const Vec3 from = body.object().position() + q * start;
-    const float reach = kSweepBackoff + distance;
-    const Vec3 to = from + direction * reach;
+    out.from = body.object().position() + q * start;
+    out.reach = kSweepBackoff + distance;
+    out.to = out.from + direction * out.reach;
+    out.half = half;
+    out.rotation = q;
     btBoxShape face(bt(half));
     btVector3 amin, amax, bmin, bmax;
-    face.getAabb(pose(from, q), amin, amax);
-    face.getAabb(pose(to, q), bmin, bmax);
+    face.getAabb(pose(out.from, q), amin, amax);
+    face.getAabb(pose(out.to, q), bmin, bmax);
     amin.setMin(bmin);
     amax.setMax(bmax);
+    out.lo = ih3(amin);
+    out.hi = ih3(amax);
+    return true;
+}
+
+bool FixedStep::sweepBounds(const Rigidbody& body, Vec3 direction, float distance, Vec3& lo,
+                            Vec3& hi) {
+    FaceSweepPath path;
+    if (!facePath(body, direction, distance, path)) return false;
+    lo = path.lo;
+    hi = path.hi;
+    return true;
+}
+
+bool FixedStep::anyIn(Vec3 lo, Vec3 hi) { return scene_.anyBlockerIn(bt(lo), bt(hi)); }
+
+float FixedStep::clearance(const Rigidbody& body, Vec3 direction, float distance) {
+    FaceSweepPath path;
+    if (!facePath(body, direction, distance, path)) return distance;
     // Most steps nothing stands near a car's face: far cheaper than the sweep.
-    if (!scene_.anyBlockerIn(amin, amax)) return distance;
-    FaceSweep sweep(scene_, bt(from), bt(to), bt(direction));
-    scene_.bullet.convexSweepTest(&face, pose(from, q), pose(to, q), sweep);
+    if (!scene_.anyBlockerIn(bt(path.lo), bt(path.hi))) return distance;
+    btBoxShape face(bt(path.half));
+    const Quat q = path.rotation;
+    FaceSweep sweep(scene_, bt(path.from), bt(path.to), bt(direction));
+    scene_.bullet.convexSweepTest(&face, pose(path.from, q), pose(path.to, q), sweep);
     if (!sweep.hasHit()) return distance;
-    const float may = sweep.m_closestHitFraction * reach - kSweepBackoff + kPress;
+    const float may = sweep.m_closestHitFraction * path.reach - kSweepBackoff + kPress;
     return std::clamp(may, 0.f, distance);
 }
 

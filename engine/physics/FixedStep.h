@@ -57,12 +57,25 @@ private:
     RailCar* carrierOf(BodySlot& b);
     /// Trains::Obstacles: a sweep of the car's leading face through Bullet.
     float clearance(const Rigidbody& body, Vec3 direction, float distance) override;
+    bool sweepBounds(const Rigidbody& body, Vec3 direction, float distance, Vec3& lo,
+                     Vec3& hi) override;
+    bool anyIn(Vec3 lo, Vec3 hi) override;
+    /// The leading face clearance() sweeps: where it starts and ends, its half size, and
+    /// the box the sweep stays in. False when there is nothing to sweep.
+    struct FaceSweepPath {
+        Vec3 from, to, half;
+        Quat rotation;
+        float reach = 0.f;
+        Vec3 lo, hi;
+    };
+    bool facePath(const Rigidbody& body, Vec3 direction, float distance, FaceSweepPath& out);
 
     BulletScene& scene_;
     Contacts& contacts_;
     std::vector<Ref<TrackPiece>> tracks_;
     Trains trains_;
     long componentsGeneration_ = 0;  // bodies or joints joined, left or came to life
+    uint64_t bodiesStructure_ = 0;   // the world's structure when bodies' play was read
 };
 
 }  // namespace phys

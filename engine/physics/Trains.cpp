@@ -531,7 +531,25 @@ struct Trains::State {
             // as far as it may and stops there, whatever the step's length.
             const float wanted = std::abs(speed) * dt;
             float may = wanted;
+            // One look over the whole train's sweeps first: most steps nothing stands
+            // near any of its cars, and a hundred trains' cars each looking on their
+            // own was the larger part of the step.
+            Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            bool sweeps = false;
             for (const CarSlot& c : t.cars) {
+                const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
+                if (!b || !c.placed) continue;
+                Vec3 l, h;
+                if (!obstacles->sweepBounds(*b, c.tangentBefore * (speed > 0.f ? 1.f : -1.f),
+                                            wanted, l, h))
+                    continue;
+                lo = glm::min(lo, l);
+                hi = glm::max(hi, h);
+                sweeps = true;
+            }
+            const bool near = sweeps && obstacles->anyIn(lo, hi);
+            for (const CarSlot& c : t.cars) {
+                if (!near) break;
                 const Rigidbody* b = entries[static_cast<size_t>(c.entry)].body.get();
                 if (!b || !c.placed) continue;
                 const Vec3 tan = c.tangentBefore;

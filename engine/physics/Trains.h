@@ -24,6 +24,13 @@ public:
         /// `direction` (unit, world axes) before its leading face presses on a
         /// standing solid.
         virtual float clearance(const Rigidbody& body, Vec3 direction, float distance) = 0;
+        /// The box (world axes) clearance() would look in for the same question; false
+        /// when it would not look at all (it answers `distance` then).
+        virtual bool sweepBounds(const Rigidbody& body, Vec3 direction, float distance, Vec3& lo,
+                                 Vec3& hi) = 0;
+        /// True when something that may stop a car has its bounds in the box: false
+        /// means no car whose sweepBounds lie inside can be stopped.
+        virtual bool anyIn(Vec3 lo, Vec3 hi) = 0;
 
     protected:
         ~Obstacles() = default;

@@ -250,4 +250,130 @@ TEST(PhysicsHook, EachStepFollowsTheFixedCalls) {
     EXPECT_EQ(out, (std::vector<std::string>{"update"}));
 }
 
+// --- per-call lists: only components with a body for a call are visited --------------
+
+struct NoHooks : Component {
+    void onEnable() override {}
+};
+struct UpdateOnly : Component {
+    void onUpdate() override {}
+};
+struct Inherits : UpdateOnly {};  // the override is its base's
+struct AllFrame : Component {
+    void onFixedUpdate() override {}
+    void onUpdate() override {}
+    void onLateUpdate() override {}
+};
+struct Hears : Component {
+    void onTriggerStay(Collider&) override {}
+};
+struct Sealed final : Component {};  // cannot be probed: counted as having every call
+class Hidden : public Component {
+    void onLateUpdate() override {}  // private: the probe may not name it
+};
+
+TEST(CallLists, TypesKnowWhichCallsTheyHave) {
+    struct Case {
+        const char* name;
+        uint8_t got, want;
+    };
+    const Case cases[] = {
+        {"NoHooks", hooksOf<NoHooks>(), 0},
+        {"UpdateOnly", hooksOf<UpdateOnly>(), kHookUpdate},
+        {"Inherits", hooksOf<Inherits>(), kHookUpdate},
+        {"AllFrame", hooksOf<AllFrame>(), kHookFixedUpdate | kHookUpdate | kHookLateUpdate},
+        {"Hears", hooksOf<Hears>(), kHookContacts},
+        {"Sealed", hooksOf<Sealed>(), kHookAll},
+        {"Hidden", hooksOf<Hidden>(), kHookLateUpdate},
+    };
+    for (const Case& k : cases) EXPECT_EQ(int(k.got), int(k.want)) << k.name;
+    EXPECT_EQ(Registry::add<UpdateOnly>("CallListsUpdateOnly").hooks, kHookUpdate);
+}
+
+// Logs its updates; may switch or destroy others from inside its own update.
+struct Voice : Component {
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    std::vector<Component*> disableOnUpdate, enableOnUpdate, destroyOnUpdate;
+    void onUpdate() override {
+        log->push_back(name);
+        for (Component* c : disableOnUpdate) c->setEnabled(false);
+        for (Component* c : enableOnUpdate) c->setEnabled(true);
+        for (Component* c : destroyOnUpdate) world().destroy(*c);
+        disableOnUpdate.clear();
+        enableOnUpdate.clear();
+        destroyOnUpdate.clear();
+    }
+    void onLateUpdate() override { log->push_back(name + "'"); }
+};
+
+class CallListsWorld : public TestWorld {
+protected:
+    void SetUp() override {
+        Registry::add<Voice>("CallListsVoice");
+        Registry::add<NoHooks>("CallListsNoHooks");
+    }
+    Voice& voice(const std::string& name) {
+        SceneObject& o = obj(name);
+        o.addComponent<NoHooks>();  // in live order between the voices, never called
+        Voice& v = o.addComponent<Voice>();
+        v.name = name;
+        v.log = &log;
+        return v;
+    }
+    std::vector<std::string> frame() {
+        log.clear();
+        world().frame(1.f / 60);
+        return log;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(CallListsWorld, SwitchedAndDestroyedMidPassKeepTheOrder) {
+    Voice& a = voice("a");
+    Voice& b = voice("b");
+    Voice& c = voice("c");
+    Voice& d = voice("d");
+    d.setEnabled(false);
+    world().frame(0);  // starts
+    EXPECT_EQ(frame(), (Calls{"a", "b", "c", "a'", "b'", "c'"}));
+    // a switches b off before b's turn and d on: b is skipped at once (late pass too), d
+    // waits for its start in the next frame and comes after c, as it went live after it.
+    a.disableOnUpdate = {&b};
+    a.enableOnUpdate = {&d};
+    EXPECT_EQ(frame(), (Calls{"a", "c", "a'", "c'"}));
+    EXPECT_EQ(frame(), (Calls{"a", "c", "d", "a'", "c'", "d'"}));
+    // b back on: it joins at the end, behind d.
+    b.setEnabled(true);
+    EXPECT_EQ(frame(), (Calls{"a", "c", "d", "b", "a'", "c'", "d'", "b'"}));
+    // c destroys a, which already had its turn, and d, which has not: both keep this
+    // frame (destruction waits for its end), then are gone from both passes.
+    c.destroyOnUpdate = {&a, &d};
+    EXPECT_EQ(frame(), (Calls{"a", "c", "d", "b", "a'", "c'", "d'", "b'"}));
+    EXPECT_EQ(frame(), (Calls{"c", "b", "c'", "b'"}));
+    EXPECT_EQ(world().hookListSize(1), 2u);
+    EXPECT_EQ(world().hookListSize(2), 2u);
+    EXPECT_EQ(world().hookListSize(0), 0u);  // no voice has a fixed update
+}
+
+TEST_F(CallListsWorld, ListsHoldOnlyTheirCallsAndDoNotGrowWithSwitching) {
+    Voice& a = voice("a");
+    Voice& b = voice("b");
+    world().frame(0);
+    EXPECT_EQ(world().liveComponentCount(), 4u);
+    EXPECT_EQ(world().hookListSize(1), 2u);  // the two NoHooks are not in it
+    for (int i = 0; i < 200; ++i) {
+        b.setEnabled(i % 2 == 1);
+        world().frame(1.f / 60);
+    }
+    EXPECT_EQ(world().hookListSize(1), 2u);
+    EXPECT_EQ(frame(), (Calls{"a", "b", "a'", "b'"}));
+    // A whole object switched off and destroyed in the same frame leaves no trace.
+    b.object().setActive(false);
+    world().destroy(b.object());
+    EXPECT_EQ(frame(), (Calls{"a", "a'"}));
+    EXPECT_EQ(world().hookListSize(1), 1u);
+    (void)a;
+}
+
 }  // namespace

@@ -186,5 +186,63 @@ TEST_F(PhysicsTest, AStandingColliderIsSeenAgainAfterEveryChangeOfStructure) {
     }
 }
 
+// The other side of the rule above: what changes a standing collider without changing
+// the structure (its pose, a parent's pose, its designer values) is seen at the next
+// step, however long the collider stood before and whatever stands beside it.
+TEST_F(PhysicsTest, AStandingColliderFollowsChangesThatLeaveTheStructure) {
+    struct Change {
+        const char* name;
+        std::function<void(SceneObject& wall, SceneObject& holder)> apply;
+        bool atOrigin, atFive;  // a ray straight down finds the wall at x = 0, at x = 5
+    };
+    auto boxOf = [](SceneObject& w) { return w.getComponent<BoxCollider>(); };
+    const std::vector<Change> changes = {
+        {"nothing", [](SceneObject&, SceneObject&) {}, true, false},
+        {"moved",
+         [](SceneObject& w, SceneObject&) {
+             w.setPosition({5, 0, 0});
+         },
+         false, true},
+        {"holder moved",
+         [](SceneObject&, SceneObject& h) {
+             h.setPosition({5, 0, 0});
+         },
+         false, true},
+        {"centre moved",
+         [&](SceneObject& w, SceneObject&) {
+             boxOf(w)->center = {5, 0, 0};
+         },
+         false, true},
+        {"grown",
+         [&](SceneObject& w, SceneObject&) {
+             boxOf(w)->size = {12, 2, 2};
+         },
+         true, true},
+        {"scaled",
+         [](SceneObject& w, SceneObject&) {
+             w.setLocalScale({6, 1, 1});
+         },
+         true, true},
+        {"made a trigger", [&](SceneObject& w, SceneObject&) { boxOf(w)->isTrigger = true; }, false,
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        SceneObject& holder = world().createObject("holder");
+        SceneObject& wall = box("wall", {0, 0, 0}, {2, 2, 2}, false, &holder);
+        SceneObject& beside = box("beside", {0, 0, 40}, {2, 2, 2});
+        step(30);
+        change.apply(wall, holder);
+        step();
+        RaycastHit hit;
+        EXPECT_EQ(physics->raycast({0, 5, 0}, {0, -1, 0}, 10, hit), change.atOrigin);
+        EXPECT_EQ(physics->raycast({5, 5, 0}, {0, -1, 0}, 10, hit), change.atFive);
+        EXPECT_TRUE(physics->raycast({0, 5, 40}, {0, -1, 0}, 10, hit));
+        world().destroy(holder);
+        world().destroy(beside);
+        step();
+    }
+}
+
 }  // namespace
 }  // namespace ih::test
