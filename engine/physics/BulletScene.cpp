@@ -143,6 +143,13 @@ BulletMemory::BulletMemory() {
     (void)installed;
 }
 
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 BulletScene::BulletScene() {
     filter.scene = this;
     dispatcher.scene = this;

@@ -183,8 +183,14 @@ struct BulletMemory {
     BulletMemory();
 };
 
+/// Bullet's contact-manifold and algorithm pools, sized for the game's scenes: its
+/// defaults (4,096 of each, about 4 MB filled with zeros at the start of every scene)
+/// are for far more pairs than a level touches. A pool that runs out takes further
+/// blocks from the allocator above, which keeps them for the next pair.
+btDefaultCollisionConstructionInfo collisionPools();
+
 struct BulletScene : BulletMemory {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collisionPools()};
     PairDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
