@@ -762,7 +762,7 @@ TEST_F(OffscreenGl, PackedNormalsLightAFaceAsTheirDirectionSays) {
             for (int c = 0; c < copies; ++c) {
                 const Vec3 got = readPixel(pixelAt({across(c, copies), 0.f, 0.f}));
                 for (int ch = 0; ch < 3; ++ch)
-                    EXPECT_NEAR(got[ch], want[ch], 2.5f / 255.f)
+                    EXPECT_NEAR(got[ch], want[ch], 2.f / 255.f + 1e-4f)
                         << "normal " << n.x << "," << n.y << "," << n.z << ", copy " << c << " of "
                         << copies << ", channel " << ch;
             }
