@@ -746,6 +746,159 @@ TEST_F(OffscreenGl, AQualityLinksOnlyTheProgramsItDrawsWith) {
     EXPECT_EQ(scene.programsLinked(), top) << "a program is linked once";
 }
 
+// What the GPU keeps of a mesh: 16-bit indices while every vertex can be named so, and
+// a triangle naming a vertex the mesh lacks left out rather than read past the buffer.
+TEST(MeshUpload, IndicesNarrowWhileEveryVertexFitsAndMissingVerticesAreLeftOut) {
+    const std::vector<uint32_t> tri{0, 1, 2, 2, 1, 65535};
+    GpuIndices fits = packIndices(tri, 65536);
+    EXPECT_TRUE(fits.wide.empty());
+    EXPECT_EQ(fits.narrow, (std::vector<uint16_t>{0, 1, 2, 2, 1, 65535}));
+    EXPECT_EQ(fits.outside, 0u);
+    GpuIndices big = packIndices({0, 1, 65536}, 65537);
+    EXPECT_TRUE(big.narrow.empty());
+    EXPECT_EQ(big.wide, (std::vector<uint32_t>{0, 1, 65536}));
+    // The second triangle names vertex 7 of 4; a lone tail index past the last triangle
+    // is cleared too.
+    GpuIndices bad = packIndices({0, 1, 2, 1, 7, 3, 9}, 4);
+    EXPECT_EQ(bad.narrow, (std::vector<uint16_t>{0, 1, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(bad.outside, 1u);
+    // A normal's length does not count; a zero or broken one packs as nothing.
+    EXPECT_EQ(packNormal({0.f, 3.f, 0.f}), packNormal({0.f, 1.f, 0.f}));
+    EXPECT_EQ(packNormal({0.f, 1.f, 0.f}), 511u << 10);
+    EXPECT_EQ(packNormal({-1.f, 0.f, 0.f}), 0x201u);  // -511 in ten bits
+    EXPECT_EQ(packNormal({0.f, 0.f, 0.f}), 0u);
+    EXPECT_EQ(packNormal({NAN, 1.f, 0.f}), 0u);
+}
+
+// The packed vertices light a face as the float ones did: a face's colour on screen is
+// what the lighting gives its normal (within the framebuffer's rounding and the normal's
+// 10 bits), drawn alone or as one of a group of copies, and a tint past 1 keeps its value.
+TEST_F(OffscreenGl, PackedNormalsLightAFaceAsTheirDirectionSays) {
+    GlScene scene;
+    std::string error;
+    scene.setQuality(0);  // lit per vertex on every renderer
+    ASSERT_TRUE(scene.init(error)) << error;
+    View view;
+    view.eye = {0.f, 0.f, -6.f};
+    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
+    view.projection = glm::perspective(glm::radians(60.f), 320.f / 180.f, 0.3f, 200.f);
+    const Color color{0.45f, 0.4f, 0.3f, 1.f};
+    const Vec3 tint{1.02f, 0.97f, 0.9f};
+    const Vec3 sky = view.skyZenith * 0.6f + view.skyHorizon * 0.4f;
+    auto expected = [&](Vec3 n) {
+        n = glm::normalize(n);
+        Vec3 light = glm::mix(view.ground, sky, 0.5f + 0.5f * n.y) * 0.55f +
+                     view.sunColor * std::max(glm::dot(n, view.sunDirection), 0.f) * 0.85f;
+        return Vec3{color} * tint * light;
+    };
+    auto pixelAt = [&](Vec3 world) {
+        glm::vec4 c = view.projection * view.view * glm::vec4(world, 1.f);
+        c /= c.w;
+        return glm::ivec2((c.x * 0.5f + 0.5f) * 320.f, (c.y * 0.5f + 0.5f) * 180.f);
+    };
+    auto readPixel = [](glm::ivec2 at) {
+        uint8_t rgba[4]{};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(at.x, at.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return Vec3{rgba[0], rgba[1], rgba[2]} / 255.f;
+    };
+    // Copies stand side by side; one alone in the middle.
+    auto across = [](int c, int copies) {
+        return copies > 1 ? 1.2f * static_cast<float>(c - 1) : 0.f;
+    };
+    int shown = 0;
+    for (Vec3 n : {Vec3{0.f, 1.f, 0.f}, view.sunDirection, Vec3{1.f, 0.f, 0.f},
+                   Vec3{0.3f, -0.5f, -0.8f}, Vec3{-0.2f, 0.6f, -0.77f}, Vec3{0.f, 0.f, -1.f}}) {
+        // A square facing the eye whose vertices all carry the normal under test.
+        const std::string key = "test:face:" + std::to_string(shown++);
+        const GpuMesh& face = scene.cached(key, [&] {
+            MeshData m;
+            for (Vec2 c :
+                 {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}})
+                m.vertices.push_back({{c.x, c.y, 0.f}, n, c + 0.5f, tint});
+            m.indices = {0, 1, 2, 0, 2, 3};
+            m.twoSided = true;
+            return m;
+        });
+        for (int copies : {1, 3}) {
+            scene.begin(320, 180, view);
+            DrawItem item;
+            item.mesh = &face;
+            item.color = color;
+            for (int c = 0; c < copies; ++c) {
+                item.model = glm::translate(glm::mat4(1.f), Vec3{across(c, copies), 0.f, 0.f});
+                scene.submit(item);
+            }
+            scene.end();
+            ASSERT_EQ(scene.drawnLastFrame(), copies);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            const Vec3 want = expected(n);
+            for (int c = 0; c < copies; ++c) {
+                const Vec3 got = readPixel(pixelAt({across(c, copies), 0.f, 0.f}));
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(got[ch], want[ch], 2.f / 255.f + 1e-4f)
+                        << "normal " << n.x << "," << n.y << "," << n.z << ", copy " << c << " of "
+                        << copies << ", channel " << ch;
+            }
+        }
+    }
+}
+
+// A mesh of more vertices than 16 bits can name keeps 32-bit indices and draws whole:
+// a grid over the view, the last of its rows (vertices past 65,535) included.
+TEST_F(OffscreenGl, AMeshOfMoreVerticesThanShortIndicesNameDrawsWhole) {
+    GlScene scene;
+    std::string error;
+    scene.setQuality(0);
+    ASSERT_TRUE(scene.init(error)) << error;
+    View view;
+    view.eye = {0.f, 0.f, -6.f};
+    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
+    view.projection = glm::perspective(glm::radians(60.f), 320.f / 180.f, 0.3f, 200.f);
+    const Color color{0.1f, 0.6f, 0.2f, 1.f};
+    for (int side : {256, 300}) {  // 65,536 vertices: the last to fit 16 bits; 90,000
+        const GpuMesh& grid = scene.cached("test:grid:" + std::to_string(side), [side] {
+            MeshData m;
+            // 16 x 10 metres: past the view's edges at this distance.
+            for (int j = 0; j < side; ++j)
+                for (int i = 0; i < side; ++i) {
+                    const Vec2 c{static_cast<float>(i) / static_cast<float>(side - 1),
+                                 static_cast<float>(j) / static_cast<float>(side - 1)};
+                    m.vertices.push_back(
+                        {{(c.x - 0.5f) * 16.f, (c.y - 0.5f) * 10.f, 0.f}, {0.f, 0.f, -1.f}, c});
+                }
+            for (int j = 0; j + 1 < side; ++j)
+                for (int i = 0; i + 1 < side; ++i) {
+                    const auto a = static_cast<uint32_t>(j * side + i);
+                    const auto s = static_cast<uint32_t>(side);
+                    m.indices.insert(m.indices.end(), {a, a + 1, a + s + 1, a, a + s + 1, a + s});
+                }
+            m.twoSided = true;
+            return m;
+        });
+        EXPECT_EQ(grid.indexType,
+                  static_cast<GLenum>(side * side > 65536 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT));
+        scene.begin(320, 180, view);
+        DrawItem item;
+        item.mesh = &grid;
+        item.color = color;
+        scene.submit(item);
+        scene.end();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // Every sampled pixel shows the grid's green, none the sky.
+        std::vector<uint8_t> rgba(320 * 180 * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int sky = 0;
+        for (int y = 2; y < 180; y += 8)
+            for (int x = 2; x < 320; x += 8) {
+                const uint8_t* px = &rgba[static_cast<size_t>(y * 320 + x) * 4];
+                sky += !(px[1] > px[0] + 20 && px[1] > px[2] + 20);
+            }
+        EXPECT_EQ(sky, 0) << side * side << " vertices";
+    }
+}
+
 // --- sound backend -------------------------------------------------------------------------
 
 class Sound : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/Gfx/TextureMaker.h"
@@ -580,6 +581,53 @@ void GlScene::setQuality(int level) {
     if (ready_) linkForQuality(nullptr);
 }
 
+uint32_t packNormal(Vec3 normal) {
+    // The shaders normalise after transforming it: only the direction counts, and a unit
+    // vector uses the whole of each axis's 10 bits.
+    const float length = glm::length(normal);
+    if (!(length > 0.f) || !std::isfinite(length)) return 0;
+    normal /= length;
+    auto bits = [](float v) {
+        const long q = std::lround(std::clamp(v, -1.f, 1.f) * 511.f);
+        return static_cast<uint32_t>(q) & 0x3ffu;
+    };
+    return bits(normal.x) | bits(normal.y) << 10 | bits(normal.z) << 20;
+}
+
+std::vector<GpuVertex> packVertices(const std::vector<MeshVertex>& vertices) {
+    std::vector<GpuVertex> out(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const MeshVertex& v = vertices[i];
+        GpuVertex& g = out[i];
+        g.position = v.position;
+        g.normal = packNormal(v.normal);
+        g.uv = v.uv;
+        for (int c = 0; c < 3; ++c) g.tint[c] = glm::packHalf1x16(v.tint[c]);
+        g.tint[3] = 0;
+    }
+    return out;
+}
+
+GpuIndices packIndices(const std::vector<uint32_t>& indices, size_t vertexCount) {
+    GpuIndices out;
+    std::vector<uint32_t> checked(indices.begin(), indices.end());
+    for (size_t t = 0; t + 3 <= checked.size(); t += 3) {
+        if (checked[t] < vertexCount && checked[t + 1] < vertexCount &&
+            checked[t + 2] < vertexCount)
+            continue;
+        checked[t] = checked[t + 1] = checked[t + 2] = 0;
+        ++out.outside;
+    }
+    // A tail short of a triangle is never drawn, but it must not name a missing vertex.
+    for (size_t i = checked.size() / 3 * 3; i < checked.size(); ++i) checked[i] = 0;
+    if (vertexCount <= 65536) {
+        out.narrow.assign(checked.begin(), checked.end());
+    } else {
+        out.wide = std::move(checked);
+    }
+    return out;
+}
+
 GpuMesh GlScene::upload(const MeshData& data) {
     GpuMesh m;
     glGenVertexArrays(1, &m.vao);
@@ -587,22 +635,35 @@ GpuMesh GlScene::upload(const MeshData& data) {
     glGenBuffers(1, &m.ebo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
+    const std::vector<GpuVertex> packed = packVertices(data.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)),
+                 packed.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    auto attr = [](GLuint index, GLint n, size_t offset) {
+    const GpuIndices indices = packIndices(data.indices, data.vertices.size());
+    if (indices.outside)
+        logWarning(
+            "desktop: a mesh of {} vertices named {} outside them; those triangles are "
+            "left out",
+            data.vertices.size(), indices.outside);
+    m.indexType = indices.wide.empty() ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (indices.wide.empty())
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.narrow.size() * sizeof(uint16_t)),
+                     indices.narrow.data(), GL_STATIC_DRAW);
+    else
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.wide.size() * sizeof(uint32_t)),
+                     indices.wide.data(), GL_STATIC_DRAW);
+    auto attr = [](GLuint index, GLint n, GLenum type, GLboolean normalised, size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+        glVertexAttribPointer(index, n, type, normalised, sizeof(GpuVertex),
                               reinterpret_cast<const void*>(offset));
     };
-    attr(0, 3, offsetof(MeshVertex, position));
-    attr(1, 3, offsetof(MeshVertex, normal));
-    attr(2, 2, offsetof(MeshVertex, uv));
-    attr(3, 3, offsetof(MeshVertex, tint));
+    attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, position));
+    // The shaders read the normal's xyz; the two-bit w is left at 0.
+    attr(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, offsetof(GpuVertex, normal));
+    attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, uv));
+    attr(3, 3, GL_HALF_FLOAT, GL_FALSE, offsetof(GpuVertex, tint));
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
     m.twoSided = data.twoSided;
@@ -1019,7 +1080,8 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
             for (size_t k = g; k < e; ++k) {
                 glBindVertexArray(casters[k]->mesh->vao);
                 glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(casters[k]->model));
-                glDrawElements(GL_TRIANGLES, casters[k]->mesh->count, GL_UNSIGNED_INT, nullptr);
+                glDrawElements(GL_TRIANGLES, casters[k]->mesh->count, casters[k]->mesh->indexType,
+                               nullptr);
                 ++drawCalls_;
             }
         }
@@ -1032,8 +1094,8 @@ bool GlScene::drawShadowMap(const std::vector<const DrawItem*>& opaque) {
         fillInstances(copies);
         for (const Batch& b : frame_.batches) {
             bindInstances(*b.item->mesh, b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, b.item->mesh->count, GL_UNSIGNED_INT, nullptr,
-                                    b.count);
+            glDrawElementsInstanced(GL_TRIANGLES, b.item->mesh->count, b.item->mesh->indexType,
+                                    nullptr, b.count);
             ++drawCalls_;
         }
     }
@@ -1158,11 +1220,11 @@ void GlScene::drawBatches(GLint uColor, GLint uHasTex, GLint uTwo, GLint uEmissi
 
 void GlScene::drawMeshParts(const DrawItem& d, GLint uColor, GLint uHasTex, GLint uEmissive,
                             GLint uUv, GLsizei copies) {
-    auto draw = [copies](GLsizei count, GLsizei first) {
-        const void* at =
-            reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
-        if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, at, copies);
-        else glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, at);
+    const GpuMesh& mesh = *d.mesh;
+    auto draw = [copies, &mesh](GLsizei count, GLsizei first) {
+        const void* at = mesh.indexAt(first);
+        if (copies > 0) glDrawElementsInstanced(GL_TRIANGLES, count, mesh.indexType, at, copies);
+        else glDrawElements(GL_TRIANGLES, count, mesh.indexType, at);
     };
     if (d.mesh->parts.empty()) {
         glUniform4f(uColor, d.color.r, d.color.g, d.color.b, d.color.a);
@@ -1439,7 +1501,7 @@ void GlScene::end() {
             m[2][2] = w;
             m[3] = glm::vec4(c.x, ground, c.z, 1.f);
             glUniformMatrix4fv(bModel, 1, GL_FALSE, glm::value_ptr(m));
-            glDrawElements(GL_TRIANGLES, blobQuad_->count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, blobQuad_->count, blobQuad_->indexType, nullptr);
             ++drawCalls_;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);

@@ -63,8 +63,39 @@ struct GpuPart {
     GLuint texture = 0;   // the model's own picture for the part, by its coordinates
 };
 
+/// A vertex as the GPU keeps it: 32 bytes where MeshVertex takes 44. Positions and
+/// coordinates stay floats (a model's coordinates run in metres over its length); the
+/// normal is a direction, 10 signed bits an axis (GL_INT_2_10_10_10_REV, normalised:
+/// under a degree off); the tint, which may pass 1, in half floats.
+struct GpuVertex {
+    Vec3 position;
+    uint32_t normal;
+    Vec2 uv;
+    uint16_t tint[4];  // the fourth is padding
+};
+static_assert(sizeof(GpuVertex) == 32);
+/// The normal's direction in 10:10:10 signed bits, x lowest; a zero or broken normal
+/// packs as zero.
+uint32_t packNormal(Vec3 normal);
+std::vector<GpuVertex> packVertices(const std::vector<MeshVertex>& vertices);
+/// A mesh's indices as the GPU keeps them: 16 bits when every vertex can be named so
+/// (up to 65,536 vertices), else 32. A triangle naming a vertex the mesh lacks has all
+/// three corners put on vertex 0 (drawn as nothing) and is counted in `outside`.
+struct GpuIndices {
+    std::vector<uint16_t> narrow;  // used when `wide` is empty
+    std::vector<uint32_t> wide;
+    size_t outside = 0;
+};
+GpuIndices packIndices(const std::vector<uint32_t>& indices, size_t vertexCount);
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT up to 65,536 vertices
+    /// Where index `first` starts in the index buffer.
+    const void* indexAt(GLsizei first) const {
+        const size_t size = indexType == GL_UNSIGNED_SHORT ? sizeof(uint16_t) : sizeof(uint32_t);
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * size);
+    }
     /// A model's parts; empty for shapes, which draw whole in the item's colour.
     std::vector<GpuPart> parts;
     GLsizei count = 0;
