@@ -590,31 +590,27 @@ SyncEntry BulletScene::entryOf(ColliderSlot& c) const {
     SyncEntry e;
     e.slot = &c;
     const Collider& col = *c.collider;
+    e.collider = &col;
+    e.trigger = c.trigger;
+    // What a standing collider and a body's child are both checked on.
+    auto shaped = [&](SyncEntry::Kind kind) {
+        e.kind = kind;
+        e.object = &col.object();
+        e.shape = c.key.kind;
+        e.localScale = c.localScaleSeen;
+        e.size = c.key.b;
+    };
     if (c.place == Place::None && c.owner < 0 && !c.inPlaySeen && !c.ownerKnown) {
         e.kind = SyncEntry::Kind::Idle;
-        e.collider = &col;
-        e.trigger = c.trigger;
     } else if (c.place == Place::Own && c.owner < 0 && c.inPlaySeen && c.ownerKnown &&
                c.key.kind != ShapeKind::Rail && !c.objects.empty() && !c.moved && !c.fresh &&
                c.poseKnown) {
-        e.kind = SyncEntry::Kind::Standing;
-        e.collider = &col;
-        e.object = &col.object();
-        e.shape = c.key.kind;
-        e.trigger = c.trigger;
+        shaped(SyncEntry::Kind::Standing);
         e.poseSeen = c.poseSeen;
         e.center = c.centerSeen;
-        e.localScale = c.localScaleSeen;
-        e.size = c.key.b;
     } else if (c.place == Place::Child && c.owner >= 0 && c.inPlaySeen && c.ownerKnown &&
                c.key.kind != ShapeKind::Rail && !c.moved && !c.fresh) {
-        e.kind = SyncEntry::Kind::Child;
-        e.collider = &col;
-        e.object = &col.object();
-        e.shape = c.key.kind;
-        e.trigger = c.trigger;
-        e.localScale = c.localScaleSeen;
-        e.size = c.key.b;
+        shaped(SyncEntry::Kind::Child);
     }
     return e;
 }

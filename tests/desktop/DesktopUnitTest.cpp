@@ -174,16 +174,22 @@ TEST(Synth, CatalogKeepsClipsItAlreadyHas) {
         EXPECT_TRUE(assets.find<AudioClip>(name)) << name;
 }
 
+// A folder of the test's own under the system's temporary one, empty at the start and
+// removed with the test.
+struct ScratchFolder {
+    std::filesystem::path path;
+    explicit ScratchFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
 // The clip cache: a second start reads what the first wrote, sample for sample, and never
 // trusts a file that is cut short, flipped or left from another version.
 TEST(Synth, CachedClipsMatchTheSynthesizerAndDamagedFilesAreRebuilt) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("ih-synth-cache-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    struct Removal {
-        std::filesystem::path p;
-        ~Removal() { std::filesystem::remove_all(p); }
-    } removal{folder};
+    const ScratchFolder scratch("ih-synth-cache");
+    const std::filesystem::path& folder = scratch.path;
 
     AssetCatalog first;
     addSynthClips(first, folder);
@@ -257,13 +263,8 @@ TEST(Synth, CachedClipsMatchTheSynthesizerAndDamagedFilesAreRebuilt) {
 // clip given samples since plays those. Where no file could be written the clips keep
 // their samples: there is nothing to read them again from.
 TEST(Synth, LoadedClipsGiveTheirSamplesBackToTheCacheAndReadTheSameOnesAgain) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("ih-synth-release-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    struct Removal {
-        std::filesystem::path p;
-        ~Removal() { std::filesystem::remove_all(p); }
-    } removal{folder};
+    const ScratchFolder scratch("ih-synth-release");
+    const std::filesystem::path& folder = scratch.path;
 
     AssetCatalog assets;
     addSynthClipObjects(assets);  // as the window does: objects first, sounds later
@@ -958,13 +959,8 @@ TEST_F(Sound, SourcesPlayThroughTheMixer) {
 // the next song is converted; effects and clips held in memory keep theirs.
 TEST_F(Sound, ReleasedSongsPlayTheirOwnSamplesOneSongAtATime) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("ih-synth-mixer-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    struct Removal {
-        std::filesystem::path p;
-        ~Removal() { std::filesystem::remove_all(p); }
-    } removal{folder};
+    const ScratchFolder scratch("ih-synth-mixer");
+    const std::filesystem::path& folder = scratch.path;
     AssetCatalog assets;
     addSynthClips(assets, loadSynthClips(folder));
     const auto race = assets.find<AudioClip>("music_race");
