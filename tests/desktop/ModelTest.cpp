@@ -4,6 +4,8 @@
 // over a fresh build (ART_FRESH), it matches the committed files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -274,6 +277,97 @@ TEST(Models, EveryCommittedFileLoadsWithinTheSizeBudget) {
     }
     EXPECT_GE(files, 18);
     EXPECT_LT(bytes, 40u * 1024 * 1024);
+}
+
+// Parts of one look but their colour are drawn as one: every triangle keeps its corners,
+// the colour it was drawn in (the part's colour now carried by the tint) and its picture;
+// a vertex two coloured parts share is copied for each; a model whose indices name a
+// missing vertex is left for the upload to refuse.
+TEST(Models, PartsOfOneLookMergeIntoOneDrawWithTheirOwnColours) {
+    struct Corner {
+        Vec3 position, colour;
+        const Picture* picture;
+        bool operator<(const Corner& o) const {
+            return std::tie(position.x, position.y, position.z, colour.x, colour.y, colour.z) <
+                   std::tie(o.position.x, o.position.y, o.position.z, o.colour.x, o.colour.y,
+                            o.colour.z);
+        }
+    };
+    // Every triangle as drawn (corners, colour, picture), in a fixed order.
+    auto drawn = [](const ModelData& m, const MeshData& mesh, const auto& ranges) {
+        std::vector<std::array<Corner, 3>> out;
+        for (const auto& [part, baked, first, count] : ranges) {
+            const ModelPart& p = m.parts[static_cast<size_t>(part)];
+            const Vec3 c = baked ? Vec3{1.f} : Vec3{p.baseColor.r, p.baseColor.g, p.baseColor.b};
+            for (uint32_t k = first; k + 2 < first + count; k += 3) {
+                std::array<Corner, 3> t;
+                for (int j = 0; j < 3; ++j) {
+                    const MeshVertex& v = mesh.vertices[mesh.indices[k + j]];
+                    t[j] = {v.position, v.tint * c, &p.texture};
+                }
+                out.push_back(t);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto expectSameDrawing = [&](const ModelData& m, const MergedModel& merged) {
+        std::vector<MergedModel::Range> unmerged;
+        for (size_t i = 0; i < m.parts.size(); ++i)
+            unmerged.push_back(
+                {static_cast<int>(i), false, m.parts[i].firstIndex, m.parts[i].indexCount});
+        const auto before = drawn(m, m.mesh, unmerged), after = drawn(m, merged.mesh, merged.parts);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const Corner &a = before[i][j], &b = after[i][j];
+                EXPECT_EQ(a.position, b.position) << "triangle " << i;
+                EXPECT_LT(glm::length(a.colour - b.colour), 1e-5f) << "triangle " << i;
+                EXPECT_EQ(a.picture->rgba, b.picture->rgba) << "triangle " << i;
+            }
+        }
+    };
+
+    // Red and blue triangles sharing an edge, and a livery triangle.
+    ModelData fixture;
+    for (int i = 0; i < 4; ++i)
+        fixture.mesh.vertices.push_back({{float(i % 2), float(i / 2), 0.f}, {0.f, 0.f, 1.f}, {}});
+    fixture.mesh.indices = {0, 1, 2, 1, 3, 2, 0, 1, 3};
+    fixture.parts.resize(3);
+    fixture.parts[0].baseColor = Color{1.f, 0.f, 0.f, 1.f};
+    fixture.parts[0].indexCount = 3;
+    fixture.parts[1].baseColor = Color{0.f, 0.f, 1.f, 1.f};
+    fixture.parts[1].firstIndex = 3;
+    fixture.parts[1].indexCount = 3;
+    fixture.parts[2].livery = true;
+    fixture.parts[2].firstIndex = 6;
+    fixture.parts[2].indexCount = 3;
+    const MergedModel merged = mergePlainParts(fixture);
+    ASSERT_EQ(merged.parts.size(), 2u);
+    EXPECT_TRUE(merged.parts[0].baked);
+    EXPECT_EQ(merged.parts[1].source, 2);
+    EXPECT_FALSE(merged.parts[1].baked);
+    EXPECT_EQ(merged.mesh.vertices.size(), 9u) << "a shared corner is copied per part";
+    expectSameDrawing(fixture, merged);
+
+    ModelData broken = fixture;
+    broken.mesh.indices[4] = 7;
+    const MergedModel kept = mergePlainParts(broken);
+    EXPECT_EQ(kept.parts.size(), 3u);
+    EXPECT_EQ(kept.mesh.indices, broken.mesh.indices);
+
+    // Every committed model draws the same in fewer parts.
+    size_t before = 0, after = 0;
+    for (const auto& e : fs::recursive_directory_iterator(committed())) {
+        if (e.path().extension() != ".glb") continue;
+        SCOPED_TRACE(e.path().string());
+        const ModelData m = loadOrFail(e.path());
+        const MergedModel mm = mergePlainParts(m);
+        expectSameDrawing(m, mm);
+        before += m.parts.size();
+        after += mm.parts.size();
+    }
+    EXPECT_LT(after * 5, before * 4) << "the models' parts, merged: " << after << " of " << before;
 }
 
 TEST(Models, BadReferencesAreRefusedOnceAndDrawTheirFallback) {

@@ -698,10 +698,13 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
             bar == std::string_view::npos ? std::string_view("box") : path.substr(bar + 1);
         const ModelData* model = models_.load(path.substr(0, bar));
         if (!model) return shape(fallback, detail);  // the loader has said why, once
-        auto m = std::make_unique<GpuMesh>(upload(model->mesh));
-        for (const ModelPart& p : model->parts) {
-            GpuPart part{static_cast<GLsizei>(p.firstIndex), static_cast<GLsizei>(p.indexCount),
-                         p.baseColor, p.emissive, p.livery};
+        const MergedModel merged = mergePlainParts(*model);
+        auto m = std::make_unique<GpuMesh>(upload(merged.mesh));
+        for (const MergedModel::Range& r : merged.parts) {
+            const ModelPart& p = model->parts[static_cast<size_t>(r.source)];
+            // Merged parts are drawn white: their colours are in the vertices.
+            GpuPart part{static_cast<GLsizei>(r.firstIndex), static_cast<GLsizei>(r.indexCount),
+                         r.baked ? Color{1.f} : p.baseColor, p.emissive, p.livery};
             if (!p.texture.rgba.empty()) {
                 // Keyed by the picture itself: the models share a dozen detail
                 // pictures, each uploaded once however many parts wear it.

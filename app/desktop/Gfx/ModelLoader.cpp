@@ -180,6 +180,82 @@ const ModelNode* ModelData::node(std::string_view name) const {
     return it == nodes.end() ? nullptr : &*it;
 }
 
+MergedModel mergePlainParts(const ModelData& model) {
+    MergedModel out;
+    const MeshData& in = model.mesh;
+    const size_t n = model.parts.size();
+    // A part that may share a draw with others of its look: no glow, not the livery.
+    auto mergeable = [](const ModelPart& p) {
+        return p.emissiveTexture.rgba.empty() && !p.livery && p.emissive == Vec3{0.f};
+    };
+    auto sameLook = [](const ModelPart& a, const ModelPart& b) {
+        return a.texture.width == b.texture.width && a.texture.height == b.texture.height &&
+               a.texture.rgba == b.texture.rgba;
+    };
+    for (const ModelPart& p : model.parts) {
+        if (p.firstIndex > in.indices.size() || p.indexCount > in.indices.size() - p.firstIndex ||
+            std::any_of(in.indices.begin() + p.firstIndex,
+                        in.indices.begin() + p.firstIndex + p.indexCount,
+                        [&](uint32_t v) { return v >= in.vertices.size(); })) {
+            out.mesh = in;  // the upload says what is wrong with it
+            for (size_t i = 0; i < n; ++i)
+                out.parts.push_back({static_cast<int>(i), false, model.parts[i].firstIndex,
+                                     model.parts[i].indexCount});
+            return out;
+        }
+    }
+    // Each part's look: the first part of the model that looks like it.
+    std::vector<size_t> lookOf(n);
+    std::vector<int> members(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        lookOf[i] = i;
+        if (mergeable(model.parts[i])) {
+            for (size_t j = 0; j < i; ++j) {
+                if (lookOf[j] == j && mergeable(model.parts[j]) &&
+                    sameLook(model.parts[i], model.parts[j])) {
+                    lookOf[i] = j;
+                    break;
+                }
+            }
+        }
+        ++members[lookOf[i]];
+    }
+    out.mesh.twoSided = in.twoSided;
+    out.mesh.vertices.reserve(in.vertices.size());
+    out.mesh.indices.reserve(in.indices.size());
+    // Each part's vertices are copied once for it: a vertex two parts share gets a copy
+    // per part, so a colour baked into one does not reach the other.
+    std::vector<uint32_t> remap(in.vertices.size());
+    std::vector<uint32_t> seenBy(in.vertices.size(), 0);
+    uint32_t stamp = 0;
+    auto append = [&](const ModelPart& p, bool bake) {
+        ++stamp;
+        const Vec3 colour{p.baseColor.r, p.baseColor.g, p.baseColor.b};
+        for (uint32_t k = p.firstIndex; k < p.firstIndex + p.indexCount; ++k) {
+            const uint32_t v = in.indices[k];
+            if (seenBy[v] != stamp) {
+                seenBy[v] = stamp;
+                remap[v] = static_cast<uint32_t>(out.mesh.vertices.size());
+                MeshVertex copy = in.vertices[v];
+                if (bake) copy.tint *= colour;
+                out.mesh.vertices.push_back(copy);
+            }
+            out.mesh.indices.push_back(remap[v]);
+        }
+    };
+    for (size_t look = 0; look < n; ++look) {
+        if (lookOf[look] != look) continue;
+        const bool baked = members[look] > 1;
+        MergedModel::Range r{static_cast<int>(look), baked,
+                             static_cast<uint32_t>(out.mesh.indices.size()), 0};
+        for (size_t i = look; i < n; ++i)
+            if (lookOf[i] == look) append(model.parts[i], baked);
+        r.indexCount = static_cast<uint32_t>(out.mesh.indices.size()) - r.firstIndex;
+        out.parts.push_back(r);
+    }
+    return out;
+}
+
 std::string_view modelPath(std::string_view meshName) {
     constexpr std::string_view prefix = "model:";
     if (meshName.substr(0, prefix.size()) != prefix) return {};

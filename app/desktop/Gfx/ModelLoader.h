@@ -60,6 +60,22 @@ struct ModelData {
     size_t triangles() const { return mesh.indices.size() / 3; }
 };
 
+/// A model as the renderer uploads it. Parts of one look but their colour (the same
+/// picture or none, no glow, not the livery) are merged into one part whose colours the
+/// vertices' tint carries, so a car's body, roof, bogies and buffers cost one draw, not
+/// one each.
+struct MergedModel {
+    struct Range {
+        int source = 0;      // the model's part whose look (picture, glow, livery) it wears
+        bool baked = false;  // merged parts: drawn white, their colours in the vertices
+        uint32_t firstIndex = 0, indexCount = 0;
+    };
+    MeshData mesh;
+    std::vector<Range> parts;  // in the order of each look's first part in the model
+};
+/// An index naming no vertex leaves the model as it is read (the upload refuses it).
+MergedModel mergePlainParts(const ModelData& model);
+
 /// Reads one model file; nullopt with `error` naming the file and the reason.
 std::optional<ModelData> readModel(const std::filesystem::path& file, std::string& error);
 
