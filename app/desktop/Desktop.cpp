@@ -129,10 +129,10 @@ public:
 
 private:
     void pollEvents();
-    /// The generated textures the loaded scene's materials name, the renderer's own left out.
-    std::vector<std::string> sceneTextureNames() const;
-    /// Reads the model files the loaded scene's live renderers draw, into sceneModels_.
-    void loadSceneModels();
+    /// On the loading thread, once the first scene is in, in one walk of its renderers:
+    /// the generated textures its materials name (the renderer's own left out) into
+    /// scenePictures_, the model files its live renderers draw into sceneModels_.
+    void prepareSceneLooks();
     /// The sound clips read on their thread, into the catalog.
     void takeClips();
     /// The game controller subsystem, once the first frame is shown.
@@ -281,9 +281,7 @@ bool DesktopRun::start() {
         try {
             loading = std::async(std::launch::async, [this] {
                 if (!options_.whileOpening()) return false;
-                scenePictures_ =
-                    desktop::makeTextures(sceneTextureNames(), desktop::kRendererTextureSize);
-                loadSceneModels();
+                prepareSceneLooks();
                 return true;
             });
         } catch (const std::system_error&) {
@@ -380,25 +378,20 @@ bool DesktopRun::start() {
     return true;
 }
 
-std::vector<std::string> DesktopRun::sceneTextureNames() const {
+void DesktopRun::prepareSceneLooks() {
     std::vector<std::string> names;
     const std::vector<std::string>& own = desktop::rendererTextureNames();
     for (const Renderer* r : world_.findObjectsOfType<Renderer>()) {
         const Material* m = r->drawnMaterial();
-        if (!m || m->texture.empty() || std::find(own.begin(), own.end(), m->texture) != own.end())
-            continue;
-        if (std::find(names.begin(), names.end(), m->texture) == names.end())
+        if (m && !m->texture.empty() &&
+            std::find(own.begin(), own.end(), m->texture) == own.end() &&
+            std::find(names.begin(), names.end(), m->texture) == names.end())
             names.push_back(m->texture);
-    }
-    return names;
-}
-
-void DesktopRun::loadSceneModels() {
-    for (const Renderer* r : world_.findObjectsOfType<Renderer>()) {
         if (!r->isLive() || !r->mesh) continue;
         const std::string_view path = desktop::modelPath(r->mesh->shape);
         if (!path.empty()) sceneModels_.load(path.substr(0, path.rfind('|')));
     }
+    scenePictures_ = desktop::makeTextures(names, desktop::kRendererTextureSize);
 }
 
 void DesktopRun::takeClips() { desktop::addSynthClips(world_.assets(), clips_.get()); }

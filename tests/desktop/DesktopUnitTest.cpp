@@ -665,6 +665,14 @@ protected:
             },
             nullptr);
     }
+    // The view from `eye` to `at` over the 320x180 target.
+    static View looking(Vec3 eye, Vec3 at, float fovDegrees, float farClip) {
+        View view;
+        view.eye = eye;
+        view.view = glm::lookAt(eye, at, Vec3{0.f, 1.f, 0.f});
+        view.projection = glm::perspective(glm::radians(fovDegrees), 320.f / 180.f, 0.3f, farClip);
+        return view;
+    }
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
 };
@@ -676,11 +684,8 @@ TEST_F(OffscreenGl, AlikePropsCostAFewDrawCallsHoweverManyThereAre) {
     GlScene scene;
     std::string error;
     ASSERT_TRUE(scene.init(error)) << error;
-    View view;
     // Above the field, looking down on all of it.
-    view.eye = {19.f, 45.f, -25.f};
-    view.view = glm::lookAt(view.eye, Vec3{19.f, 0.f, 19.f}, Vec3{0.f, 1.f, 0.f});
-    view.projection = glm::perspective(glm::radians(70.f), 320.f / 180.f, 0.3f, 500.f);
+    const View view = looking({19.f, 45.f, -25.f}, Vec3{19.f, 0.f, 19.f}, 70.f, 500.f);
     auto frame = [&](int props, bool lamp) {
         View v = view;
         if (lamp) {
@@ -720,10 +725,7 @@ TEST_F(OffscreenGl, AQualityLinksOnlyTheProgramsItDrawsWith) {
     std::string error;
     scene.setQuality(0);
     ASSERT_TRUE(scene.init(error)) << error;
-    View view;
-    view.eye = {0.f, 4.f, -8.f};
-    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
-    view.projection = glm::perspective(glm::radians(70.f), 320.f / 180.f, 0.3f, 200.f);
+    const View view = looking({0.f, 4.f, -8.f}, Vec3{0.f}, 70.f, 200.f);
     auto frame = [&] {
         scene.begin(320, 180, view);
         DrawItem box;
@@ -779,10 +781,7 @@ TEST_F(OffscreenGl, PackedNormalsLightAFaceAsTheirDirectionSays) {
     std::string error;
     scene.setQuality(0);  // lit per vertex on every renderer
     ASSERT_TRUE(scene.init(error)) << error;
-    View view;
-    view.eye = {0.f, 0.f, -6.f};
-    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
-    view.projection = glm::perspective(glm::radians(60.f), 320.f / 180.f, 0.3f, 200.f);
+    const View view = looking({0.f, 0.f, -6.f}, Vec3{0.f}, 60.f, 200.f);
     const Color color{0.45f, 0.4f, 0.3f, 1.f};
     const Vec3 tint{1.02f, 0.97f, 0.9f};
     const Vec3 sky = view.skyZenith * 0.6f + view.skyHorizon * 0.4f;
@@ -852,10 +851,7 @@ TEST_F(OffscreenGl, AMeshOfMoreVerticesThanShortIndicesNameDrawsWhole) {
     std::string error;
     scene.setQuality(0);
     ASSERT_TRUE(scene.init(error)) << error;
-    View view;
-    view.eye = {0.f, 0.f, -6.f};
-    view.view = glm::lookAt(view.eye, Vec3{0.f}, Vec3{0.f, 1.f, 0.f});
-    view.projection = glm::perspective(glm::radians(60.f), 320.f / 180.f, 0.3f, 200.f);
+    const View view = looking({0.f, 0.f, -6.f}, Vec3{0.f}, 60.f, 200.f);
     const Color color{0.1f, 0.6f, 0.2f, 1.f};
     for (int side : {256, 300}) {  // 65,536 vertices: the last to fit 16 bits; 90,000
         const GpuMesh& grid = scene.cached("test:grid:" + std::to_string(side), [side] {

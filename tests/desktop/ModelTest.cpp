@@ -342,7 +342,7 @@ TEST(Models, PartsOfOneLookMergeIntoOneDrawWithTheirOwnColours) {
     fixture.parts[2].livery = true;
     fixture.parts[2].firstIndex = 6;
     fixture.parts[2].indexCount = 3;
-    const MergedModel merged = mergePlainParts(fixture);
+    const MergedModel merged = mergeAlikeParts(fixture);
     ASSERT_EQ(merged.parts.size(), 2u);
     EXPECT_TRUE(merged.parts[0].baked);
     EXPECT_EQ(merged.parts[1].source, 2);
@@ -352,7 +352,7 @@ TEST(Models, PartsOfOneLookMergeIntoOneDrawWithTheirOwnColours) {
 
     ModelData broken = fixture;
     broken.mesh.indices[4] = 7;
-    const MergedModel kept = mergePlainParts(broken);
+    const MergedModel kept = mergeAlikeParts(broken);
     EXPECT_EQ(kept.parts.size(), 3u);
     EXPECT_EQ(kept.mesh.indices, broken.mesh.indices);
 
@@ -362,7 +362,7 @@ TEST(Models, PartsOfOneLookMergeIntoOneDrawWithTheirOwnColours) {
         if (e.path().extension() != ".glb") continue;
         SCOPED_TRACE(e.path().string());
         const ModelData m = loadOrFail(e.path());
-        const MergedModel mm = mergePlainParts(m);
+        const MergedModel mm = mergeAlikeParts(m);
         expectSameDrawing(m, mm);
         before += m.parts.size();
         after += mm.parts.size();

@@ -698,7 +698,7 @@ const GpuMesh& GlScene::shape(std::string_view name, int detail) {
             bar == std::string_view::npos ? std::string_view("box") : path.substr(bar + 1);
         const ModelData* model = models_.load(path.substr(0, bar));
         if (!model) return shape(fallback, detail);  // the loader has said why, once
-        const MergedModel merged = mergePlainParts(*model);
+        const MergedModel merged = mergeAlikeParts(*model);
         auto m = std::make_unique<GpuMesh>(upload(merged.mesh));
         for (const MergedModel::Range& r : merged.parts) {
             const ModelPart& p = model->parts[static_cast<size_t>(r.source)];

@@ -180,7 +180,7 @@ const ModelNode* ModelData::node(std::string_view name) const {
     return it == nodes.end() ? nullptr : &*it;
 }
 
-MergedModel mergePlainParts(const ModelData& model) {
+MergedModel mergeAlikeParts(const ModelData& model) {
     MergedModel out;
     const MeshData& in = model.mesh;
     const size_t n = model.parts.size();

@@ -74,7 +74,7 @@ struct MergedModel {
     std::vector<Range> parts;  // in the order of each look's first part in the model
 };
 /// An index naming no vertex leaves the model as it is read (the upload refuses it).
-MergedModel mergePlainParts(const ModelData& model);
+MergedModel mergeAlikeParts(const ModelData& model);
 
 /// Reads one model file; nullopt with `error` naming the file and the reason.
 std::optional<ModelData> readModel(const std::filesystem::path& file, std::string& error);
